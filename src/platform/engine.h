@@ -1,0 +1,170 @@
+// The frame loop and the services it owns: scenes, time, delayed calls, routines, input
+// delivery and deferred removal. One Engine per process (tests make a fresh one each);
+// it is reached through Engine::Current().
+//
+// One Step(dt), in this order:
+//   1. frame pumps (fetches) and host callbacks, delivered by object name;
+//   2. input: queued pointer and key events, delivered to the controls under the pointer;
+//   3. Start of components that have not started yet;
+//   4. Update of every active component;
+//   5. delayed calls that are due, earliest first;
+//   6. routines waiting for a next frame, seconds or a condition;
+//   7. drawing (the frontend's hook);
+//   8. routines waiting for the end of the frame;
+//   9. removals, then a scene switch whose activation was allowed.
+// The clock is injected: the app passes real frame time, tests fixed steps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+
+namespace sb {
+
+// A background scene load. The scene is built in the frame after the request; progress
+// then stays at 0.9 until activation is allowed, and the switch happens at the end of a
+// frame.
+class SceneLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+    const std::string& sceneName() const { return name_; }
+
+private:
+    friend class Engine;
+    std::string name_;
+    float progress_ = 0;
+    bool done_ = false;
+    std::unique_ptr<SceneObject> root_;
+};
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(SceneObject& root)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();  // the most recently created live engine
+    static bool Exists();
+
+    void Step(double dt);
+
+    // Time: game time since the engine started, the last frame's duration, frame count.
+    double time() const { return time_; }
+    float deltaTime() const { return static_cast<float>(dt_); }
+    std::int64_t frameCount() const { return frame_; }
+
+    // Screen size in pixels, set by the frontend (tests may set it too).
+    Vec2 screenSize() const { return screen_; }
+    void SetScreenSize(Vec2 s) { screen_ = s; }
+
+    Input& input() { return input_; }
+
+    // Scenes. The active scene's root holds the scene's top-level objects; objects marked
+    // persistent survive scene switches.
+    SceneObject& sceneRoot() { return *activeRoot_; }
+    SceneObject& persistentRoot() { return *persistentRoot_; }
+    const std::string& sceneName() const { return sceneName_; }
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr, bool active = true);
+    void DontDestroyOnLoad(SceneObject* object);
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool LoadScene(const std::string& name);  // now: builds and switches at once
+    std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
+    // Finds an active object by name anywhere in the live scenes (null when absent).
+    SceneObject* FindObject(std::string_view name) const;
+    SceneObject* FindObjectIncludingInactive(std::string_view name) const;
+
+    // Called once per frame in phase 1 (the fetcher registers its pump here).
+    void AddFramePump(std::function<void()> pump);
+    // The frontend's drawing, phase 7.
+    void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+    // Delivers host callbacks; installed by whoever owns the host channel.
+    void SetCallbackSource(std::function<void(Engine&)> source) { callbacks_ = std::move(source); }
+
+    // Used by Component; game code calls the Component members.
+    void ScheduleInvoke(Component* owner, const std::string& name, double delay,
+                        std::function<void()> fn);
+    void CancelInvokes(Component* owner, const std::string* name);
+    bool HasInvoke(const Component* owner, const std::string& name) const;
+    RoutineId StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(Component* owner, RoutineId id);
+    void StopRoutinesOf(Component* owner);
+    std::size_t routineCount() const;
+    void QueueDestroy(SceneObject* object);
+    void ForgetComponent(Component* c);  // drops invokes, routines and pending starts
+    void QueueStart(Component* c);
+
+    // Runs a game callback, turning any exception into a log line so that one faulty
+    // handler never stops the frame loop.
+    static void Guard(const char* where, const std::function<void()>& fn);
+
+private:
+    struct InvokeEntry {
+        Component* owner;
+        std::string name;
+        double due;
+        std::uint64_t seq;
+        std::function<void()> fn;
+    };
+    struct RoutineEntry {
+        RoutineId id;
+        Component* owner;
+        Routine routine;
+        bool running = false;
+        bool stopped = false;
+    };
+
+    void DeliverInput();
+    void RunStarts();
+    void RunUpdates(SceneObject& o);
+    void RunInvokes();
+    void ResumeRoutines(bool endOfFrame);
+    void Resume(RoutineEntry& entry);
+    void DropStoppedRoutines();
+    void RunRemovals();
+    void ProcessSceneLoads();
+    void SwitchTo(std::string name, std::unique_ptr<SceneObject> root);
+    std::unique_ptr<SceneObject> MakeRoot(const std::string& name);
+    SceneObject* HitTest(Vec2 screenPos) const;
+
+    double time_ = 0;
+    double dt_ = 0;
+    std::int64_t frame_ = 0;
+    Vec2 screen_{1080, 1920};
+    Input input_;
+    std::unique_ptr<SceneObject> activeRoot_;
+    std::unique_ptr<SceneObject> persistentRoot_;
+    std::string sceneName_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::vector<std::shared_ptr<SceneLoad>> loads_;
+    std::vector<std::function<void()>> pumps_;
+    std::function<void()> draw_;
+    std::function<void(Engine&)> callbacks_;
+    std::vector<InvokeEntry> invokes_;
+    std::uint64_t invokeSeq_ = 0;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    RoutineId nextRoutine_ = 1;
+    int routinesBusy_ = 0;
+    std::vector<Component*> pendingStarts_;
+    std::vector<SceneObject*> pendingRemovals_;
+    // Pointer state between events.
+    SceneObject* pressTarget_ = nullptr;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    Vec2 pressPos_{};
+    Vec2 lastPos_{};
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace sb

@@ -1,0 +1,46 @@
+// Input as the game reads it during a frame, and the queue the frontend (or a test) feeds.
+// Positions are screen pixels counted from the bottom left, like the game's "top fifth"
+// rule expects.
+#pragma once
+
+#include <vector>
+
+#include "platform/vec.h"
+
+namespace sb {
+
+class Input {
+public:
+    enum class EventKind { Press, Move, Release, Back };
+    struct Event {
+        EventKind kind;
+        Vec2 position;
+    };
+
+    // Read by the game during a frame.
+    bool primaryPressedThisFrame() const { return pressedThisFrame_; }
+    bool primaryHeld() const { return held_; }
+    Vec2 pointerPosition() const { return position_; }
+    bool backPressedThisFrame() const { return backThisFrame_; }
+
+    // Fed by the frontend or by tests; delivered at the next frame's input phase.
+    void QueuePress(Vec2 p) { queue_.push_back({EventKind::Press, p}); }
+    void QueueMove(Vec2 p) { queue_.push_back({EventKind::Move, p}); }
+    void QueueRelease(Vec2 p) { queue_.push_back({EventKind::Release, p}); }
+    void QueueBack() { queue_.push_back({EventKind::Back, {}}); }
+    // A press and release at one point, delivered in the same frame.
+    void QueueTap(Vec2 p) {
+        QueuePress(p);
+        QueueRelease(p);
+    }
+
+private:
+    friend class Engine;
+    std::vector<Event> queue_;
+    bool pressedThisFrame_ = false;
+    bool held_ = false;
+    bool backThisFrame_ = false;
+    Vec2 position_{};
+};
+
+}  // namespace sb
