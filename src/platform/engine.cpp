@@ -4,6 +4,8 @@
 #include <exception>
 #include <limits>
 
+#include "platform/fetcher.h"
+#include "platform/host_channel.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -349,6 +351,20 @@ void Engine::RunRemovals() {
     }
 }
 
+// ---------------------------------------------------------------- host callbacks
+
+void Engine::DeliverHostCallbacks() {
+    for (const HostCallback& cb : HostChannel::TakeCallbacks()) {
+        SceneObject* target = FindObject(cb.objectName);
+        if (!target) {
+            Log::Write("Host callback " + cb.operationName + " for missing object " + cb.objectName);
+            continue;
+        }
+        if (!target->SendMessage(cb.operationName, cb.text))
+            Log::Write("Host callback " + cb.operationName + " has no receiver on " + cb.objectName);
+    }
+}
+
 // ---------------------------------------------------------------- input
 
 SceneObject* Engine::HitTest(Vec2 p) const {
@@ -468,8 +484,9 @@ void Engine::Step(double dt) {
     activeRoot_->SetSize(screen_);
     persistentRoot_->SetSize(screen_);
 
+    Guard("fetches", [] { Fetcher::Pump(); });
     for (auto& pump : pumps_) Guard("frame pump", pump);
-    if (callbacks_) Guard("host callbacks", [this] { callbacks_(*this); });
+    DeliverHostCallbacks();
     ProcessSceneLoads();
     DeliverInput();
     RunStarts();

@@ -3,7 +3,7 @@
 // it is reached through Engine::Current().
 //
 // One Step(dt), in this order:
-//   1. frame pumps (fetches) and host callbacks, delivered by object name;
+//   1. fetches and frame pumps, then host callbacks, delivered by object name;
 //   2. input: queued pointer and key events, delivered to the controls under the pointer;
 //   3. Start of components that have not started yet;
 //   4. Update of every active component;
@@ -85,12 +85,10 @@ public:
     SceneObject* FindObject(std::string_view name) const;
     SceneObject* FindObjectIncludingInactive(std::string_view name) const;
 
-    // Called once per frame in phase 1 (the fetcher registers its pump here).
+    // Called once per frame in phase 1, after the fetcher's own pump.
     void AddFramePump(std::function<void()> pump);
     // The frontend's drawing, phase 7.
     void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
-    // Delivers host callbacks; installed by whoever owns the host channel.
-    void SetCallbackSource(std::function<void(Engine&)> source) { callbacks_ = std::move(source); }
 
     // Used by Component; game code calls the Component members.
     void ScheduleInvoke(Component* owner, const std::string& name, double delay,
@@ -126,6 +124,7 @@ private:
     };
 
     void DeliverInput();
+    void DeliverHostCallbacks();
     void RunStarts();
     void RunUpdates(SceneObject& o);
     void RunInvokes();
@@ -150,7 +149,6 @@ private:
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     std::vector<std::function<void()>> pumps_;
     std::function<void()> draw_;
-    std::function<void(Engine&)> callbacks_;
     std::vector<InvokeEntry> invokes_;
     std::uint64_t invokeSeq_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;

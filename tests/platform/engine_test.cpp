@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host_channel.h"
 #include "platform/log.h"
 
 using namespace sb;
@@ -286,6 +287,20 @@ TEST_F(EngineTest, MessagesReachTheComponentsThatRegisteredThem) {
     EXPECT_TRUE(o->SendMessage("OnRewardVideoFinished", "ok"));
     EXPECT_FALSE(o->SendMessage("Unknown"));
     EXPECT_EQ(got, "ok");
+}
+
+TEST_F(EngineTest, HostCallbacksReachTheNamedObjectOnTheNextFrame) {
+    LogCapture log;
+    SceneObject* o = engine.CreateObject("AdManager");
+    std::vector<std::string> got;
+    o->AddComponent<Host>()->OnMessage("RewardVideoFinished",
+                                       [&](const std::string& s) { got.push_back(s); });
+    HostChannel::PostCallback("AdManager", "RewardVideoFinished", "done");
+    HostChannel::PostCallback("Nobody", "RewardVideoFinished", "");
+    EXPECT_TRUE(got.empty()) << "callbacks wait for the frame loop";
+    engine.Step(0.016);
+    EXPECT_EQ(got, (std::vector<std::string>{"done"}));
+    EXPECT_TRUE(log.ContainsText("Nobody"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "frontend/sdl/scene_renderer.h"
+#include "platform/application.h"
 #include "platform/log.h"
 
 namespace sb::sdl {
@@ -105,6 +106,7 @@ int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& opti
                 }
             }
             if (options.beforeFrame && !options.beforeFrame()) running = false;
+            if (Application::QuitRequested()) running = false;
             Uint64 now = SDL_GetPerformanceCounter();
             double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
             last = now;
