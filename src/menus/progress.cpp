@@ -1,0 +1,236 @@
+#include "menus/progress.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/log.h"
+#include "platform/settings_store.h"
+
+namespace sb {
+namespace {
+
+using K = Progress::Keys;
+
+constexpr std::array kFixedKeys = {
+    K::gems,           K::rated,         K::numberOfStarts, K::clickedFB,    K::clickedInsta,
+    K::musicOn,        K::dayUnlock,     K::hourUnlock,     K::minuteUnlock, K::secondUnlock,
+    K::hasActiveTimer, K::lastUsedEyes,  K::lastUsedHair,   K::lastUsedLips, K::lastUsedOutfit,
+    K::UsedLanguage,   K::currentReward, K::lastCollect};
+
+constexpr std::array kChapterPrefixes = {K::chapterUnlocked, K::chapterUnlockTime, K::chapterBought,
+                                         K::lastPlayedPassage};
+
+SettingsStore& store() {
+    return SettingsStore::Current();
+}
+
+std::string key(std::string_view name) {
+    return std::string(name);
+}
+
+// The chapter's key, or empty (logged) for a negative index.
+std::string chapterKey(std::string_view prefix, int chapter) {
+    if (chapter < 0) {
+        Log::Write("Progress: chapter index " + std::to_string(chapter) + " is not valid for " +
+                   std::string(prefix));
+        return {};
+    }
+    return Progress::ChapterKey(prefix, chapter);
+}
+
+int chapterInt(std::string_view prefix, int chapter) {
+    std::string k = chapterKey(prefix, chapter);
+    return k.empty() ? 0 : store().GetInt(k);
+}
+
+void setChapterInt(std::string_view prefix, int chapter, int value) {
+    if (std::string k = chapterKey(prefix, chapter); !k.empty()) store().SetInt(k, value);
+}
+
+}  // namespace
+
+std::string Progress::ChapterKey(std::string_view prefix, int chapter) {
+    return std::string(prefix) + std::to_string(chapter);
+}
+
+bool Progress::IsProgressKey(std::string_view k) {
+    if (std::find(kFixedKeys.begin(), kFixedKeys.end(), k) != kFixedKeys.end()) return true;
+    return std::any_of(kChapterPrefixes.begin(), kChapterPrefixes.end(), [k](std::string_view p) {
+        if (k.size() <= p.size() || k.substr(0, p.size()) != p) return false;
+        std::string_view digits = k.substr(p.size());
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    });
+}
+
+int Progress::Gems() {
+    return store().GetInt(key(K::gems));
+}
+void Progress::SetGems(int gems) {
+    store().SetInt(key(K::gems), gems);
+}
+bool Progress::HasGems() {
+    return store().HasKey(key(K::gems));
+}
+
+int Progress::Rated() {
+    return store().GetInt(key(K::rated));
+}
+void Progress::SetRated(int rated) {
+    store().SetInt(key(K::rated), rated);
+}
+int Progress::NumberOfStarts() {
+    return store().GetInt(key(K::numberOfStarts));
+}
+void Progress::SetNumberOfStarts(int starts) {
+    store().SetInt(key(K::numberOfStarts), starts);
+}
+int Progress::ClickedFB() {
+    return store().GetInt(key(K::clickedFB));
+}
+void Progress::SetClickedFB(int clicked) {
+    store().SetInt(key(K::clickedFB), clicked);
+}
+int Progress::ClickedInsta() {
+    return store().GetInt(key(K::clickedInsta));
+}
+void Progress::SetClickedInsta(int clicked) {
+    store().SetInt(key(K::clickedInsta), clicked);
+}
+int Progress::MusicOn() {
+    return store().GetInt(key(K::musicOn));
+}
+void Progress::SetMusicOn(int value) {
+    store().SetInt(key(K::musicOn), value);
+}
+
+bool Progress::ChapterUnlocked(int chapter) {
+    return chapterInt(K::chapterUnlocked, chapter) == 1;
+}
+void Progress::SetChapterUnlocked(int chapter) {
+    setChapterInt(K::chapterUnlocked, chapter, 1);
+}
+
+std::optional<DateTime> Progress::ChapterUnlockTime(int chapter) {
+    std::string k = chapterKey(K::chapterUnlockTime, chapter);
+    if (k.empty() || !store().HasKey(k)) return std::nullopt;
+    std::string text = store().GetString(k);
+    std::optional<DateTime> moment = DateTime::FromBinaryText(text);
+    if (!moment) Log::Write(k + " holds \"" + text + "\", which is not an unlock time");
+    return moment;
+}
+
+bool Progress::HasChapterUnlockTime(int chapter) {
+    std::string k = chapterKey(K::chapterUnlockTime, chapter);
+    return !k.empty() && store().HasKey(k);
+}
+
+void Progress::SetChapterUnlockTime(int chapter, DateTime moment) {
+    std::string k = chapterKey(K::chapterUnlockTime, chapter);
+    if (!k.empty()) store().SetString(k, moment.ToBinaryText());
+}
+
+bool Progress::ChapterBought(int chapter) {
+    return chapterInt(K::chapterBought, chapter) != 0;
+}
+void Progress::SetChapterBought(int chapter) {
+    setChapterInt(K::chapterBought, chapter, 1);
+}
+
+std::string Progress::LastPlayedPassage(int chapter) {
+    std::string k = chapterKey(K::lastPlayedPassage, chapter);
+    return k.empty() ? std::string() : store().GetString(k);
+}
+
+void Progress::SetLastPlayedPassage(int chapter, const std::string& passage) {
+    std::string k = chapterKey(K::lastPlayedPassage, chapter);
+    if (!k.empty()) store().SetString(k, passage);
+}
+
+std::string Progress::DayUnlock() {
+    return store().GetString(key(K::dayUnlock));
+}
+int Progress::HourUnlock() {
+    return store().GetInt(key(K::hourUnlock));
+}
+int Progress::MinuteUnlock() {
+    return store().GetInt(key(K::minuteUnlock));
+}
+int Progress::SecondUnlock() {
+    return store().GetInt(key(K::secondUnlock));
+}
+
+void Progress::SetUnlockDayAndTime(DateTime moment) {
+    store().SetString(key(K::dayUnlock), std::string(moment.DayOfWeekName()));
+    store().SetInt(key(K::hourUnlock), moment.Hour());
+    store().SetInt(key(K::minuteUnlock), moment.Minute());
+    store().SetInt(key(K::secondUnlock), moment.Second());
+}
+
+int Progress::HasActiveTimer() {
+    return store().GetInt(key(K::hasActiveTimer));
+}
+void Progress::SetHasActiveTimer(int value) {
+    store().SetInt(key(K::hasActiveTimer), value);
+}
+
+int Progress::LastUsedEyes() {
+    return store().GetInt(key(K::lastUsedEyes));
+}
+int Progress::LastUsedHair() {
+    return store().GetInt(key(K::lastUsedHair));
+}
+void Progress::SetLastUsedHair(int index) {
+    store().SetInt(key(K::lastUsedHair), index);
+}
+int Progress::LastUsedLips() {
+    return store().GetInt(key(K::lastUsedLips));
+}
+void Progress::SetLastUsedLips(int index) {
+    store().SetInt(key(K::lastUsedLips), index);
+}
+int Progress::LastUsedOutfit() {
+    return store().GetInt(key(K::lastUsedOutfit));
+}
+void Progress::SetLastUsedOutfit(int index) {
+    store().SetInt(key(K::lastUsedOutfit), index);
+}
+
+std::string Progress::UsedLanguage(const std::string& def) {
+    return store().GetString(key(K::UsedLanguage), def);
+}
+void Progress::SetUsedLanguage(const std::string& catalogue) {
+    store().SetString(key(K::UsedLanguage), catalogue);
+}
+
+int Progress::CurrentReward() {
+    return store().GetInt(key(K::currentReward));
+}
+void Progress::SetCurrentReward(int index) {
+    store().SetInt(key(K::currentReward), index);
+}
+std::string Progress::LastCollect() {
+    return store().GetString(key(K::lastCollect));
+}
+void Progress::SetLastCollect(std::string_view dayName) {
+    store().SetString(key(K::lastCollect), std::string(dayName));
+}
+
+bool Progress::OptionBought(const std::string& label) {
+    return !IsProgressKey(label) && store().HasKey(label);
+}
+
+void Progress::SetOptionBought(const std::string& label) {
+    if (IsProgressKey(label)) {
+        Log::Write("Bought option not marked: its label \"" + label +
+                   "\" is also the name of a progress key");
+        return;
+    }
+    store().SetInt(label, 1);
+}
+
+bool Progress::Flush() {
+    return store().Flush();
+}
+
+}  // namespace sb

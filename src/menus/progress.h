@@ -1,0 +1,134 @@
+// The player's saved progress: every key the game keeps in the settings store, declared once
+// here with its type, its value when absent and its meaning, and read and written through
+// SettingsStore::Current(). Nothing here flushes on its own; callers flush where they must.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/date_time.h"
+
+namespace sb {
+
+class Progress {
+  public:
+    // The key names, as saved. Integer keys read 0 when absent, string keys "".
+    struct Keys {
+        // int: the gem balance, the saved copy of MainMenuScript::totalGems. Presence tested.
+        static constexpr std::string_view gems = "gems";
+        // int: 1 once the player rated the game or declined the rating prompt for good.
+        static constexpr std::string_view rated = "rated";
+        // int: main-menu starts since the rating prompt last showed (0, 1, 2).
+        static constexpr std::string_view numberOfStarts = "numberOfStarts";
+        // int: 1 once the first social page was opened (and its gem earned).
+        static constexpr std::string_view clickedFB = "clickedFB";
+        // int: 1 once the second social page was opened.
+        static constexpr std::string_view clickedInsta = "clickedInsta";
+        // int: despite the name, non-zero means music and sounds are switched OFF.
+        static constexpr std::string_view musicOn = "musicOn";
+        // string: English day name ("Sunday".."Saturday") of the latest unlock moment set.
+        static constexpr std::string_view dayUnlock = "dayUnlock";
+        // int: local hour (0-23), minute and second (0-59) of that moment.
+        static constexpr std::string_view hourUnlock = "hourUnlock";
+        static constexpr std::string_view minuteUnlock = "minuteUnlock";
+        static constexpr std::string_view secondUnlock = "secondUnlock";
+        // int: 1 from setting a new unlock moment until that chapter is seen open or bought.
+        static constexpr std::string_view hasActiveTimer = "hasActiveTimer";
+        // int: style indexes of the main character. No one writes the eyes, so they read 0.
+        static constexpr std::string_view lastUsedEyes = "lastUsedEyes";
+        static constexpr std::string_view lastUsedHair = "lastUsedHair";
+        static constexpr std::string_view lastUsedLips = "lastUsedLips";
+        static constexpr std::string_view lastUsedOutfit = "lastUsedOutfit";
+        // string: catalogue name of the interface language, "local_" + code, e.g. "local_en".
+        static constexpr std::string_view UsedLanguage = "UsedLanguage";
+        // int: index of the next daily reward; may equal the table length after the last one.
+        static constexpr std::string_view currentReward = "currentReward";
+        // string: English day name of the last daily-reward collection.
+        static constexpr std::string_view lastCollect = "lastCollect";
+
+        // Per-chapter keys: the prefix followed by the chapter index (0 = first chapter; 14
+        // appears after the last one is finished) in plain decimal, with no separator.
+        // int: equals 1 once chapter N is unlocked; never written for chapter 0.
+        static constexpr std::string_view chapterUnlocked = "chapterUnlocked";
+        // string: encoded moment at which chapter N opens; written once, never overwritten.
+        static constexpr std::string_view chapterUnlockTime = "chapterUnlockTime";
+        // int: non-zero once the player paid gems to skip chapter N's wait.
+        static constexpr std::string_view chapterBought = "chapterBought";
+        // string: resume point of chapter N, a passage node name or "Start".
+        static constexpr std::string_view lastPlayedPassage = "lastPlayedPassage";
+
+        // A paid story option's mark is stored under its label text, value 1, presence tested.
+    };
+
+    // prefix + chapter in decimal, e.g. ("chapterUnlocked", 3) -> "chapterUnlocked3".
+    static std::string ChapterKey(std::string_view prefix, int chapter);
+    // True for every name above, and for a chapter prefix followed by decimal digits.
+    static bool IsProgressKey(std::string_view key);
+
+    static int Gems();
+    static void SetGems(int gems);
+    static bool HasGems();
+
+    static int Rated();
+    static void SetRated(int rated);
+    static int NumberOfStarts();
+    static void SetNumberOfStarts(int starts);
+    static int ClickedFB();
+    static void SetClickedFB(int clicked);
+    static int ClickedInsta();
+    static void SetClickedInsta(int clicked);
+    // Non-zero means muted.
+    static int MusicOn();
+    static void SetMusicOn(int value);
+
+    // A negative chapter index is a caller's mistake: it is logged, reads give the value
+    // of an absent key and writes are dropped.
+    static bool ChapterUnlocked(int chapter);  // only the value 1 counts
+    static void SetChapterUnlocked(int chapter);
+    // Empty when absent, or (with a log line) when the stored text is not an unlock moment.
+    static std::optional<DateTime> ChapterUnlockTime(int chapter);
+    static bool HasChapterUnlockTime(int chapter);
+    // Overwrites; keeping the first moment is the caller's test (HasChapterUnlockTime).
+    static void SetChapterUnlockTime(int chapter, DateTime moment);
+    static bool ChapterBought(int chapter);  // any non-zero value counts
+    static void SetChapterBought(int chapter);
+    static std::string LastPlayedPassage(int chapter);
+    static void SetLastPlayedPassage(int chapter, const std::string& passage);
+
+    static std::string DayUnlock();
+    static int HourUnlock();
+    static int MinuteUnlock();
+    static int SecondUnlock();
+    // Writes the moment's local day name, hour, minute and second.
+    static void SetUnlockDayAndTime(DateTime moment);
+    // The value of "hasActiveTimer", not a presence test.
+    static int HasActiveTimer();
+    static void SetHasActiveTimer(int value);
+
+    static int LastUsedEyes();
+    static int LastUsedHair();
+    static void SetLastUsedHair(int index);
+    static int LastUsedLips();
+    static void SetLastUsedLips(int index);
+    static int LastUsedOutfit();
+    static void SetLastUsedOutfit(int index);
+
+    static std::string UsedLanguage(const std::string& def = "");
+    static void SetUsedLanguage(const std::string& catalogue);
+
+    static int CurrentReward();
+    static void SetCurrentReward(int index);
+    static std::string LastCollect();
+    static void SetLastCollect(std::string_view dayName);
+
+    // Bought-option marks, keyed by the label text as shown. A label that is itself a
+    // progress key is never stored (it would overwrite that key): logged, reads as unbought.
+    static bool OptionBought(const std::string& label);
+    static void SetOptionBought(const std::string& label);
+
+    // Flushes the store; false (logged by the store) when the writes could not be saved.
+    static bool Flush();
+};
+
+}  // namespace sb

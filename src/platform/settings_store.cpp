@@ -1,0 +1,34 @@
+#include "platform/settings_store.h"
+
+#include "platform/memory_settings_store.h"
+#include "platform/static_state.h"
+
+namespace sb {
+namespace {
+
+MemorySettingsStore& defaultStore() {
+    static MemorySettingsStore store;
+    return store;
+}
+
+SettingsStore*& installed() {
+    static SettingsStore* store = &defaultStore();
+    return store;
+}
+
+[[maybe_unused]] const bool registered = StaticState::Register([] {
+    SettingsStore::Install(nullptr);
+    defaultStore().Clear();
+});
+
+}  // namespace
+
+SettingsStore& SettingsStore::Current() {
+    return *installed();
+}
+
+void SettingsStore::Install(SettingsStore* store) {
+    installed() = store ? store : &defaultStore();
+}
+
+}  // namespace sb

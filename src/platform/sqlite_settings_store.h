@@ -1,0 +1,51 @@
+// The settings store kept in one SQLite file (WAL journal, synchronous FULL): a flush is one
+// transaction, so a flushed write survives a crash and a half-written flush is never seen.
+// Writes not yet flushed live in memory and are lost when the store closes without a flush.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/settings_cache.h"
+#include "platform/settings_store.h"
+
+namespace sb {
+
+class SqliteConnection;  // the open file's SQLite handles, kept out of this header
+
+class SqliteSettingsStore final : public SettingsStore {
+  public:
+    // Opens or creates the file (mode 0600). A file that is not a readable store of ours is
+    // renamed to "<path>.corrupt-<UTC time>" with a log line, and a fresh store begins. If no
+    // file can be used at all, the store still works in memory and every Flush fails.
+    // busyTimeout is how long a flush waits for another process holding the file.
+    explicit SqliteSettingsStore(std::filesystem::path path,
+                                 std::chrono::milliseconds busyTimeout = std::chrono::seconds(2));
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    int GetInt(const std::string& key, int def = 0) const override;
+    void SetInt(const std::string& key, int value) override;
+    std::string GetString(const std::string& key, const std::string& def = "") const override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) const override;
+    bool Flush() override;
+
+    // False when no file could be opened, so nothing will be saved.
+    bool IsPersistent() const { return db_ != nullptr; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // $XDG_DATA_HOME/stagebook/progress.db, else ~/.local/share/stagebook/progress.db; the
+    // folders are created (mode 0700) if missing. Empty, with a log line, without a home.
+    static std::filesystem::path DefaultPath();
+
+  private:
+    std::filesystem::path path_;
+    std::unique_ptr<SqliteConnection> db_;
+    SettingsCache cache_;
+};
+
+}  // namespace sb
