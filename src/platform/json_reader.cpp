@@ -272,7 +272,7 @@ JsonValue::Range<JsonValue::MemberIterator> JsonValue::Members() const {
 
 JsonMember JsonValue::MemberIterator::operator*() const {
     auto it = fromSlot<dom::object::iterator>(it_);
-    return JsonMember{it.key(), owner_, toSlot(it.value())};
+    return JsonMember{it.key(), JsonValue(owner_, toSlot(it.value()))};
 }
 
 JsonValue::MemberIterator& JsonValue::MemberIterator::operator++() {
@@ -280,10 +280,6 @@ JsonValue::MemberIterator& JsonValue::MemberIterator::operator++() {
     ++it;
     it_ = toSlot(it);
     return *this;
-}
-
-JsonValue JsonMember::value() const {
-    return JsonValue(owner, element);
 }
 
 JsonDocument::JsonDocument() : impl_(std::make_unique<DocumentImpl>()) {

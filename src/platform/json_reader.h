@@ -35,15 +35,7 @@ struct Slot {
 };
 }  // namespace json_detail
 
-class JsonValue;
-
-struct JsonMember {
-    std::string_view key;  // unescaped; valid while the document lives
-    JsonValue value() const;
-
-    json_detail::DocumentImpl* owner;
-    json_detail::Slot element;
-};
+struct JsonMember;
 
 class JsonValue {
   public:
@@ -112,13 +104,17 @@ class JsonValue {
 
   private:
     friend class JsonDocument;
-    friend struct JsonMember;
     JsonValue(json_detail::DocumentImpl* owner, const json_detail::Slot& element)
         : owner_(owner), element_(element) {}
     void requireValid() const;
 
     json_detail::DocumentImpl* owner_ = nullptr;
     json_detail::Slot element_{};
+};
+
+struct JsonMember {
+    std::string_view key;  // unescaped; valid while the document lives
+    JsonValue value;
 };
 
 class JsonDocument {

@@ -133,7 +133,7 @@ TEST(JsonReader, IteratesElementsAndMembersInDocumentOrder) {
     for (const sb::JsonMember& m : doc.Root()["passages"].At(0).Members()) {
         keys.emplace_back(m.key);
         if (m.key == "pid") {
-            EXPECT_EQ(m.value().Text(), "1");
+            EXPECT_EQ(m.value.Text(), "1");
         }
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"name", "tags", "text", "links", "pid"}));
