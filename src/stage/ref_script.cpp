@@ -1,0 +1,135 @@
+#include "stage/ref_script.h"
+
+#include "platform/json_reader.h"
+#include "platform/log.h"
+#include "platform/static_state.h"
+#include "platform/unicode.h"
+#include "story/passag_script.h"
+
+namespace sb {
+
+RefScript* RefScript::Instance = nullptr;
+NameSet RefScript::currNameset;
+std::function<void(int)> RefScript::switchLanguageIcon;
+
+namespace {
+const bool kRegistered = StaticState::Register([] {
+    RefScript::Instance = nullptr;
+    RefScript::currNameset = NameSet{};
+    RefScript::switchLanguageIcon = nullptr;
+});
+
+constexpr const char* kFieldNames[8] = {"Emma",     "Stephen", "Chris", "Nick",
+                                        "Nataly",   "Samantha", "Simon", "Oliver"};
+constexpr const char* kUpperNames[8] = {"EMMA",     "STEPHEN", "CHRIS", "NICK",
+                                        "NATALY",   "SAMANTHA", "SIMON", "OLIVER"};
+}  // namespace
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t hit = text.find(from, pos);
+        if (hit == std::string::npos) break;
+        out.append(text, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+void RefScript::Awake() { Instance = this; }
+
+void RefScript::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void RefScript::SwapNameset(const std::string& lng) {
+    PassagScript::isArabic = false;
+    struct Row {
+        const char* code;
+        const NameSet* set;
+        int icon;
+    };
+    const Row rows[] = {{"local_en", &englishNames, 0},  {"local_it", &italianNames, 4},
+                        {"local_fr", &frenchNames, 2},   {"local_tr", &turkishNames, 5},
+                        {"local_ru", &rusianNames, 1},   {"local_de", &germanNames, 3},
+                        {"local_pt", &portugeseNames, 8}, {"local_es", &spanishNames, 7},
+                        {"local_pl", &polishNames, 9},   {"local_ar", &defaultNames, 6}};
+    for (const Row& r : rows) {
+        if (lng != r.code) continue;
+        if (lng == "local_ar") PassagScript::isArabic = true;
+        currNameset = *r.set;
+        if (switchLanguageIcon) switchLanguageIcon(r.icon);
+        return;
+    }
+}
+
+std::string RefScript::ReplaceArabicNames(std::string text, std::string name) const {
+    name = Unicode::ToUpper(name);
+    auto from = defaultNames.fields();
+    auto to = arabicNames.fields();
+    if (name.empty()) {
+        for (std::size_t i = 0; i < 8; ++i) text = ReplaceAll(std::move(text), *from[i], *to[i]);
+        return text;
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        if (name == kUpperNames[i]) return ReplaceAll(std::move(text), *from[i], *to[i]);
+    return text;
+}
+
+const NameSet* RefScript::NamesForCode(const std::string& code) const {
+    if (code == "en") return &englishNames;
+    if (code == "it") return &italianNames;
+    if (code == "fr") return &frenchNames;
+    if (code == "tr") return &turkishNames;
+    if (code == "ru") return &rusianNames;
+    if (code == "de") return &germanNames;
+    if (code == "pt") return &portugeseNames;
+    if (code == "es") return &spanishNames;
+    if (code == "pl") return &polishNames;
+    return nullptr;
+}
+
+bool RefScript::LoadNameSets(const std::string& json) {
+    JsonDocument doc = JsonDocument::Parse(json);
+    if (!doc.ok()) {
+        Log::Write("Name sets are not readable: " + doc.error());
+        return false;
+    }
+    struct Slot {
+        const char* key;
+        NameSet* set;
+    };
+    const Slot slots[] = {{"defaultNames", &defaultNames},   {"arabicNames", &arabicNames},
+                          {"englishNames", &englishNames},   {"frenchNames", &frenchNames},
+                          {"italianNames", &italianNames},   {"turkishNames", &turkishNames},
+                          {"rusianNames", &rusianNames},     {"germanNames", &germanNames},
+                          {"portugeseNames", &portugeseNames}, {"spanishNames", &spanishNames},
+                          {"polishNames", &polishNames}};
+    bool ok = true;
+    for (const Slot& s : slots) {
+        try {
+            JsonValue v = doc.Root()[s.key];
+            NameSet read;
+            auto fields = read.fields();
+            for (std::size_t i = 0; i < 8; ++i) *fields[i] = v[kFieldNames[i]].Text();
+            *s.set = read;
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Name set ") + s.key + " is incomplete: " + e.what());
+            ok = false;
+        }
+    }
+    // Default names are searched for in texts, so none may be empty.
+    for (const std::string* f : defaultNames.fields())
+        if (f->empty()) {
+            Log::Write("Name set defaultNames has an empty name");
+            ok = false;
+        }
+    return ok;
+}
+
+}  // namespace sb

@@ -1,0 +1,315 @@
+#include "story/json_parser_script.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "platform/arabic_shaper.h"
+#include "platform/engine.h"
+#include "platform/fetcher.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/static_state.h"
+#include "platform/unicode.h"
+#include "stage/ref_script.h"
+#include "story/chapter_script.h"
+#include "story/passag_script.h"
+#include "story/story_formats.h"
+
+namespace sb {
+
+JsonDocument JsonParserScript::_data;
+bool JsonParserScript::isArabic = false;
+NameSet JsonParserScript::tmp;
+
+namespace {
+const bool kRegistered = StaticState::Register([] {
+    JsonParserScript::_data = JsonDocument();
+    JsonParserScript::isArabic = false;
+    JsonParserScript::tmp = NameSet{};
+});
+
+// A stage of the parser fails the way a substring with a negative length does.
+struct ParseFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Positions below are byte offsets. Every marker searched for ("\n\n[[", ":", "(", ")",
+// "|", "\n") is ASCII, and UTF-8 never uses ASCII bytes inside another character, so a
+// byte offset is at least 1 exactly when the character offset is, and the pieces cut
+// are the same as counting characters would give.
+long find(std::string_view s, std::string_view what) {
+    std::size_t p = s.find(what);
+    return p == std::string_view::npos ? -1 : static_cast<long>(p);
+}
+
+std::string cut(std::string_view s, long start, long length) {
+    if (start < 0 || length < 0 || static_cast<std::size_t>(start) > s.size())
+        throw ParseFailure("substring out of range");
+    return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+}
+
+std::string normaliseEmotion(const std::string& word) {
+    static const std::pair<const char*, const char*> table[] = {
+        {"ANGRY", "ANGRY"},       {"SCARED", "ANGRY"},          {"HAPPY", "HAPPY"},
+        {"EXCITED", "HAPPY"},     {"SMILE", "HAPPY"},           {"SAD", "SAD"},
+        {"CONFUSED", "SAD"},      {"SHY", "SAD"},               {"ABSENT-MINDED", "THINKING"},
+        {"ABSENT-MINDED1", "THINKING"}, {"SAD1", "THINKING"},   {"HAPPY1", "THINKING"},
+        {"CONFUSED1", "THINKING"}, {"ANGRY2", "THINKING"},      {"SHY1", "THINKING"},
+        {"SLEEPY", "THINKING"},   {"SCARED1", "THINKING"},      {"ANGRY1", "THINKING"}};
+    for (auto& [from, to] : table)
+        if (word == from) return to;
+    return word;
+}
+
+void readTags(const JsonValue& passage, PassagScript& node) {
+    JsonValue tags = passage["tags"];
+    std::size_t n = tags.Count();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string tag = Unicode::ToUpper(tags.At(i).Text());
+        if (tag == "CHANGE") {
+            std::string text = passage["text"].Text();
+            std::string line = Unicode::Trim(cut(text, 0, find(text, "\n")));
+            std::vector<std::string> items;
+            std::size_t start = 0;
+            for (;;) {
+                std::size_t dash = line.find('-', start);
+                std::string piece = line.substr(start, dash == std::string::npos ? std::string::npos
+                                                                                  : dash - start);
+                if (!piece.empty()) items.push_back(Unicode::ToUpper(Unicode::Trim(piece)));
+                if (dash == std::string::npos) break;
+                start = dash + 1;
+            }
+            node.itemsToActivate = std::move(items);
+            node.isChangeScene = true;
+        } else if (tag == "CHANGEROOM") {
+            node.isChangeRoom = true;
+        } else if (tag == "DEFAULTCLOTHES") {
+            node.isChangeCharsDefaultClothes = -1;
+        } else if (tag == "CHANGECHARSCLOTHESBALL") {
+            node.isChangeCharsDefaultClothes = 1;
+        } else if (tag == "DRESS1") {
+            node.isChangeCharsDefaultClothes = 2;
+        }
+    }
+}
+
+void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneObject& o) {
+    std::string text = passage["text"].Text();
+    long k = find(text, "\n\n[[");
+    if (k >= 1) {
+        text.resize(static_cast<std::size_t>(k));
+    } else {
+        k = find(text, "\n[[");
+        if (k >= 1) text.resize(static_cast<std::size_t>(k));
+        else Log::Write(o.name());
+    }
+    text = Unicode::Trim(text);
+
+    std::string rest = text;
+    long c = find(text, ":");
+    if (c >= 1) {
+        node.charName = Unicode::Trim(cut(text, 0, c));
+        if (arabic) node.charName = ArabicFixer::Fix(node.charName, true);
+        rest = Unicode::Trim(std::string_view(text).substr(static_cast<std::size_t>(c) + 1));
+    }
+
+    long open = find(rest, "(");
+    long close = find(rest, ")");
+    std::string body;
+    if (k < 1) {
+        body = Unicode::Trim(rest);
+        if (arabic) body = ArabicFixer::Fix(body, false, true);
+    } else if (open < 0) {
+        node.emotion = "NORMAL";
+        body = rest;
+        if (arabic) body = ArabicFixer::Fix(body, true);
+    } else {
+        std::string word = cut(rest, open + 1, close - open - 1);
+        node.emotion = Unicode::ToUpper(normaliseEmotion(Unicode::ToUpper(Unicode::Trim(word))));
+        body = rest;
+        body.erase(static_cast<std::size_t>(open), static_cast<std::size_t>(close - open + 1));
+        body = Unicode::Trim(body);
+        if (arabic) body = ArabicFixer::Fix(body, true);
+    }
+    node.text = body;
+
+    JsonValue links = passage["links"];
+    std::size_t n = links.Count();
+    if (n >= 1) {
+        std::vector<std::string> names(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string name = links.At(i)["name"].Text();
+            std::size_t bar = name.find('|');
+            names[i] = (bar != std::string::npos && bar >= 1) ? name.substr(bar + 1) : name;
+        }
+        node.links = std::move(names);
+    }
+}
+
+}  // namespace
+
+JsonParserScript::JsonParserScript() {
+    passagePrefab = [](SceneObject& root) {
+        SceneObject* node = root.AddChild("Passage");
+        node->AddComponent<PassagScript>();
+        return node;
+    };
+    passageParent = [this]() {
+        // A template, not a live chapter: it stays inactive, so no node plays here.
+        SceneObject* root = engine().CreateObject("Chapter", nullptr, false);
+        root->AddComponent<ChapterScript>();
+        return root;
+    };
+}
+
+bool JsonParserScript::IsStoryLanguage(const std::string& code) {
+    for (const char* c : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
+        if (code == c) return true;
+    return false;
+}
+
+void JsonParserScript::GetPassages() {
+    nodes_.clear();
+    if (!parent) return;
+    ChapterScript* chapter = parent->GetComponent<ChapterScript>();
+    JsonValue passages = _data.Root()["passages"];
+    std::size_t count = passages.Count();
+    nodes_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        JsonValue passage = passages.At(i);
+        std::string name = passage["name"].Text();
+        SceneObject* o = passagePrefab(*parent);
+        o->SetName(std::move(name));
+        o->SetLocalPosition({0, 0, 0});
+        o->SetLocalScale({1, 1, 1});
+        PassagScript* node = o->GetComponent<PassagScript>();
+        try {
+            readTags(passage, *node);
+        } catch (const std::exception&) {
+        }
+        try {
+            readText(passage, *node, isArabic, *o);
+        } catch (const std::exception&) {
+        }
+        nodes_.push_back(node);
+    }
+    Log::Write("doneParsing " + std::to_string(nodes_.size()));
+    for (PassagScript* node : nodes_) {
+        node->gameObject()->SetActive(false);
+        if (chapter && Unicode::ToUpper(node->gameObject()->name()) == "START")
+            chapter->firstPassage = node->gameObject();
+    }
+}
+
+void JsonParserScript::ImportChapter(int n) {
+    if (!IsStoryLanguage(chaptersToImport)) {
+        Log::Write("Cannot import '" + chaptersToImport +
+                   "': not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)");
+        return;
+    }
+    chapterName = chaptersToImport + "Chapter" + std::to_string(n);
+    StartRoutine(_GetText("CHAPTER" + std::to_string(n) + ".txt"));
+}
+
+void JsonParserScript::ImportAllAtOnce() {
+    ImportChapter1();
+    const std::pair<const char*, void (JsonParserScript::*)()> later[] = {
+        {"ImportChapter2", &JsonParserScript::ImportChapter2},
+        {"ImportChapter3", &JsonParserScript::ImportChapter3},
+        {"ImportChapter4", &JsonParserScript::ImportChapter4},
+        {"ImportChapter5", &JsonParserScript::ImportChapter5},
+        {"ImportChapter6", &JsonParserScript::ImportChapter6},
+        {"ImportChapter7", &JsonParserScript::ImportChapter7},
+        {"ImportChapter8", &JsonParserScript::ImportChapter8}};
+    double delay = 1;
+    for (auto& [name, op] : later) {
+        Invoke(name, delay, [this, op = op] { (this->*op)(); });
+        delay += 1;
+    }
+}
+
+void JsonParserScript::GetText(int chapID) {
+    if (SceneObject* old = engine().FindObjectIncludingInactive("StoryJson")) old->Destroy();
+    if (chapID < 0 || chapID > 3) return;
+    chapterName = "StoryJson";
+    StartRoutine(_GetText("CHAPTER" + std::to_string(chapID + 1) + ".txt"));
+}
+
+Routine JsonParserScript::_GetText(std::string chapID) {
+    std::string location = "file:///" + Files::PersistentDataPath() + "/";
+    for (char ch : chaptersToImport) location += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    location += "/" + chapID;
+    lastFile_ = location;
+    currentFetch_ = Fetcher::Get(location);
+    Log::Write(location);
+    co_await Done(currentFetch_);
+    ParseData();
+    currentFetch_.reset();
+}
+
+void JsonParserScript::ParseData() {
+    Log::Write("loaded from memory");
+    lastError_.clear();
+    lastRoot_ = nullptr;
+    nodes_.clear();
+    std::string text;
+    if (currentFetch_ && currentFetch_->error().empty()) text = currentFetch_->text();
+    else if (currentFetch_) lastError_ = currentFetch_->error();
+    if (!text.empty()) {
+        std::string formatError;
+        if (auto json = ToPassageJson(text, formatError)) text = std::move(*json);
+        else lastError_ = formatError;
+    }
+    RefScript* stage = RefScript::Instance;
+    if (!stage) {
+        lastError_ = "there is no stage director in the scene";
+        Log::Write("Import stopped: " + lastError_);
+        if (onParsed) onParsed(*this);
+        return;
+    }
+    stage->SwapNameset("local_" + chaptersToImport);
+    isArabic = chaptersToImport == "ar";
+    if (chaptersToImport != "ar" && chaptersToImport != "en") {
+        Log::Write("Replacing Names");
+        text = ReplaceNames(chaptersToImport, std::move(text));
+    }
+    _data = JsonDocument::Parse(std::move(text));
+    if (!_data.ok()) {
+        if (lastError_.empty()) lastError_ = "not JSON: " + _data.error();
+        Log::Write("Story document not read: " + lastError_);
+        if (onParsed) onParsed(*this);
+        return;
+    }
+    parent = passageParent();
+    parent->SetName(chapterName);
+    lastRoot_ = parent;
+    try {
+        GetPassages();
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
+        Log::Write(std::string("Story document stopped the parse: ") + e.what());
+    }
+    if (onParsed) onParsed(*this);
+}
+
+std::string JsonParserScript::ReplaceNames(const std::string& lng, std::string text) {
+    RefScript* stage = RefScript::Instance;
+    tmp.Clear();
+    if (stage) {
+        if (const NameSet* target = stage->NamesForCode(lng)) tmp = *target;
+    }
+    if (!stage) return text;
+    auto from = stage->defaultNames.fields();
+    auto to = tmp.fields();
+    for (std::size_t i = 0; i < 8; ++i) text = ReplaceAll(std::move(text), *from[i], *to[i]);
+    return text;
+}
+
+void JsonParserScript::FixNames() {
+    RefScript* stage = RefScript::Instance;
+    if (!stage) return;
+    for (std::string* name : stage->arabicNames.fields()) *name = ArabicFixer::Fix(*name, false);
+}
+
+}  // namespace sb

@@ -1,0 +1,69 @@
+// A passage node: one passage of a chapter, as a scene object under the chapter root.
+// The story document parser fills the fields that come from the document; the chapter
+// template adds the displays, the option slots, the link targets and the action lists.
+// Activating a node plays it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/action_list.h"
+#include "platform/component.h"
+
+namespace sb {
+
+class Text;
+class CharacterScript;
+
+class PassagScript : public Component {
+public:
+    PassagScript();
+
+    // Filled by the parser.
+    bool isChangeScene = false;
+    bool isChangeRoom = false;
+    int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
+    std::vector<std::string> itemsToActivate;
+    // Filled by the chapter template.
+    Text* contentDisplay = nullptr;
+    Text* charNameDisplay = nullptr;
+    SceneObject* optionsHolder = nullptr;
+    std::array<Text*, 3> options{};
+    // Filled by the parser.
+    std::string charName;
+    std::string text;
+    // Filled by the chapter template: the node that option i leads to.
+    std::vector<SceneObject*> linkRefs;
+    // Filled by the parser.
+    std::vector<std::string> links;
+    std::string emotion;
+    // Set at each activation by the player.
+    CharacterScript* myChar = nullptr;
+    ActionList OnStartEvent;
+    ActionList OnDisableEvent;
+    bool animateText = false;
+    bool checkForInput = false;
+
+    // Shared by all nodes.
+    static PassagScript* Instance;
+    static float topLimit;
+    static bool isArabic;
+    static SceneObject* shopPanel;
+    static SceneObject* videoFinished;
+    static SceneObject* videoNotFinished;
+    static SceneObject* askTowatchVideo;
+    static SceneObject* dropDownMenu;
+    static SceneObject* changeroom;
+
+    // Sound cues, the targets of the action lists ("IncomingCall" and so on by name).
+    void IncomingCall();
+    void OutgoingCall();
+    void SchoolRing();
+    void Knocking();
+    void StopRinging();
+    void SuspensfulMusic();
+    void StopSuspensfulMusic();
+};
+
+}  // namespace sb
