@@ -202,7 +202,17 @@ void DesktopHost::showNotice(std::string text) {
 
 void DesktopHost::WatchRewardVideoToEnd() {
     if (playback_ != Playback::Playing) return;
-    tick(kRewardVideoSeconds - playElapsed_);
+    finishRewardVideo();
+    refresh();
+}
+
+void DesktopHost::finishRewardVideo() {
+    playElapsed_ = kRewardVideoSeconds;
+    playback_ = Playback::Earned;
+    earnedLeft_ = kRewardEarnedSeconds;
+    Log::Write("Desktop host: reward video watched to the end");
+    HostChannel::PostCallback(std::string(HostBridge::kAdManagerObject),
+                              std::string(HostBridge::kRewardVideoWatched), "");
 }
 
 void DesktopHost::CloseRewardVideoEarly() {
@@ -243,14 +253,7 @@ void DesktopHost::tick(double dt) {
     }
     if (playback_ == Playback::Playing) {
         playElapsed_ += dt;
-        if (playElapsed_ >= kRewardVideoSeconds - kTimerSlack) {
-            playElapsed_ = kRewardVideoSeconds;
-            playback_ = Playback::Earned;
-            earnedLeft_ = kRewardEarnedSeconds;
-            Log::Write("Desktop host: reward video watched to the end");
-            HostChannel::PostCallback(std::string(HostBridge::kAdManagerObject),
-                                      std::string(HostBridge::kRewardVideoWatched), "");
-        }
+        if (playElapsed_ >= kRewardVideoSeconds - kTimerSlack) finishRewardVideo();
     } else if (playback_ == Playback::Earned && lapse(earnedLeft_, dt)) {
         playback_ = Playback::None;
     }

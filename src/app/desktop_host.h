@@ -81,6 +81,7 @@ class DesktopHost : public HostChannel {
     void refresh();
     void showInterstitial(bool onStart);
     void showRewardVideo();
+    void finishRewardVideo();
     void closeRewardVideo();
     void showNotice(std::string text);
     void overlayGone();

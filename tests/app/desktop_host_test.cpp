@@ -182,7 +182,9 @@ TEST_F(DesktopHostTest, RewardVideoClosedEarlyIsReportedNotFinished) {
 TEST_F(DesktopHostTest, TestHooksActAsThePlayersControls) {
     getVideoReady();
     AdManager::ShowRewardVideo();
+    AdManager::ShowInterstitial();
     host->WatchRewardVideoToEnd();
+    EXPECT_TRUE(host->interstitialShown()) << "other timers keep their own time";
     engine.Step(kFrame);
     EXPECT_TRUE(AdManager::didFinishWatchingVideo);
     host->CloseRewardVideoEarly();
