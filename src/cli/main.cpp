@@ -1,39 +1,38 @@
 // The stagebook command: plays the game, takes screenshots, and runs the authors' tools.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/demo_scene.h"
-#include "platform/folder_resources.h"
 #include "cli/content_root.h"
+#include "cli/options.h"
+#include "cli/story_commands.h"
 #include "frontend/sdl/frontend.h"
 #include "platform/engine.h"
+#include "platform/folder_resources.h"
+#include "platform/layered_resources.h"
 #include "platform/log.h"
-#include "platform/resources.h"
 #include "platform/static_state.h"
 
 namespace {
 
 const char* kUsage =
     "usage: stagebook [play] [--content DIR]\n"
-    "       stagebook shot --demo --out FILE.png [--size WxH] [--content DIR]\n"
+    "       stagebook shot --demo --out FILE.png [--size WxH]\n"
+    "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
+    "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
+    "       stagebook check DIR/CODE/CHAPTER<N>.txt ...\n"
     "\n"
-    "  play   plays in a window where there is a display, in the terminal otherwise\n"
-    "  shot   draws a scene headless and writes it as a PNG picture\n";
-
-struct Args {
-    std::string command = "play";
-    std::string content;
-    std::string out;
-    bool demo = false;
-    int width = 1080, height = 1920;
-};
+    "  play    plays in a window where there is a display, in the terminal otherwise\n"
+    "  shot    draws a scene headless and writes it as a PNG picture\n"
+    "  import  turns story documents into chapter templates, one line per chapter\n"
+    "  check   reads story documents and reports every error and warning\n"
+    "Every command also takes --content DIR, the game's content folder.\n";
 
 bool parseSize(const std::string& s, int& w, int& h) {
     int a = 0, b = 0;
@@ -45,65 +44,39 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
-// Returns an error message, or "" when the arguments are fine.
-std::string parse(int argc, char** argv, Args& a) {
-    int i = 1;
-    if (i < argc && argv[i][0] != '-') a.command = argv[i++];
-    for (; i < argc; ++i) {
-        std::string opt = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (opt == "--content") {
-            if (!value(a.content)) return "--content needs a folder";
-        } else if (opt == "--out") {
-            if (!value(a.out)) return "--out needs a file name";
-        } else if (opt == "--demo") {
-            a.demo = true;
-        } else if (opt == "--size") {
-            std::string s;
-            if (!value(s) || !parseSize(s, a.width, a.height)) return "--size needs WIDTHxHEIGHT";
-        } else if (opt == "--help" || opt == "-h") {
-            a.command = "help";
-        } else {
-            return "unknown option " + opt;
-        }
-    }
-    return "";
+sb::sdl::Resolver resolver() {
+    return [](const std::string& p) { return sb::Resources::Current()->ResolveFile(p); };
 }
 
-int shot(const Args& a) {
-    if (!a.demo) {
+int shot(const sb::Options& o) {
+    if (!o.has("--demo")) {
         std::fprintf(stderr, "stagebook shot: say what to draw (--demo)\n%s", kUsage);
         return 2;
     }
-    if (a.out.empty()) {
+    if (!o.has("--out")) {
         std::fprintf(stderr, "stagebook shot: --out FILE.png is required\n");
         return 2;
     }
+    int w = 1080, h = 1920;
+    if (o.has("--size") && !parseSize(o.get("--size"), w, h)) {
+        std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
+        return 2;
+    }
     sb::Engine engine;
-    engine.SetScreenSize({static_cast<float>(a.width), static_cast<float>(a.height)});
+    engine.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
     engine.RegisterScene("demo", sb::BuildDemoScene);
     engine.LoadScene("demo");
     engine.Step(1.0 / 60);
-    auto resolve = [](const std::string& p) { return sb::Resources::Current()->ResolveFile(p); };
-    if (!sb::sdl::SaveScreenshot(engine, a.out, resolve)) return 1;
-    std::printf("wrote %s\n", a.out.c_str());
+    if (!sb::sdl::SaveScreenshot(engine, o.get("--out"), resolver())) return 1;
+    std::printf("wrote %s\n", o.get("--out").c_str());
     return 0;
 }
 
-int play(const Args&) {
+int play(const sb::Options&) {
     sb::Engine engine;
     engine.RegisterScene("demo", sb::BuildDemoScene);
     engine.LoadScene("demo");
-    auto resolve = [](const std::string& p) { return sb::Resources::Current()->ResolveFile(p); };
-    if (sb::sdl::DisplayAvailable()) {
-        sb::sdl::WindowOptions options;
-        options.title = "stagebook";
-        return sb::sdl::RunWindow(engine, resolve, options);
-    }
+    if (sb::sdl::DisplayAvailable()) return sb::sdl::RunWindow(engine, resolver(), {});
     std::printf("No display: the demo scene shows a Boston background, Emma, and a text box\n"
                 "with \"Welcome to Boston, Emma!\" in English, Russian and Arabic.\n");
     return 0;
@@ -112,31 +85,55 @@ int play(const Args&) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Args args;
-    std::string error = parse(argc, argv, args);
-    if (!error.empty()) {
-        std::fprintf(stderr, "stagebook: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (args.command == "help") {
+    sb::Options o;
+    int first = 1;
+    if (argc > 1 && argv[1][0] != '-') o.command = argv[first++];
+    else o.command = "play";
+    if (o.command == "help" || (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    std::set<std::string> withValue{"--content"}, switches;
+    if (o.command == "shot") withValue.insert({"--out", "--size"}), switches.insert("--demo");
+    else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
+    else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
+    else if (o.command != "play") {
+        std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
+        return 2;
+    }
+    std::string error;
+    if (!sb::ParseOptions(argc, argv, first, withValue, switches, o, error)) {
+        std::fprintf(stderr, "stagebook: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (!o.positional.empty() && o.command != "check") {
+        std::fprintf(stderr, "stagebook: unexpected argument %s\n%s", o.positional[0].c_str(), kUsage);
+        return 2;
+    }
+
     sb::StaticState::ResetAll();
-    sb::Log::SetEchoToStderr(std::getenv("STAGEBOOK_LOG") != nullptr || args.command != "play");
-    sb::FolderResources resources(sb::FindContentRoot(args.content, argv[0]));
-    sb::Resources::Install(&resources);
-    TTF_Init();
+    sb::Log::SetEchoToStderr(std::getenv("STAGEBOOK_LOG") != nullptr);
+    sb::FolderResources resources(sb::FindContentRoot(o.get("--content"), argv[0]));
+    // What the build generates (the bundled story's chapter templates) sits over content.
+    std::unique_ptr<sb::FolderResources> generated;
+#ifdef STAGEBOOK_GENERATED_CONTENT_DIR
+    std::error_code ec;
+    if (std::filesystem::is_directory(STAGEBOOK_GENERATED_CONTENT_DIR, ec))
+        generated = std::make_unique<sb::FolderResources>(STAGEBOOK_GENERATED_CONTENT_DIR);
+#endif
+    sb::LayeredResources layered({generated.get(), &resources});
+    sb::Resources::Install(&layered);
     int code = 2;
-    if (args.command == "play") {
-        code = play(args);
-    } else if (args.command == "shot") {
-        code = shot(args);
+    if (o.command == "import") {
+        code = sb::RunImport(o, resources);
+    } else if (o.command == "check") {
+        code = sb::RunCheck(o, resources);
     } else {
-        std::fprintf(stderr, "stagebook: unknown command %s\n%s", args.command.c_str(), kUsage);
+        TTF_Init();
+        code = o.command == "shot" ? shot(o) : play(o);
+        TTF_Quit();
+        SDL_Quit();
     }
     sb::Resources::Install(nullptr);
-    TTF_Quit();
-    SDL_Quit();
     return code;
 }

@@ -256,6 +256,7 @@ void JsonParserScript::ParseData() {
     std::string text;
     if (currentFetch_ && currentFetch_->error().empty()) text = currentFetch_->text();
     else if (currentFetch_) lastError_ = currentFetch_->error();
+    if (text.empty() && lastError_.empty()) lastError_ = "the document is empty";
     if (!text.empty()) {
         std::string formatError;
         if (auto json = ToPassageJson(text, formatError)) text = std::move(*json);

@@ -28,4 +28,12 @@ const bool kRegistered = StaticState::Register([] {
 
 PassagScript::PassagScript() = default;
 
+void PassagScript::Awake() {
+    if (prepare) {
+        auto build = std::move(prepare);
+        prepare = nullptr;
+        build(*this);
+    }
+}
+
 }  // namespace sb

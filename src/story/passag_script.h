@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     ActionList OnDisableEvent;
     bool animateText = false;
     bool checkForInput = false;
+    // Builds the node's displays the first time it is activated (set by the template).
+    std::function<void(PassagScript&)> prepare;
+
+    void Awake() override;
 
     // Shared by all nodes.
     static PassagScript* Instance;

@@ -1,0 +1,34 @@
+#include "platform/layered_resources.h"
+
+#include "platform/log.h"
+
+namespace sb {
+
+Resources* LayeredResources::layerWith(std::string_view path) {
+    for (Resources* r : layers_)
+        if (r && r->Exists(path)) return r;
+    return nullptr;
+}
+
+std::optional<std::string> LayeredResources::LoadText(std::string_view path) {
+    if (!CheckPath(path)) return std::nullopt;
+    if (Resources* r = layerWith(path)) return r->LoadText(path);
+    Log::Write("Resources: missing resource: " + std::string(path));
+    return std::nullopt;
+}
+
+SpriteRef LayeredResources::LoadSprite(std::string_view path) {
+    if (!CheckPath(path)) return nullptr;
+    if (Resources* r = layerWith(path)) return r->LoadSprite(path);
+    Log::Write("Resources: missing resource: " + std::string(path));
+    return nullptr;
+}
+
+bool LayeredResources::Exists(std::string_view path) { return layerWith(path) != nullptr; }
+
+std::string LayeredResources::ResolveFile(std::string_view path) {
+    if (Resources* r = layerWith(path)) return r->ResolveFile(path);
+    return "";
+}
+
+}  // namespace sb

@@ -1,0 +1,436 @@
+#include "story/chapter_template.h"
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "platform/unicode.h"
+#include "stage/location_table.h"
+#include "story/chapter_script.h"
+#include "story/json_parser_script.h"
+#include "story/passag_script.h"
+#include "story/passage_view.h"
+#include "story/story_formats.h"
+
+namespace sb {
+namespace {
+
+const char* kindName(PassageKind k) {
+    switch (k) {
+        case PassageKind::Plain: return "plain";
+        case PassageKind::Branch: return "branch";
+        case PassageKind::End: return "end";
+        case PassageKind::SceneChange: return "scene-change";
+        case PassageKind::ChangeRoom: return "change-room";
+    }
+    return "plain";
+}
+
+std::optional<PassageKind> kindFrom(const std::string& s) {
+    for (PassageKind k : {PassageKind::Plain, PassageKind::Branch, PassageKind::End,
+                          PassageKind::SceneChange, PassageKind::ChangeRoom})
+        if (s == kindName(k)) return k;
+    return std::nullopt;
+}
+
+bool isEndName(const std::string& name) {
+    std::string up = Unicode::ToUpper(name);
+    return up == "CHAPTEREND" || up == "CHAPTEREND1";
+}
+
+void writeStrings(JsonWriter& w, const char* key, const std::vector<std::string>& list) {
+    w.Key(key).BeginArray();
+    for (const std::string& s : list) w.String(s);
+    w.EndArray();
+}
+
+void writeActions(JsonWriter& w, const char* key, const std::vector<Action>& list) {
+    w.Key(key).BeginArray();
+    for (const Action& a : list) {
+        w.BeginObject().Key("operation").String(a.operation);
+        if (!a.target.empty()) w.Key("target").String(a.target);
+        if (!a.argument.empty()) w.Key("argument").String(a.argument);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+std::vector<std::string> readStrings(const JsonValue& v) {
+    std::vector<std::string> out;
+    for (JsonValue e : v.Elements()) out.push_back(e.Text());
+    return out;
+}
+
+std::vector<Action> readActions(const JsonValue& v) {
+    std::vector<Action> out;
+    for (JsonValue e : v.Elements()) {
+        Action a;
+        a.operation = e["operation"].Text();
+        if (e.Has("target")) a.target = e["target"].Text();
+        if (e.Has("argument")) a.argument = e["argument"].Text();
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+// "Wear the gown {3}" → label "Wear the gown", price 3. A marker that is not a whole
+// number of gems is reported; the label keeps its text then.
+std::optional<int> takePrice(std::string& label, std::string& problem) {
+    std::string t = Unicode::Trim(label);
+    if (t.empty() || t.back() != '}') return std::nullopt;
+    std::size_t open = t.rfind('{');
+    if (open == std::string::npos) return std::nullopt;
+    std::string inside = Unicode::Trim(t.substr(open + 1, t.size() - open - 2));
+    bool digits = !inside.empty() && inside.size() <= 6;
+    for (char c : inside) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    if (!digits || std::stoi(inside) < 1) {
+        problem = "the price {" + inside + "} is not a whole number of gems from 1 up";
+        return std::nullopt;
+    }
+    label = Unicode::Trim(t.substr(0, open));
+    return std::stoi(inside);
+}
+
+// Sound cues that passage tags ask for, as the node's start and leave actions.
+void addCues(const JsonValue& passage, TemplatePassage& out) {
+    if (!passage.Has("tags") || !passage["tags"].IsArray()) return;
+    bool ringing = false;
+    for (JsonValue t : passage["tags"].Elements()) {
+        std::string tag = Unicode::ToUpper(t.Text());
+        const char* op = nullptr;
+        if (tag == "INCOMING" || tag == "CALL") op = "IncomingCall", ringing = true;
+        else if (tag == "OUTGOING") op = "OutgoingCall", ringing = true;
+        else if (tag == "SCHOOLRINGING") op = "SchoolRing";
+        else if (tag == "KNOCKING") op = "Knocking";
+        else if (tag == "SUSPENSESTART") op = "SuspensfulMusic";
+        else if (tag == "SUSPENSEEND") op = "StopSuspensfulMusic";
+        if (!op) continue;
+        bool dup = false;
+        for (const Action& a : out.onStart) dup = dup || a.operation == op;
+        if (!dup) out.onStart.push_back({"", op, ""});
+    }
+    if (ringing) out.onDisable.push_back({"", "StopRinging", ""});
+}
+
+}  // namespace
+
+std::string TemplatePath(const std::string& code, int chapter) {
+    return "Chapters/local_" + code + "/" + code + "Chapter" + std::to_string(chapter);
+}
+
+int ChapterTemplate::branchCount() const {
+    int n = 0;
+    for (const auto& p : passages) n += p.kind == PassageKind::Branch;
+    return n;
+}
+
+int ChapterTemplate::paidOptionCount() const {
+    int n = 0;
+    for (const auto& p : passages)
+        for (const auto& o : p.options) n += o.price.has_value();
+    return n;
+}
+
+std::string ChapterTemplate::ToJson() const {
+    JsonWriter w(JsonWriter::Style::Pretty);
+    w.BeginObject();
+    w.Key("format").String("stagebook chapter template");
+    w.Key("version").Int(kVersion);
+    w.Key("name").String(name).Key("language").String(language).Key("chapter").Int(chapter);
+    w.Key("title").String(title).Key("firstPassage").String(firstPassage);
+    w.Key("passages").BeginArray();
+    for (const TemplatePassage& p : passages) {
+        w.BeginObject();
+        w.Key("name").String(p.name).Key("kind").String(kindName(p.kind));
+        w.Key("isChangeScene").Bool(p.isChangeScene).Key("isChangeRoom").Bool(p.isChangeRoom);
+        w.Key("isChangeCharsDefaultClothes").Int(p.isChangeCharsDefaultClothes);
+        writeStrings(w, "itemsToActivate", p.itemsToActivate);
+        w.Key("charName").String(p.charName).Key("emotion").String(p.emotion);
+        w.Key("text").String(p.text);
+        writeStrings(w, "links", p.links);
+        w.Key("speakerLabel").String(p.speakerLabel);
+        writeStrings(w, "next", p.next);
+        w.Key("options").BeginArray();
+        for (const TemplateOption& o : p.options) {
+            w.BeginObject().Key("label").String(o.label).Key("target").String(o.target);
+            if (o.price) w.Key("price").Int(*o.price);
+            w.EndObject();
+        }
+        w.EndArray();
+        writeActions(w, "onStart", p.onStart);
+        writeActions(w, "onDisable", p.onDisable);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return w.str();
+}
+
+std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text, std::string& error) {
+    JsonDocument doc = JsonDocument::Parse(text);
+    if (!doc.ok()) {
+        error = "not JSON: " + doc.error();
+        return std::nullopt;
+    }
+    try {
+        JsonValue root = doc.Root();
+        if (!root.Has("format") || root["format"].Text() != "stagebook chapter template") {
+            error = "not a chapter template";
+            return std::nullopt;
+        }
+        if (root["version"].Text() != std::to_string(kVersion)) {
+            error = "chapter template version " + root["version"].Text() + ", expected " +
+                    std::to_string(kVersion) + ": import the chapter again";
+            return std::nullopt;
+        }
+        ChapterTemplate t;
+        t.name = root["name"].Text();
+        t.language = root["language"].Text();
+        t.chapter = static_cast<int>(root["chapter"].Int());
+        t.title = root["title"].Text();
+        t.firstPassage = root["firstPassage"].Text();
+        std::set<std::string> names;
+        for (JsonValue p : root["passages"].Elements()) {
+            TemplatePassage tp;
+            tp.name = p["name"].Text();
+            auto kind = kindFrom(p["kind"].Text());
+            if (!kind) throw JsonError("passage '" + tp.name + "' has an unknown kind");
+            tp.kind = *kind;
+            tp.isChangeScene = p["isChangeScene"].Bool();
+            tp.isChangeRoom = p["isChangeRoom"].Bool();
+            tp.isChangeCharsDefaultClothes = static_cast<int>(p["isChangeCharsDefaultClothes"].Int());
+            tp.itemsToActivate = readStrings(p["itemsToActivate"]);
+            tp.charName = p["charName"].Text();
+            tp.emotion = p["emotion"].Text();
+            tp.text = p["text"].Text();
+            tp.links = readStrings(p["links"]);
+            tp.speakerLabel = p["speakerLabel"].Text();
+            tp.next = readStrings(p["next"]);
+            for (JsonValue o : p["options"].Elements()) {
+                TemplateOption to;
+                to.label = o["label"].Text();
+                to.target = o["target"].Text();
+                if (o.Has("price")) to.price = static_cast<int>(o["price"].Int());
+                tp.options.push_back(std::move(to));
+            }
+            tp.onStart = readActions(p["onStart"]);
+            tp.onDisable = readActions(p["onDisable"]);
+            names.insert(tp.name);
+            t.passages.push_back(std::move(tp));
+        }
+        // Every reference must land on a passage of the template.
+        for (const TemplatePassage& p : t.passages) {
+            for (const std::string& n : p.next)
+                if (!names.count(n))
+                    throw JsonError("passage '" + p.name + "' leads to missing '" + n + "'");
+            if (p.options.size() > 3) throw JsonError("passage '" + p.name + "' has over 3 options");
+            for (const TemplateOption& o : p.options)
+                if (!names.count(o.target))
+                    throw JsonError("an option of '" + p.name + "' leads to missing '" + o.target + "'");
+            if (p.kind == PassageKind::Branch && p.options.size() != p.next.size())
+                throw JsonError("passage '" + p.name + "' has options without targets");
+        }
+        if (!t.firstPassage.empty() && !names.count(t.firstPassage))
+            throw JsonError("the start passage '" + t.firstPassage + "' is missing");
+        return t;
+    } catch (const JsonError& e) {
+        error = std::string("damaged chapter template: ") + e.what();
+        return std::nullopt;
+    }
+}
+
+SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
+    SceneObject* root = parent.AddChild(name, false);
+    auto* chapterScript = root->AddComponent<ChapterScript>();
+    root->AddComponent<Canvas>()->sortingOrder = 10;
+    // The nodes share one copy of the template, which their views are built from.
+    auto shared = std::make_shared<const ChapterTemplate>(*this);
+    const bool rtl = language == "ar";
+    std::map<std::string_view, SceneObject*> byName;
+    std::vector<PassagScript*> nodes;
+    nodes.reserve(passages.size());
+    for (std::size_t i = 0; i < passages.size(); ++i) {
+        const TemplatePassage& p = passages[i];
+        SceneObject* o = root->AddChild(p.name, false);
+        auto* n = o->AddComponent<PassagScript>();
+        n->isChangeScene = p.isChangeScene;
+        n->isChangeRoom = p.isChangeRoom;
+        n->isChangeCharsDefaultClothes = p.isChangeCharsDefaultClothes;
+        n->itemsToActivate = p.itemsToActivate;
+        n->charName = p.charName;
+        n->text = p.text;
+        n->emotion = p.emotion;
+        n->links = p.links;
+        n->OnStartEvent.actions = p.onStart;
+        n->OnDisableEvent.actions = p.onDisable;
+        n->prepare = [shared, i, rtl](PassagScript& self) {
+            BuildPassageView(self, shared->passages[i], rtl);
+        };
+        byName.emplace(o->name(), o);
+        nodes.push_back(n);
+    }
+    for (std::size_t i = 0; i < passages.size(); ++i)
+        for (const std::string& target : passages[i].next) {
+            auto it = byName.find(target);
+            nodes[i]->linkRefs.push_back(it == byName.end() ? nullptr : it->second);
+        }
+    if (auto it = byName.find(firstPassage); it != byName.end())
+        chapterScript->firstPassage = it->second;
+    return root;
+}
+
+ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<StoryProblem>& problems) {
+    ChapterTemplate t;
+    t.name = importer.lastRoot() ? importer.lastRoot()->name() : importer.chapterName;
+    t.language = importer.chaptersToImport;
+    auto err = [&](const std::string& passage, const std::string& msg) {
+        problems.push_back({passage, msg, true});
+    };
+    if (!importer.lastError().empty()) err("", importer.lastError());
+    if (!JsonParserScript::_data.ok() || !importer.lastRoot()) return t;
+    JsonValue root = JsonParserScript::_data.Root();
+    if (root.Has("name")) t.title = root["name"].Text();
+    if (!root.Has("passages") || !root["passages"].IsArray()) {
+        err("", "the document has no \"passages\" list");
+        return t;
+    }
+    JsonValue docPassages = root["passages"];
+    const auto& nodes = importer.nodes();
+    if (nodes.size() != docPassages.Count()) {
+        err("", "a passage without a \"name\" stopped the import after " +
+                    std::to_string(nodes.size()) + " passages");
+        return t;
+    }
+    if (nodes.empty()) err("", "the document has no passages");
+    std::set<std::string> names;
+    for (PassagScript* n : nodes) {
+        if (!names.insert(n->gameObject()->name()).second)
+            err(n->gameObject()->name(), "two passages have this name");
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const PassagScript& n = *nodes[i];
+        JsonValue doc = docPassages.At(i);
+        TemplatePassage p;
+        p.name = n.gameObject()->name();
+        p.isChangeScene = n.isChangeScene;
+        p.isChangeRoom = n.isChangeRoom;
+        p.isChangeCharsDefaultClothes = n.isChangeCharsDefaultClothes;
+        p.itemsToActivate = n.itemsToActivate;
+        p.charName = n.charName;
+        p.text = n.text;
+        p.emotion = n.emotion;
+        p.links = n.links;
+        p.speakerLabel = n.charName == "Narrator" ? "" : n.charName;
+        if (!doc.Has("text")) err(p.name, "the passage has no text");
+        if (!doc.Has("links") || !doc["links"].IsArray()) {
+            err(p.name, "the passage has no \"links\" list");
+        } else {
+            JsonValue links = doc["links"];
+            std::size_t count = links.Count();
+            if (count > 0 && n.links.size() != count)
+                err(p.name, "the passage text could not be read (is a \")\" missing?)");
+            for (std::size_t j = 0; j < count && j < n.links.size(); ++j) {
+                JsonValue link = links.At(j);
+                std::string whole = link.Has("name") ? link["name"].Text() : "";
+                std::string target = n.links[j];
+                if (link.Has("link") && names.count(link["link"].Text())) target = link["link"].Text();
+                if (!names.count(target))
+                    err(p.name, "link " + std::to_string(j + 1) + " leads to '" + target +
+                                    "', which is not a passage of this chapter");
+                TemplateOption o;
+                o.label = Unicode::Trim(LinkLabel(whole));
+                o.target = target;
+                std::string priceProblem;
+                o.price = takePrice(o.label, priceProblem);
+                if (!priceProblem.empty()) err(p.name, priceProblem);
+                p.next.push_back(target);
+                p.options.push_back(std::move(o));
+            }
+        }
+        const std::size_t links = p.next.size();
+        bool paid = false;
+        for (const auto& o : p.options) paid = paid || o.price.has_value();
+        if (n.isChangeScene || n.isChangeRoom) {
+            p.kind = n.isChangeScene ? PassageKind::SceneChange : PassageKind::ChangeRoom;
+            if (links != 1)
+                err(p.name, std::string(n.isChangeScene ? "a scene change" : "a change room") +
+                                " goes on by exactly one link, not " + std::to_string(links));
+        } else if (links == 0) {
+            p.kind = PassageKind::End;
+            if (!isEndName(p.name))
+                err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
+        } else if (links == 1) {
+            p.kind = isEndName(p.name) ? PassageKind::End : PassageKind::Plain;
+        } else if (links <= 3) {
+            p.kind = PassageKind::Branch;
+        } else {
+            err(p.name, "has " + std::to_string(links) + " links; a choice offers at most three");
+        }
+        if (p.kind != PassageKind::Branch) {
+            if (paid) err(p.name, "a price needs a choice of two or three options");
+            p.options.clear();
+        }
+        addCues(doc, p);
+        t.passages.push_back(std::move(p));
+    }
+    if (SceneObject* r = importer.lastRoot()) {
+        auto* chapter = r->GetComponent<ChapterScript>();
+        if (chapter && chapter->firstPassage) t.firstPassage = chapter->firstPassage->name();
+    }
+    if (t.firstPassage.empty() && !nodes.empty()) err("", "there is no start passage (a passage named Start)");
+    return t;
+}
+
+void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& characterNames,
+                 std::vector<StoryProblem>& problems) {
+    std::set<std::string> upperNames;
+    for (const std::string& c : characterNames) upperNames.insert(Unicode::ToUpper(c));
+    std::map<std::string, const TemplatePassage*> byName;
+    for (const auto& p : t.passages) byName[p.name] = &p;
+    for (const auto& p : t.passages) {
+        for (const std::string& item : p.itemsToActivate)
+            if (!FindLocation(item) && !upperNames.count(item))
+                problems.push_back({p.name, "stage item '" + item +
+                                                "' is neither a place of the location table nor a character",
+                                    true});
+        if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom &&
+            !p.charName.empty() && p.charName != "Narrator" &&
+            !upperNames.count(Unicode::ToUpper(p.charName)))
+            problems.push_back({p.name, "speaker '" + p.charName + "' is no character of the stage", false});
+        if (p.kind == PassageKind::Branch && p.charName == "Narrator")
+            problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+    }
+    // Reachability from the start, and whether the end can be reached from each passage.
+    std::set<std::string> reached;
+    std::vector<std::string> stack;
+    if (!t.firstPassage.empty()) stack.push_back(t.firstPassage);
+    while (!stack.empty()) {
+        std::string n = stack.back();
+        stack.pop_back();
+        if (!reached.insert(n).second || !byName.count(n)) continue;
+        for (const std::string& next : byName[n]->next) stack.push_back(next);
+    }
+    std::set<std::string> canEnd;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& p : t.passages) {
+            if (canEnd.count(p.name)) continue;
+            bool ends = p.kind == PassageKind::End;
+            for (const std::string& next : p.next) ends = ends || canEnd.count(next);
+            if (ends) grew = canEnd.insert(p.name).second || grew;
+        }
+    }
+    for (const auto& p : t.passages) {
+        if (!t.firstPassage.empty() && !reached.count(p.name))
+            problems.push_back({p.name, "cannot be reached from the start passage", false});
+        if (!canEnd.count(p.name))
+            problems.push_back({p.name, "from here the chapter can never reach its end", true});
+    }
+}
+
+}  // namespace sb

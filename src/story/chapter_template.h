@@ -1,0 +1,84 @@
+// A chapter template: the finished chapter object of one language, stored as a versioned
+// JSON file under "Chapters/<catalogue name>/<code>Chapter<N>". Completing a parsed
+// chapter fills what the document parser leaves open (the kind of each passage, option
+// labels and prices, link targets, speaker label, sound cues); instantiating a template
+// builds a fresh tree of inactive passage nodes, so nothing carries over between plays.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/action_list.h"
+
+namespace sb {
+
+class JsonParserScript;
+class SceneObject;
+
+enum class PassageKind { Plain, Branch, End, SceneChange, ChangeRoom };
+
+struct TemplateOption {
+    std::string label;      // as the button shows it, without the price marker
+    std::optional<int> price;  // gems, for a paid option
+    std::string target;     // the passage it leads to
+};
+
+struct TemplatePassage {
+    std::string name;
+    PassageKind kind = PassageKind::Plain;
+    bool isChangeScene = false;
+    bool isChangeRoom = false;
+    int isChangeCharsDefaultClothes = 0;
+    std::vector<std::string> itemsToActivate;
+    std::string charName, text, emotion;
+    std::vector<std::string> links;
+    std::string speakerLabel;          // the speaker label's text; empty for narration
+    std::vector<std::string> next;     // link targets by passage name, entry i for option i
+    std::vector<TemplateOption> options;  // a branch passage's two or three options
+    std::vector<Action> onStart, onDisable;
+};
+
+// A problem found while completing or checking a chapter.
+struct StoryProblem {
+    std::string passage;  // empty for the chapter as a whole
+    std::string message;
+    bool error = true;    // false: a warning
+};
+
+struct ChapterTemplate {
+    static constexpr int kVersion = 1;
+    std::string name;      // root name, such as "enChapter1"
+    std::string language;  // two-letter code
+    int chapter = 0;       // 1 to 14
+    std::string title;
+    std::string firstPassage;
+    std::vector<TemplatePassage> passages;
+
+    std::string ToJson() const;
+    // Reads a template; empty, with `error` set, for a file that is not a template of
+    // this version or is damaged.
+    static std::optional<ChapterTemplate> FromJson(const std::string& text, std::string& error);
+
+    // Builds a fresh, inactive chapter root under `parent`, holding one inactive node per
+    // passage with every reference filled.
+    SceneObject* Instantiate(SceneObject& parent) const;
+
+    int branchCount() const;
+    int paidOptionCount() const;
+};
+
+// Completes the chapter the importer has just parsed. Problems that keep the chapter
+// from playing are errors; the template is only usable when there are none.
+ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<StoryProblem>& problems);
+
+// Further checks an author wants before shipping: stage items that are neither a place
+// nor a character, speakers the stage does not know, passages that cannot be reached or
+// from which the chapter can never end.
+void LintChapter(const ChapterTemplate& chapter, const std::vector<std::string>& characterNames,
+                 std::vector<StoryProblem>& problems);
+
+// The template's resource path: "Chapters/local_en/enChapter1".
+std::string TemplatePath(const std::string& code, int chapter);
+
+}  // namespace sb

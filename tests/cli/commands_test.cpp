@@ -1,0 +1,89 @@
+// The stagebook command's authors' tools, run as an author runs them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/scratch_folder.h"
+
+namespace {
+
+struct CommandRun {
+    int code;
+    std::string output;  // standard output and standard error together
+};
+
+CommandRun run(const std::string& args) {
+    std::string cmd = std::string("'") + STAGEBOOK_BINARY + "' " + args + " 2>&1";
+    CommandRun r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kContent = STAGEBOOK_CONTENT_DIR;
+const std::string kFixtures = std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures";
+
+TEST(Commands, CheckPassesOnTheBundledStoryInEveryLanguage) {
+    CommandRun r = run("check --data '" + kContent + "/stories'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("enChapter1: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" 0 errors"), std::string::npos) << r.output;
+}
+
+TEST(Commands, ImportWritesOneTemplatePerChapterAndSaysWhatItMade) {
+    sb::testing::ScratchFolder out;
+    CommandRun r = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("enChapter1: 9 passages, 1 branch, 1 paid option"), std::string::npos)
+        << r.output;
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "Chapters/local_en/enChapter1.json"));
+
+    CommandRun missing = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() +
+                      "' --chapter 7");
+    EXPECT_EQ(missing.code, 0) << "a missing document is skipped";
+    EXPECT_NE(missing.output.find("CHAPTER7.txt: no document, skipped"), std::string::npos);
+}
+
+TEST(Commands, BrokenDocumentFailsNamingFilePassageAndProblem) {
+    sb::testing::ScratchFolder out;
+    CommandRun r = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 2");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("en/CHAPTER2.txt: error: passage 'Crowd': has 4 links"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "Chapters/local_en/enChapter2.json"));
+
+    CommandRun check = run("check '" + kFixtures + "/en/CHAPTER2.txt'");
+    EXPECT_EQ(check.code, 1);
+    for (const char* expected : {"passage 'A': a passage without links must be the chapter end",
+                                 "passage 'B': the price {lots}", "no start passage"})
+        EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n" << check.output;
+}
+
+TEST(Commands, BadArgumentsAreRefusedWithTheReason) {
+    struct Case {
+        const char* args;
+        const char* fragment;
+    } cases[] = {
+        {"import --data x --out y", "--lang is required"},
+        {"import --lang xx --data x --out y", "'xx' is not a story language"},
+        {"import --lang ../en --data x --out y", "not a story language"},
+        {"import --lang en --data x --out y --chapter 15", "from 1 to 14"},
+        {"check --bogus", "unknown option --bogus"},
+        {"frobnicate", "unknown command frobnicate"},
+    };
+    for (const Case& c : cases) {
+        CommandRun r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+}  // namespace
