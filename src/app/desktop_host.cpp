@@ -271,6 +271,9 @@ void DesktopHost::refresh() {
     interstitialCountdown_->SetText(secondsLeft("Closes in ", interstitialLeft_));
     bool playing = playback_ != Playback::None;
     video_->SetActive(playing);
+    // A full-screen ad sends the game to the background, as on a phone: its clock stops
+    // until the ad is gone, so what it schedules around the ad runs after it.
+    if (Engine* e = root_->engine()) e->SetPaused(interstitialShown() || playing);
     videoFill_->fillAmount = static_cast<float>(rewardVideoProgress());
     if (playback_ == Playback::Earned) {
         videoStatus_->SetText("Reward earned");
@@ -321,7 +324,7 @@ void DesktopHost::overlayGone() {
 }
 
 void DesktopHost::build(Engine& engine) {
-    root_ = engine.CreateObject("DesktopHost", &engine.persistentRoot());
+    root_ = engine.CreateObject("DesktopHost", &engine.overlayRoot());
     root_->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
     clock_ = root_->AddComponent<DesktopHostClock>();
     clock_->tick = [this](double dt) { tick(dt); };

@@ -21,9 +21,18 @@ Engine::Engine() {
     persistentRoot_ = MakeRoot("DontDestroyOnLoad");
     persistentRoot_->rootActive_ = true;
     persistentRoot_->RefreshActive();
+    overlayRoot_ = MakeRoot("Overlay");
+    overlayRoot_->rootActive_ = true;
+    overlayRoot_->RefreshActive();
     activeRoot_ = MakeRoot("");
     activeRoot_->rootActive_ = true;
     activeRoot_->RefreshActive();
+}
+
+bool Engine::RunsNow(const Component* c) const {
+    if (!paused_) return true;
+    const SceneObject* o = c ? c->gameObject() : nullptr;
+    return o && o->IsChildOf(overlayRoot_.get());
 }
 
 Engine::~Engine() {
@@ -34,6 +43,7 @@ Engine::~Engine() {
     loads_.clear();
     activeRoot_.reset();
     persistentRoot_.reset();
+    overlayRoot_.reset();
     g_current = previous_;
 }
 
@@ -138,14 +148,14 @@ void Engine::SwitchTo(std::string name, std::unique_ptr<SceneObject> root) {
 }
 
 SceneObject* Engine::FindObject(std::string_view name) const {
-    for (SceneObject* root : {activeRoot_.get(), persistentRoot_.get()})
+    for (SceneObject* root : {activeRoot_.get(), persistentRoot_.get(), overlayRoot_.get()})
         for (auto& ch : root->children_)
             if (SceneObject* f = ch->FindDeep(name, false)) return f;
     return nullptr;
 }
 
 SceneObject* Engine::FindObjectIncludingInactive(std::string_view name) const {
-    for (SceneObject* root : {activeRoot_.get(), persistentRoot_.get()})
+    for (SceneObject* root : {activeRoot_.get(), persistentRoot_.get(), overlayRoot_.get()})
         for (auto& ch : root->children_)
             if (SceneObject* f = ch->FindDeep(name, true)) return f;
     return nullptr;
@@ -255,7 +265,7 @@ std::size_t Engine::routineCount() const {
 void Engine::ResumeRoutines(bool endOfFrame) {
     std::vector<RoutineEntry*> due;
     for (auto& r : routines_) {
-        if (r->stopped || r->running) continue;
+        if (r->stopped || r->running || !RunsNow(r->owner)) continue;
         const WaitSpec& w = r->routine.handle().promise().wait;
         bool ready = false;
         switch (w.kind) {
@@ -307,8 +317,8 @@ void Engine::RunStarts() {
     batch.swap(pendingStarts_);
     for (Component* c : batch) {
         SceneObject* o = c->gameObject();
-        if (!o || !o->activeInHierarchy()) {
-            pendingStarts_.push_back(c);  // starts when it is next active
+        if (!o || !o->activeInHierarchy() || !RunsNow(c)) {
+            pendingStarts_.push_back(c);  // starts when it is next active and running
             continue;
         }
         if (c->started_) continue;
@@ -378,8 +388,11 @@ SceneObject* Engine::HitTest(Vec2 p) const {
         }
         for (auto& ch : o.children_) findCanvases(*ch);
     };
-    findCanvases(*activeRoot_);
-    findCanvases(*persistentRoot_);
+    if (!paused_) {
+        findCanvases(*activeRoot_);
+        findCanvases(*persistentRoot_);
+    }
+    findCanvases(*overlayRoot_);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
     SceneObject* hit = nullptr;
@@ -480,9 +493,11 @@ void Engine::Step(double dt) {
     if (dt < 0 || dt != dt) dt = 0;
     ++frame_;
     dt_ = dt;
-    time_ += dt;
+    realTime_ += dt;
+    if (!paused_) time_ += dt;
     activeRoot_->SetSize(screen_);
     persistentRoot_->SetSize(screen_);
+    overlayRoot_->SetSize(screen_);
 
     Guard("fetches", [] { Fetcher::Pump(); });
     for (auto& pump : pumps_) Guard("frame pump", pump);
@@ -490,9 +505,12 @@ void Engine::Step(double dt) {
     ProcessSceneLoads();
     DeliverInput();
     RunStarts();
-    RunUpdates(*persistentRoot_);
-    RunUpdates(*activeRoot_);
-    RunInvokes();
+    if (!paused_) {
+        RunUpdates(*persistentRoot_);
+        RunUpdates(*activeRoot_);
+    }
+    RunUpdates(*overlayRoot_);
+    if (!paused_) RunInvokes();
     ResumeRoutines(false);
     if (draw_) Guard("draw", draw_);
     ResumeRoutines(true);

@@ -13,6 +13,10 @@
 //   8. routines waiting for the end of the frame;
 //   9. removals, then a scene switch whose activation was allowed.
 // The clock is injected: the app passes real frame time, tests fixed steps.
+//
+// While the application is paused (a full-screen ad of the host covers it, as when a
+// phone sends the game to the background), game time stands still and only the overlay
+// root runs: its input, Start, Update and routines. The scene is still drawn beneath.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +79,12 @@ public:
     // persistent survive scene switches.
     SceneObject& sceneRoot() { return *activeRoot_; }
     SceneObject& persistentRoot() { return *persistentRoot_; }
+    // Objects that keep running while the application is paused (the host's overlays).
+    SceneObject& overlayRoot() { return *overlayRoot_; }
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+    // Time that passes whether paused or not.
+    double realTime() const { return realTime_; }
     const std::string& sceneName() const { return sceneName_; }
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr, bool active = true);
     void DontDestroyOnLoad(SceneObject* object);
@@ -124,6 +134,7 @@ private:
     };
 
     void DeliverInput();
+    bool RunsNow(const Component* c) const;
     void DeliverHostCallbacks();
     void RunStarts();
     void RunUpdates(SceneObject& o);
@@ -144,6 +155,9 @@ private:
     Input input_;
     std::unique_ptr<SceneObject> activeRoot_;
     std::unique_ptr<SceneObject> persistentRoot_;
+    std::unique_ptr<SceneObject> overlayRoot_;
+    bool paused_ = false;
+    double realTime_ = 0;
     std::string sceneName_;
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;

@@ -303,4 +303,28 @@ TEST_F(EngineTest, HostCallbacksReachTheNamedObjectOnTheNextFrame) {
     EXPECT_TRUE(log.ContainsText("Nobody"));
 }
 
+TEST_F(EngineTest, WhilePausedGameTimeStandsStillAndOnlyTheOverlayRuns) {
+    engine.CreateObject("game")->AddComponent<Recorder>("game");
+    engine.CreateObject("ad", &engine.overlayRoot())->AddComponent<Recorder>("ad");
+    Host* h = engine.CreateObject("timer")->AddComponent<Host>();
+    int fired = 0;
+    h->Invoke("ReadRewardFlag", 0.5, [&] { ++fired; });
+    engine.Step(0.1);
+    calls.clear();
+
+    engine.SetPaused(true);
+    for (int i = 0; i < 20; ++i) engine.Step(0.1);
+    EXPECT_DOUBLE_EQ(engine.time(), 0.1);
+    EXPECT_NEAR(engine.realTime(), 2.1, 1e-9);
+    EXPECT_EQ(fired, 0) << "a delayed call waits out the pause";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "game.Update"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ad.Update"), 20);
+
+    engine.SetPaused(false);
+    for (int i = 0; i < 4; ++i) engine.Step(0.1);
+    EXPECT_EQ(fired, 0);
+    engine.Step(0.1);
+    EXPECT_EQ(fired, 1) << "0.5 seconds of game time after it was asked";
+}
+
 }  // namespace

@@ -185,6 +185,7 @@ void SceneRenderer::Draw(Engine& engine) {
     };
     find(engine.sceneRoot());
     find(engine.persistentRoot());
+    find(engine.overlayRoot());
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [order, c] : canvases) DrawCanvasTree(*c, engine, nullptr);
