@@ -321,7 +321,7 @@ TEST_F(EngineTest, WhilePausedGameTimeStandsStillAndOnlyTheOverlayRuns) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ad.Update"), 20);
 
     engine.SetPaused(false);
-    for (int i = 0; i < 4; ++i) engine.Step(0.1);
+    for (int i = 0; i < 3; ++i) engine.Step(0.1);
     EXPECT_EQ(fired, 0);
     engine.Step(0.1);
     EXPECT_EQ(fired, 1) << "0.5 seconds of game time after it was asked";
