@@ -1,5 +1,8 @@
 #include "platform/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <utf8proc.h>
 
 namespace sb {
@@ -51,6 +54,14 @@ bool Unicode::IsWhiteSpace(char32_t c) {
 }
 
 std::string Unicode::ToUpper(std::string_view text) {
+    bool ascii = true;
+    for (char ch : text) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (ascii) {
+        std::string out(text);
+        for (char& ch : out)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        return out;
+    }
     std::string out;
     out.reserve(text.size());
     char32_t c;
@@ -66,7 +77,44 @@ std::string Unicode::ToUpper(std::string_view text) {
     return out;
 }
 
+std::string_view Unicode::TrimView(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    char32_t c;
+    while (begin < end) {
+        std::size_t n = decode(text, begin, c);
+        if (!IsWhiteSpace(c)) break;
+        begin += n;
+    }
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t n = decode(text, start, c);
+        // A broken sequence at the end decodes short of `end`: it is not white space.
+        if (start + n != end || !IsWhiteSpace(c)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
 std::string Unicode::Trim(std::string_view text) {
+    if (IsValidUtf8(text)) {
+        // Valid text can be walked back from its end: step over continuation bytes.
+        std::size_t begin = 0, end = text.size();
+        char32_t c;
+        while (begin < end) {
+            std::size_t n = decode(text, begin, c);
+            if (!IsWhiteSpace(c)) break;
+            begin += n;
+        }
+        while (end > begin) {
+            std::size_t start = end - 1;
+            while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+            decode(text, start, c);
+            if (!IsWhiteSpace(c)) break;
+            end = start;
+        }
+        return std::string(text.substr(begin, end - begin));
+    }
     std::size_t begin = 0;
     char32_t c;
     while (begin < text.size()) {
@@ -154,6 +202,14 @@ void Unicode::AppendUtf8(std::string& out, char32_t c) {
 
 bool Unicode::IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // Runs of plain ASCII, eight bytes at a time: most story text is mostly ASCII.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= text.size()) break;
         auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             ++i;

@@ -62,11 +62,21 @@ std::string normaliseEmotion(const std::string& word) {
     return word;
 }
 
+// Tags are upper-cased before they are compared; ASCII tags, nearly all of them, are
+// upper-cased in place.
+std::string upperTag(std::string tag) {
+    for (char ch : tag)
+        if (static_cast<unsigned char>(ch) >= 0x80) return Unicode::ToUpper(tag);
+    for (char& ch : tag)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return tag;
+}
+
 void readTags(const JsonValue& passage, PassagScript& node) {
     JsonValue tags = passage["tags"];
     std::size_t n = tags.Count();
     for (std::size_t i = 0; i < n; ++i) {
-        std::string tag = Unicode::ToUpper(tags.At(i).Text());
+        std::string tag = upperTag(tags.At(i).Text());
         if (tag == "CHANGE") {
             std::string text = passage["text"].Text();
             std::string line = Unicode::Trim(cut(text, 0, find(text, "\n")));
@@ -95,44 +105,48 @@ void readTags(const JsonValue& passage, PassagScript& node) {
 }
 
 void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneObject& o) {
-    std::string text = passage["text"].Text();
+    // Views into the one copy of the text, so a passage costs few allocations.
+    const std::string whole = passage["text"].Text();
+    std::string_view text = whole;
     long k = find(text, "\n\n[[");
     if (k >= 1) {
-        text.resize(static_cast<std::size_t>(k));
+        text = text.substr(0, static_cast<std::size_t>(k));
     } else {
         k = find(text, "\n[[");
-        if (k >= 1) text.resize(static_cast<std::size_t>(k));
+        if (k >= 1) text = text.substr(0, static_cast<std::size_t>(k));
         else Log::Write(o.name());
     }
-    text = Unicode::Trim(text);
+    text = Unicode::TrimView(text);
 
-    std::string rest = text;
+    std::string_view rest = text;
     long c = find(text, ":");
     if (c >= 1) {
-        node.charName = Unicode::Trim(cut(text, 0, c));
+        node.charName = Unicode::Sanitize(Unicode::TrimView(text.substr(0, static_cast<std::size_t>(c))));
         if (arabic) node.charName = ArabicFixer::Fix(node.charName, true);
-        rest = Unicode::Trim(std::string_view(text).substr(static_cast<std::size_t>(c) + 1));
+        rest = Unicode::TrimView(text.substr(static_cast<std::size_t>(c) + 1));
     }
 
     long open = find(rest, "(");
     long close = find(rest, ")");
     std::string body;
     if (k < 1) {
-        body = Unicode::Trim(rest);
+        body = Unicode::Sanitize(rest);
         if (arabic) body = ArabicFixer::Fix(body, false, true);
     } else if (open < 0) {
         node.emotion = "NORMAL";
-        body = rest;
+        body = Unicode::Sanitize(rest);
         if (arabic) body = ArabicFixer::Fix(body, true);
     } else {
         std::string word = cut(rest, open + 1, close - open - 1);
-        node.emotion = Unicode::ToUpper(normaliseEmotion(Unicode::ToUpper(Unicode::Trim(word))));
-        body = rest;
-        body.erase(static_cast<std::size_t>(open), static_cast<std::size_t>(close - open + 1));
-        body = Unicode::Trim(body);
+        node.emotion = normaliseEmotion(Unicode::ToUpper(Unicode::TrimView(word)));
+        std::string joined;
+        joined.reserve(rest.size());
+        joined.append(rest.substr(0, static_cast<std::size_t>(open)));
+        joined.append(rest.substr(static_cast<std::size_t>(close) + 1));
+        body = Unicode::Sanitize(Unicode::TrimView(joined));
         if (arabic) body = ArabicFixer::Fix(body, true);
     }
-    node.text = body;
+    node.text = std::move(body);
 
     JsonValue links = passage["links"];
     std::size_t n = links.Count();
@@ -141,7 +155,7 @@ void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneOb
         for (std::size_t i = 0; i < n; ++i) {
             std::string name = links.At(i)["name"].Text();
             std::size_t bar = name.find('|');
-            names[i] = (bar != std::string::npos && bar >= 1) ? name.substr(bar + 1) : name;
+            names[i] = (bar != std::string::npos && bar >= 1) ? name.substr(bar + 1) : std::move(name);
         }
         node.links = std::move(names);
     }
