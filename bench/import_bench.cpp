@@ -43,20 +43,25 @@ const std::string& document() {
     return doc;
 }
 
+// Reads every member the importer reads, and nothing more.
+std::size_t walk(simdjson::dom::parser& parser, const std::string& doc) {
+    simdjson::dom::element root = parser.parse(doc);
+    std::size_t bytes = 0;
+    for (simdjson::dom::element p : root["passages"].get_array()) {
+        bytes += std::string_view(p["name"]).size();
+        bytes += std::string_view(p["text"]).size();
+        for (simdjson::dom::element t : p["tags"].get_array()) bytes += std::string_view(t).size();
+        for (simdjson::dom::element l : p["links"].get_array())
+            bytes += std::string_view(l["name"]).size();
+    }
+    return bytes;
+}
+
 void BM_PlainWalkOf10000Passages(benchmark::State& state) {
     const std::string& doc = document();
     simdjson::dom::parser parser;
     for (auto _ : state) {
-        simdjson::dom::element root = parser.parse(doc);
-        std::size_t bytes = 0;
-        for (simdjson::dom::element p : root["passages"].get_array()) {
-            bytes += std::string_view(p["name"]).size();
-            bytes += std::string_view(p["text"]).size();
-            for (simdjson::dom::element t : p["tags"].get_array()) bytes += std::string_view(t).size();
-            for (simdjson::dom::element l : p["links"].get_array())
-                bytes += std::string_view(l["name"]).size();
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(walk(parser, doc));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
@@ -67,16 +72,7 @@ void BM_PlainWalkOf10000PassagesFreshParser(benchmark::State& state) {
     const std::string& doc = document();
     for (auto _ : state) {
         simdjson::dom::parser parser;
-        simdjson::dom::element root = parser.parse(doc);
-        std::size_t bytes = 0;
-        for (simdjson::dom::element p : root["passages"].get_array()) {
-            bytes += std::string_view(p["name"]).size();
-            bytes += std::string_view(p["text"]).size();
-            for (simdjson::dom::element t : p["tags"].get_array()) bytes += std::string_view(t).size();
-            for (simdjson::dom::element l : p["links"].get_array())
-                bytes += std::string_view(l["name"]).size();
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(walk(parser, doc));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }

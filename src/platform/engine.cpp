@@ -377,24 +377,30 @@ void Engine::DeliverHostCallbacks() {
 
 // ---------------------------------------------------------------- input
 
-SceneObject* Engine::HitTest(Vec2 p) const {
-    // Canvases in draw order; inside each, depth first. The last hit is the topmost.
+std::vector<SceneObject*> Engine::CanvasesInDrawOrder(bool forInput) const {
     std::vector<std::pair<int, SceneObject*>> canvases;
-    std::function<void(SceneObject&)> findCanvases = [&](SceneObject& o) {
+    std::function<void(SceneObject&)> find = [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         if (auto* c = o.GetComponent<Canvas>()) {
             canvases.emplace_back(c->sortingOrder, &o);
             return;
         }
-        for (auto& ch : o.children_) findCanvases(*ch);
+        for (auto& ch : o.children_) find(*ch);
     };
-    if (!paused_) {
-        findCanvases(*activeRoot_);
-        findCanvases(*persistentRoot_);
+    if (!(forInput && paused_)) {
+        find(*activeRoot_);
+        find(*persistentRoot_);
     }
-    findCanvases(*overlayRoot_);
+    find(*overlayRoot_);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<SceneObject*> out;
+    out.reserve(canvases.size());
+    for (auto& c : canvases) out.push_back(c.second);
+    return out;
+}
+
+SceneObject* Engine::HitTest(Vec2 p) const {
     SceneObject* hit = nullptr;
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
@@ -409,7 +415,7 @@ SceneObject* Engine::HitTest(Vec2 p) const {
         }
         for (auto& ch : o.children_) visit(*ch);
     };
-    for (auto& [order, canvas] : canvases) visit(*canvas);
+    for (SceneObject* canvas : CanvasesInDrawOrder(true)) visit(*canvas);
     return hit;
 }
 

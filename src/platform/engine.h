@@ -94,6 +94,9 @@ public:
     // Finds an active object by name anywhere in the live scenes (null when absent).
     SceneObject* FindObject(std::string_view name) const;
     SceneObject* FindObjectIncludingInactive(std::string_view name) const;
+    // The active canvases in the order they are drawn (the last is on top). While the
+    // application is paused, input reaches only the overlay's canvases.
+    std::vector<SceneObject*> CanvasesInDrawOrder(bool forInput = false) const;
 
     // Called once per frame in phase 1, after the fetcher's own pump.
     void AddFramePump(std::function<void()> pump);

@@ -97,24 +97,7 @@ std::string_view Unicode::TrimView(std::string_view text) {
 }
 
 std::string Unicode::Trim(std::string_view text) {
-    if (IsValidUtf8(text)) {
-        // Valid text can be walked back from its end: step over continuation bytes.
-        std::size_t begin = 0, end = text.size();
-        char32_t c;
-        while (begin < end) {
-            std::size_t n = decode(text, begin, c);
-            if (!IsWhiteSpace(c)) break;
-            begin += n;
-        }
-        while (end > begin) {
-            std::size_t start = end - 1;
-            while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-            decode(text, start, c);
-            if (!IsWhiteSpace(c)) break;
-            end = start;
-        }
-        return std::string(text.substr(begin, end - begin));
-    }
+    if (IsValidUtf8(text)) return std::string(TrimView(text));
     std::size_t begin = 0;
     char32_t c;
     while (begin < text.size()) {

@@ -174,21 +174,7 @@ void SceneRenderer::Draw(Engine& engine) {
     SDL_RenderClear(renderer_);
     DrawWorld(engine);
 
-    std::vector<std::pair<int, SceneObject*>> canvases;
-    std::function<void(SceneObject&)> find = [&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (auto* c = o.GetComponent<Canvas>()) {
-            canvases.emplace_back(c->sortingOrder, &o);
-            return;
-        }
-        for (auto& ch : o.children()) find(*ch);
-    };
-    find(engine.sceneRoot());
-    find(engine.persistentRoot());
-    find(engine.overlayRoot());
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [order, c] : canvases) DrawCanvasTree(*c, engine, nullptr);
+    for (SceneObject* c : engine.CanvasesInDrawOrder()) DrawCanvasTree(*c, engine, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
