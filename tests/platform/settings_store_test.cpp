@@ -18,14 +18,14 @@
 #include "platform/scoped_env.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/static_state.h"
-#include "platform/temp_folder.h"
+#include "platform/scratch_folder.h"
 
 namespace sb {
 namespace {
 
 namespace fs = std::filesystem;
 using sb::testing::ScopedEnv;
-using sb::testing::TempFolder;
+using sb::testing::ScratchFolder;
 
 void writeBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
@@ -88,7 +88,7 @@ class SqliteHarness final : public Harness {
     }
 
   private:
-    TempFolder folder_{"contract"};
+    ScratchFolder folder_;
     std::unique_ptr<SqliteSettingsStore> store_;
 };
 
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SqliteSettingsStoreTest : public ::testing::Test {
   protected:
-    TempFolder folder{"sqlite-store"};
+    ScratchFolder folder;
     fs::path path = folder.path() / "progress.db";
     LogCapture log;
 
@@ -411,8 +411,8 @@ TEST_F(SqliteSettingsStoreTest, StoredValuesTheStoreCannotHoldAreIgnoredWithALog
 // ---- Where the store lives. ----
 
 TEST(SqliteSettingsStoreDefaultPath, FollowsXdgDataHomeElseTheHomeFolder) {
-    TempFolder home{"home"};
-    TempFolder xdg{"xdg"};
+    ScratchFolder home;
+    ScratchFolder xdg;
     ScopedEnv homeEnv("HOME", home.path().c_str());
     const fs::path underHome = home.path() / ".local/share/stagebook/progress.db";
     const fs::path underXdg = xdg.path() / "stagebook/progress.db";
