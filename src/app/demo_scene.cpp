@@ -24,7 +24,7 @@ void BuildDemoScene(SceneObject& root) {
     SceneObject* emma = root.AddChild("Emma");
     emma->SetLocalPosition({-2.3f, -5.0f, 0});
     int order = 10;
-    for (const char* part : {"hair_back", "arm_left_default", "body_default", "arm_right_default",
+    for (const char* part : {"hair_back_0", "arm_left_default", "body_default", "arm_right_default",
                              "head", "face_happy", "eyes", "hair_0"}) {
         SpriteRef s = res.LoadSprite(std::string("characters/Emma/") + part);
         if (!s) continue;
