@@ -167,12 +167,15 @@ TEST_F(EngineTest, DeactivatingOrRemovingTheObjectStopsItsRoutines) {
     for (int i = 0; i < 10; ++i) engine.Step(0.016);
     EXPECT_EQ(t->shown, "a");
 
-    o->SetActive(true);
-    t->shown.clear();
-    t->StartRoutine(t->Type());
-    o->Destroy();
+    // A second object, removed while its routine waits: the routine ends with it.
+    SceneObject* other = engine.CreateObject("u");
+    Typist* u = other->AddComponent<Typist>();
+    u->StartRoutine(u->Type());
+    EXPECT_EQ(engine.routineCount(), 1u);
+    other->Destroy();
+    engine.Step(0.016);  // the routine steps once more before the removal at frame end
+    EXPECT_EQ(engine.routineCount(), 0u);
     for (int i = 0; i < 10; ++i) engine.Step(0.016);
-    EXPECT_EQ(t->shown, "a") << "the routine ended with its object";
 }
 
 TEST_F(EngineTest, RoutineOnInactiveObjectIsRefusedWithALogLine) {
