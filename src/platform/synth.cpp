@@ -209,11 +209,14 @@ double freqOf(int pitch) {
     return 440.0 * std::pow(2.0, (pitch - 69) / 12.0);
 }
 
-// How many frames a note sounds: held plus its release, or less when it dies away first.
+// How long a note sounds: held plus its release, or less when it dies away first (-60 dB).
+double soundSeconds(const SynthVoice& v, double held) {
+    double natural = v.sustain > 0 ? 1e9 : v.attack + 6.9 * v.decay;
+    return std::min(held + v.release, natural);
+}
 std::size_t soundFrames(const SynthVoice& v, std::size_t held) {
-    double natural = v.sustain > 0 ? 1e9 : v.attack + 6.9 * v.decay;  // -60 dB
-    double frames = std::min(static_cast<double>(held) + v.release * kRate, natural * kRate);
-    return static_cast<std::size_t>(std::max(frames, 1.0));
+    double seconds = soundSeconds(v, static_cast<double>(held) / kRate);
+    return static_cast<std::size_t>(std::max(seconds * kRate, 1.0));
 }
 
 // ---------------------------------------------------------------- instruments
@@ -970,7 +973,18 @@ class Parser {
         }
         double beats = std::max(end, score_.loopBeats);
         double seconds = beats * 60.0 / score_.tempo + (score_.looping() ? 0 : score_.tail);
-        if (seconds > Synth::kMaxSeconds) failScore("the sound is longer than 120 seconds");
+        if (seconds > Synth::kMaxSeconds) {
+            failScore("the sound is longer than 120 seconds");
+            return;
+        }
+        // Rendering costs the time every note sounds: bound it, so no score can stall a load.
+        double sounding = 0;
+        for (const auto& v : score_.voices)
+            for (const auto& n : v.notes)
+                sounding += soundSeconds(v, n.length * 60.0 / score_.tempo);
+        if (sounding > Synth::kMaxSoundingSeconds)
+            failScore("too many notes sound at once (" + std::to_string(std::lround(sounding)) +
+                      " seconds of notes in all, at most 1500)");
     }
 
     SynthScore score_;

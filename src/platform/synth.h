@@ -105,6 +105,9 @@ class Synth {
     // score that cannot be read.
     static constexpr double kMaxSeconds = 120;
     static constexpr double kSilentSeconds = 0.1;
+    // The most note-time a score may ask for, summed over its notes: a bound on the work of
+    // rendering it (the game's densest piece sounds under 300 seconds of notes).
+    static constexpr double kMaxSoundingSeconds = 1500;
 
     // Reads a score. On a fault returns nothing and sets `error` to "line N: what is wrong".
     static std::optional<SynthScore> Parse(std::string_view text, std::string* error = nullptr);

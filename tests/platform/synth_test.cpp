@@ -232,6 +232,7 @@ TEST(Synth, AScoreThatCannotBeReadIsNamedInTheLogAndGivesAShortSilence) {
          "line 2: too many notes"},
         {"voice v piano\nv: C4:64 (r:64)*256", "the sound is longer than 120 seconds"},
         {"tempo 20\nloop 1024\nvoice v piano\nv: C4", "the sound is longer than 120 seconds"},
+        {"voice v pad\nv: ([C4 E4 G4 C5 E5 G5 C6 E6]:1/4)*250", "too many notes sound at once"},
         {std::string("\x00\xff\xfe voice\x01", 8), "line 1: unknown statement"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/log.h"
@@ -111,8 +112,13 @@ void MixerBackend::Preload(const std::vector<AudioClipRef>& clips) {
     };
     unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> threads;
-    for (unsigned w = 1; w < std::min<std::size_t>(workers, jobs.size()); ++w)
-        threads.emplace_back(work);
+    for (unsigned w = 1; w < std::min<std::size_t>(workers, jobs.size()); ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: this one does the rest
+        }
+    }
     work();
     for (auto& t : threads) t.join();
     for (const Job& job : jobs) chunks_[job.path] = makeChunk(job.pcm, job.path);
