@@ -48,7 +48,7 @@ class AudioManager : public Component {
     // Builds an object "AudioManager" under `parent` with the three sources as children
     // "Music", "Effects" and "Ringing", and fills the sources and clips from the clip table
     // at `clipTable` (a resource path). The object is active when it returns, so a second
-    // manager has already removed itself (see Awake).
+    // manager has already asked for its own removal (see Awake): callers use Instance.
     static AudioManager* Create(SceneObject& parent, std::string_view clipTable = "audio");
 
     AudioManager();
