@@ -30,6 +30,10 @@ bench: build
 shots: build
 	mkdir -p docs/screenshots
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --demo --out docs/screenshots/demo.png
+	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage BOSTON --chars Emma,Stephen --out docs/screenshots/stage-boston.png
+	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage CAFEB --chars Chris,Nataly --out docs/screenshots/stage-cafeb.png
+	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage LIBRARY --chars Samantha,Simon --out docs/screenshots/stage-library.png
+	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage ROOMN --chars Nick,Oliver --size 1200x1600 --out docs/screenshots/stage-roomn-3x4.png
 
 asan: deps
 	cmake --preset asan

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/demo_scene.h"
+#include "app/stage_scene.h"
 #include "cli/content_root.h"
 #include "cli/options.h"
 #include "cli/story_commands.h"
@@ -18,12 +20,16 @@
 #include "platform/layered_resources.h"
 #include "platform/log.h"
 #include "platform/static_state.h"
+#include "platform/unicode.h"
+#include "stage/location_table.h"
+#include "stage/ref_script.h"
 
 namespace {
 
 const char* kUsage =
     "usage: stagebook [play] [--content DIR]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
+    "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
     "       stagebook check DIR/CODE/CHAPTER<N>.txt ...\n"
@@ -48,9 +54,63 @@ sb::sdl::Resolver resolver() {
     return [](const std::string& p) { return sb::Resources::Current()->ResolveFile(p); };
 }
 
+// The names of a comma-separated list, blanks around each trimmed; empty ones dropped.
+std::vector<std::string> splitNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        std::string name = sb::Unicode::Trim(std::string_view(list).substr(start, comma - start));
+        if (!name.empty()) names.push_back(name);
+        start = comma + 1;
+    }
+    return names;
+}
+
+// Checked before the stage is built, which takes a while: its characters are many pictures.
+bool stageRequestFits(const std::string& location, const std::vector<std::string>& chars) {
+    if (!sb::FindLocation(sb::Unicode::ToUpper(location))) {
+        std::fprintf(stderr, "stagebook shot: %s is not a location\n", location.c_str());
+        return false;
+    }
+    if (chars.size() > 2) {
+        std::fprintf(stderr, "stagebook shot: the stage has two slots, not %zu\n", chars.size());
+        return false;
+    }
+    return true;
+}
+
+// Puts the location and the characters on the stage the way a change-scene passage does,
+// and lets the splash play out, so the picture shows what the player sees afterwards.
+bool setUpStage(sb::Engine& engine, const std::string& location,
+                const std::vector<std::string>& chars) {
+    for (const std::string& c : chars)
+        if (sb::RefScript::CastIndex(c) < 0) {
+            std::fprintf(stderr, "stagebook shot: %s is not a character\n", c.c_str());
+            return false;
+        }
+    sb::RefScript* stage = sb::RefScript::Instance;
+    if (!stage) {
+        std::fprintf(stderr, "stagebook shot: the stage could not be built\n");
+        return false;
+    }
+    stage->ActivateItem(location);
+    for (const std::string& c : chars) stage->ActivateItem(c);
+    for (int frame = 0; frame < 200; ++frame) engine.Step(1.0 / 60);
+    stage->CenterCamera();
+    engine.Step(1.0 / 60);
+    return true;
+}
+
 int shot(const sb::Options& o) {
-    if (!o.has("--demo")) {
-        std::fprintf(stderr, "stagebook shot: say what to draw (--demo)\n%s", kUsage);
+    if (o.has("--demo") == o.has("--stage")) {
+        std::fprintf(stderr, "stagebook shot: say what to draw (--demo or --stage LOCATION)\n%s",
+                     kUsage);
+        return 2;
+    }
+    if (o.has("--chars") && !o.has("--stage")) {
+        std::fprintf(stderr, "stagebook shot: --chars goes with --stage\n");
         return 2;
     }
     if (!o.has("--out")) {
@@ -64,9 +124,17 @@ int shot(const sb::Options& o) {
     }
     sb::Engine engine;
     engine.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
-    engine.RegisterScene("demo", sb::BuildDemoScene);
-    engine.LoadScene("demo");
-    engine.Step(1.0 / 60);
+    if (o.has("--stage")) {
+        const std::vector<std::string> chars = splitNames(o.get("--chars"));
+        if (!stageRequestFits(o.get("--stage"), chars)) return 2;
+        engine.RegisterScene("stage", sb::BuildStageScene);
+        engine.LoadScene("stage");
+        if (!setUpStage(engine, o.get("--stage"), chars)) return 2;
+    } else {
+        engine.RegisterScene("demo", sb::BuildDemoScene);
+        engine.LoadScene("demo");
+        engine.Step(1.0 / 60);
+    }
     if (!sb::sdl::SaveScreenshot(engine, o.get("--out"), resolver())) return 1;
     std::printf("wrote %s\n", o.get("--out").c_str());
     return 0;
@@ -94,7 +162,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches;
-    if (o.command == "shot") withValue.insert({"--out", "--size"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
     else if (o.command != "play") {

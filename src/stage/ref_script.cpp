@@ -1,9 +1,15 @@
 #include "stage/ref_script.h"
 
+#include <charconv>
+
+#include "platform/camera.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/sprite_renderer.h"
 #include "platform/static_state.h"
 #include "platform/unicode.h"
+#include "stage/character_script.h"
 #include "story/passag_script.h"
 
 namespace sb {
@@ -11,18 +17,31 @@ namespace sb {
 RefScript* RefScript::Instance = nullptr;
 NameSet RefScript::currNameset;
 std::function<void(int)> RefScript::switchLanguageIcon;
+std::optional<std::string> RefScript::currentActiveBg;
+MyDelegate RefScript::OnChangeDelegate;
+CharacterScript* RefScript::emmaCharScr = nullptr;
+CharacterScript* RefScript::stephenCharScr = nullptr;
+CharacterScript* RefScript::chrisCharScr = nullptr;
+CharacterScript* RefScript::nickCharScr = nullptr;
+CharacterScript* RefScript::natalyCharScr = nullptr;
+CharacterScript* RefScript::samanthaCharScr = nullptr;
+CharacterScript* RefScript::simonCharScr = nullptr;
+CharacterScript* RefScript::oliverCharScr = nullptr;
 
 namespace {
 const bool kRegistered = StaticState::Register([] {
     RefScript::Instance = nullptr;
     RefScript::currNameset = NameSet{};
     RefScript::switchLanguageIcon = nullptr;
+    RefScript::currentActiveBg.reset();
+    RefScript::OnChangeDelegate = nullptr;
+    for (CharacterScript** slot : RefScript::charScriptSlots()) *slot = nullptr;
 });
 
-constexpr const char* kFieldNames[8] = {"Emma",     "Stephen", "Chris", "Nick",
-                                        "Nataly",   "Samantha", "Simon", "Oliver"};
-constexpr const char* kUpperNames[8] = {"EMMA",     "STEPHEN", "CHRIS", "NICK",
-                                        "NATALY",   "SAMANTHA", "SIMON", "OLIVER"};
+constexpr const char* kFieldNames[8] = {"Emma",   "Stephen",  "Chris", "Nick",
+                                        "Nataly", "Samantha", "Simon", "Oliver"};
+constexpr const char* kUpperNames[8] = {"EMMA",   "STEPHEN",  "CHRIS", "NICK",
+                                        "NATALY", "SAMANTHA", "SIMON", "OLIVER"};
 }  // namespace
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -41,10 +60,84 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return out;
 }
 
-void RefScript::Awake() { Instance = this; }
+RefScript::RefScript() : self_(std::make_shared<RefScript*>(this)) {
+    (void)kRegistered;
+    // Scene controls and animation events call these by name.
+    OnMessage("ActivateItem", [this](const std::string& s) { ActivateItem(s); });
+    OnMessage("DeactivateAll", [this](const std::string&) { DeactivateAll(); });
+    OnMessage("DeactivateCharacters", [this](const std::string&) { DeactivateCharacters(); });
+    OnMessage("CenterCamera", [this](const std::string&) { CenterCamera(); });
+    OnMessage("FocusCamera", [this](const std::string& s) { FocusCamera(s); });
+    OnMessage("ResetAllCharsClothes", [this](const std::string&) { ResetAllCharsClothes(); });
+    OnMessage("EquipAltClothes", [this](const std::string&) { EquipAltClothes(); });
+    OnMessage("SwapNameset", [this](const std::string& s) { SwapNameset(s); });
+}
+
+RefScript::~RefScript() {
+    *self_ = nullptr;
+    // An engine torn down without removal hooks must not leave the slot dangling.
+    if (Instance == this) Instance = nullptr;
+}
+
+void RefScript::Awake() {
+    Instance = this;
+    thisRend = gameObject()->GetComponent<SpriteRenderer>();
+    Camera* cam = Camera::main();
+    mainCam = cam ? cam->gameObject() : nullptr;
+    oneFrame = EndOfFrame();
+    applyAspectRule();
+
+    if (!emmaCharScr) {
+        auto objects = castObjects();
+        auto slots = charScriptSlots();
+        for (std::size_t i = 0; i < 8; ++i)
+            *slots[i] = objects[i] ? objects[i]->GetComponent<CharacterScript>() : nullptr;
+    }
+}
+
+void RefScript::applyAspectRule() {
+    if (!mainCam) {
+        Log::Write("RefScript: no main camera; the camera stays where it is");
+        return;
+    }
+    const float a = mainCam->GetComponent<Camera>()->aspect();
+    char digits[32];
+    auto end = std::to_chars(digits, digits + sizeof digits, a).ptr;
+    Log::Write("Aspects" + std::string(digits, end));
+    if (a > 0.725f && a < 0.775f) {
+        camOffset = 2;
+        Log::Write("its 3;4");
+    } else if (a > 0.62f && a < 0.63f) {
+        camOffset = 1;
+    } else if (a > 0.55f && a < 0.57f) {
+        camOffset = 0;
+    }
+}
 
 void RefScript::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+std::array<SceneObject*, 8> RefScript::castObjects() const {
+    return {emmaChar,   stehpenChar,  chrisChar, nickChar,
+            natalyChar, samanthaChar, simonChar, oliverChar};
+}
+
+std::array<CharacterScript**, 8> RefScript::charScriptSlots() {
+    return {&emmaCharScr,   &stephenCharScr,  &chrisCharScr, &nickCharScr,
+            &natalyCharScr, &samanthaCharScr, &simonCharScr, &oliverCharScr};
+}
+
+int RefScript::CastIndex(const std::string& name) {
+    const std::string wanted = Unicode::ToUpper(name);
+    auto names = currNameset.fields();
+    for (std::size_t i = 0; i < 8; ++i) {
+        // A name set that was never chosen has empty names; they must not make an empty
+        // item a character.
+        if (names[i]->empty()) continue;
+        if (Unicode::ToUpper(*names[i]) == wanted) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void RefScript::SwapNameset(const std::string& lng) {
@@ -54,11 +147,11 @@ void RefScript::SwapNameset(const std::string& lng) {
         const NameSet* set;
         int icon;
     };
-    const Row rows[] = {{"local_en", &englishNames, 0},  {"local_it", &italianNames, 4},
-                        {"local_fr", &frenchNames, 2},   {"local_tr", &turkishNames, 5},
-                        {"local_ru", &rusianNames, 1},   {"local_de", &germanNames, 3},
+    const Row rows[] = {{"local_en", &englishNames, 0},   {"local_it", &italianNames, 4},
+                        {"local_fr", &frenchNames, 2},    {"local_tr", &turkishNames, 5},
+                        {"local_ru", &rusianNames, 1},    {"local_de", &germanNames, 3},
                         {"local_pt", &portugeseNames, 8}, {"local_es", &spanishNames, 7},
-                        {"local_pl", &polishNames, 9},   {"local_ar", &defaultNames, 6}};
+                        {"local_pl", &polishNames, 9},    {"local_ar", &defaultNames, 6}};
     for (const Row& r : rows) {
         if (lng != r.code) continue;
         if (lng == "local_ar") PassagScript::isArabic = true;
@@ -104,10 +197,10 @@ bool RefScript::LoadNameSets(const std::string& json) {
         const char* key;
         NameSet* set;
     };
-    const Slot slots[] = {{"defaultNames", &defaultNames},   {"arabicNames", &arabicNames},
-                          {"englishNames", &englishNames},   {"frenchNames", &frenchNames},
-                          {"italianNames", &italianNames},   {"turkishNames", &turkishNames},
-                          {"rusianNames", &rusianNames},     {"germanNames", &germanNames},
+    const Slot slots[] = {{"defaultNames", &defaultNames},     {"arabicNames", &arabicNames},
+                          {"englishNames", &englishNames},     {"frenchNames", &frenchNames},
+                          {"italianNames", &italianNames},     {"turkishNames", &turkishNames},
+                          {"rusianNames", &rusianNames},       {"germanNames", &germanNames},
                           {"portugeseNames", &portugeseNames}, {"spanishNames", &spanishNames},
                           {"polishNames", &polishNames}};
     bool ok = true;

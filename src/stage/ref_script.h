@@ -1,18 +1,31 @@
-// The stage director. It holds the character names of every language and the current
-// name set that the stage recognises speakers and stage items by; Arabic mode follows
-// the current set. (Locations, cast, camera and costumes join it on the stage.)
+// The stage director. It turns a passage's stage items into changes on the stage: a
+// character name puts that character into a free slot, a location keyword changes the
+// background and the music under the main menu's splash. It glides the camera to the
+// speaker, dresses the side characters, and holds every language's character names with
+// the current name set that speakers and stage items are recognised by.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
+#include "platform/routine.h"
+#include "platform/vec.h"
 #include "stage/name_set.h"
 
 namespace sb {
 
+class CharacterScript;
+class SpriteRenderer;
+
+// A pending stage change: no arguments, no result.
+using MyDelegate = std::function<void()>;
+
 class RefScript : public Component {
-public:
+  public:
     // Name sets, scene data (see LoadNameSets).
     NameSet defaultNames, arabicNames, englishNames, frenchNames, italianNames, turkishNames,
         rusianNames, germanNames, portugeseNames, spanishNames, polishNames;
@@ -23,9 +36,79 @@ public:
     // Told the language icon number when the name set follows a language; the main menu
     // connects it to its settings panel.
     static std::function<void(int icon)> switchLanguageIcon;
+    // The keyword of the location asked for last; no value at process start, empty after
+    // going home, so that the next location is applied whatever it is.
+    static std::optional<std::string> currentActiveBg;
+    // The pending location change, one at most; it stays after it has run.
+    static MyDelegate OnChangeDelegate;
 
+    // The background renderer: the sprite renderer on the director's own object.
+    SpriteRenderer* thisRend = nullptr;
+
+    // The cast, scene data, in name-set order.
+    SceneObject* emmaChar = nullptr;
+    SceneObject* stehpenChar = nullptr;
+    SceneObject* chrisChar = nullptr;
+    SceneObject* nickChar = nullptr;
+    SceneObject* natalyChar = nullptr;
+    SceneObject* samanthaChar = nullptr;
+    SceneObject* simonChar = nullptr;
+    SceneObject* oliverChar = nullptr;
+    // Their controllers, fetched when the first director awakes and kept while Emma's
+    // lives. A slot is empty once its controller is removed.
+    static CharacterScript* emmaCharScr;
+    static CharacterScript* stephenCharScr;
+    static CharacterScript* chrisCharScr;
+    static CharacterScript* nickCharScr;
+    static CharacterScript* natalyCharScr;
+    static CharacterScript* samanthaCharScr;
+    static CharacterScript* simonCharScr;
+    static CharacterScript* oliverCharScr;
+
+    // The two slot markers, scene data; only their world positions count.
+    SceneObject* leftCharPos = nullptr;
+    SceneObject* rightCharPos = nullptr;
+    bool isLeftTaken = false;
+    bool isRightTaken = false;
+
+    // The main camera's object, taken when the director awakes.
+    SceneObject* mainCam = nullptr;
+    // How far the camera stays inward from a slot: scene data, replaced by the aspect
+    // rule for the screens it knows.
+    float camOffset = 0.0f;
+    Vec3 targetPos{};
+    SceneObject* characterToLookAt = nullptr;
+    WaitAwaiter oneFrame = EndOfFrame();
+
+    RefScript();
+    ~RefScript() override;
+
+    // Publishes the director, takes the background renderer and the camera, applies the
+    // aspect rule and fetches the characters' controllers.
     void Awake() override;
     void OnDestroy() override;
+
+    // Locations. A character name (any case) goes on stage; a keyword of the location
+    // table starts the splash, saves the resume point and makes its change pending;
+    // anything else is logged.
+    void ActivateItem(const std::string& s);
+    // Runs the pending change: the new background, then the keyword's music.
+    static void DoChange();
+
+    // Cast and camera.
+    Vec3 GetChar(const std::string& character);
+    CharacterScript* GetCharScript(const std::string& character) const;
+    void PositionCharactersAndEnableIt(SceneObject* character);
+    void DeactivateAll();
+    void DeactivateCharacters();
+    void CenterCamera();
+    void FocusCamera(const std::string& charName);
+    // The glide toward a speaker's framing, at 30 units per second, one step a frame.
+    Routine FocusOn(Vec3 _position);
+
+    // Costumes of the two side characters who change for the ball.
+    void ResetAllCharsClothes();
+    void EquipAltClothes();
 
     // Follows a catalogue name ("local_" + language code).
     void SwapNameset(const std::string& lng);
@@ -41,6 +124,21 @@ public:
     // "defaultNames", "arabicNames", "englishNames", ...). False, with log lines, when the
     // data is unusable; the sets read so far stay.
     bool LoadNameSets(const std::string& json);
+
+    // The eight character objects and the eight controller slots, in name-set order.
+    std::array<SceneObject*, 8> castObjects() const;
+    static std::array<CharacterScript**, 8> charScriptSlots();
+    // Index (0 = Emma ... 7 = Oliver) of the character whose current name, upper-cased,
+    // equals the upper-cased name; -1 for none. Unset names never match.
+    static int CastIndex(const std::string& name);
+
+  private:
+    void applyAspectRule();
+    void saveResumePoint();
+    void applyBackground(const std::string& keyword);
+
+    // Lets a pending change know whether the director that made it still exists.
+    std::shared_ptr<RefScript*> self_;
 };
 
 // Plain, case-sensitive replacement of every occurrence, left to right.

@@ -1,0 +1,91 @@
+#include "app/stage_scene.h"
+
+#include "menus/main_menu_script.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui.h"
+#include "stage/character_loader.h"
+#include "stage/ref_script.h"
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kCast[8] = {"Emma",   "Stephen",  "Chris", "Nick",
+                                  "Nataly", "Samantha", "Simon", "Oliver"};
+
+void buildSplash(SceneObject& root) {
+    SceneObject* canvasObject = root.AddChild("MenuCanvas");
+    auto* canvas = canvasObject->AddComponent<Canvas>();
+    canvas->sortingOrder = 100;  // over the story screen
+
+    Vec2 screen = Engine::Current().screenSize();
+    SceneObject* splash = canvasObject->AddChild("Splash", false);
+    splash->SetSize(screen);
+    splash->AddComponent<Image>()->color = Color{24, 18, 40, 255};
+    SceneObject* logo = splash->AddChild("Logo");
+    logo->SetSize({screen.x, screen.y / 8});
+    auto* title = logo->AddComponent<Text>();
+    title->SetText("stagebook");
+    title->fontSize = static_cast<int>(screen.x / 9);
+    title->bold = true;
+    title->alignment = TextAnchor::MiddleCenter;
+    title->color = Color{246, 214, 228, 255};
+
+    // Entry and exit each last as long as the main menu waits on them.
+    auto* anim = splash->AddComponent<Animator>();
+    anim->AddState({"LogoDemoStart", 1.4f, false, {}});
+    anim->AddState({"LogoDemoEnd", 1.5f, false, {}});
+
+    auto* menu = root.AddChild("MainMenu", false)->AddComponent<MainMenuScript>();
+    menu->splashAnimator = anim;
+    menu->gameObject()->SetActive(true);
+}
+
+}  // namespace
+
+void BuildStageScene(SceneObject& root) {
+    SceneObject* cam = root.AddChild("Main Camera");
+    cam->SetLocalPosition({0, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = StageLayout::kCameraSize;
+    camera->background = Color{12, 12, 20, 255};
+
+    // Built inactive: the director reads its scene data when it first activates.
+    SceneObject* stageObject = root.AddChild("Stage", false);
+    auto* background = stageObject->AddComponent<SpriteRenderer>();
+    background->sortingOrder = 0;
+    auto* stage = stageObject->AddComponent<RefScript>();
+    if (auto names = Resources::Current()->LoadText("scene/name_sets.json"))
+        stage->LoadNameSets(*names);
+    else
+        Log::Write("Stage: scene/name_sets.json is missing; no character is recognised");
+
+    stage->leftCharPos = root.AddChild("LeftCharPos");
+    stage->leftCharPos->SetLocalPosition({StageLayout::kLeftSlotX, StageLayout::kSlotY, 0});
+    stage->rightCharPos = root.AddChild("RightCharPos");
+    stage->rightCharPos->SetLocalPosition({StageLayout::kRightSlotX, StageLayout::kSlotY, 0});
+
+    SceneObject* cast = root.AddChild("Cast");
+    SceneObject** fields[8] = {&stage->emmaChar,  &stage->stehpenChar, &stage->chrisChar,
+                               &stage->nickChar,  &stage->natalyChar,  &stage->samanthaChar,
+                               &stage->simonChar, &stage->oliverChar};
+    for (int i = 0; i < 8; ++i) {
+        SceneObject* c = LoadCharacter(*cast, kCast[i]);
+        // A character named while both slots are taken stands mid-stage.
+        c->SetLocalPosition({0, StageLayout::kSlotY, 0});
+        *fields[i] = c;
+    }
+    stage->camOffset = StageLayout::kCamOffset;
+    stageObject->SetActive(true);
+    stage->SwapNameset("local_en");
+
+    buildSplash(root);
+}
+
+}  // namespace sb

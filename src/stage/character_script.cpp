@@ -1,0 +1,48 @@
+#include "stage/character_script.h"
+
+#include "platform/animator.h"
+#include "platform/scene_object.h"
+#include "stage/ref_script.h"
+
+namespace sb {
+
+CharacterScript::CharacterScript() {
+    // Scene events and animation events reach these by name.
+    OnMessage("StartTalking", [this](const std::string& s) { StartTalking(s); });
+    OnMessage("StopTalking", [this](const std::string& s) { StopTalking(s); });
+    OnMessage("EquipDefaultClothes", [this](const std::string&) { EquipDefaultClothes(); });
+    OnMessage("EqupAltClothes", [this](const std::string&) { EqupAltClothes(); });
+}
+
+CharacterScript::~CharacterScript() {
+    // The stage director's slots outlive the characters; a slot never points at a removed
+    // controller, so "no live controller" reads as an empty slot.
+    for (CharacterScript** slot : RefScript::charScriptSlots())
+        if (*slot == this) *slot = nullptr;
+}
+
+void CharacterScript::Awake() {
+    if (!anim) anim = gameObject()->GetComponent<Animator>();
+}
+
+void CharacterScript::StartTalking(const std::string& state) {
+    if (!anim) return;
+    anim->SetBool("isTalking", true);
+    anim->Play(state);
+}
+
+void CharacterScript::StopTalking(const std::string& state) {
+    if (state == "THINKING" || !gameObject()->activeInHierarchy() || !anim) return;
+    anim->SetBool("isTalking", false);
+    anim->Play("IDDLE" + state);
+}
+
+void CharacterScript::EquipDefaultClothes() {
+    clothesRends.SetNewClothes(defaultClothes);
+}
+
+void CharacterScript::EqupAltClothes() {
+    clothesRends.SetNewClothes(ballClothes);
+}
+
+}  // namespace sb

@@ -1,0 +1,85 @@
+// RefScript: stage items and location changes.
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/unicode.h"
+#include "stage/audio_manager.h"
+#include "stage/location_table.h"
+#include "stage/ref_script.h"
+#include "story/chapter_control.h"
+#include "story/chapter_script.h"
+#include "story/passag_script.h"
+
+namespace sb {
+
+void RefScript::ActivateItem(const std::string& s) {
+    // Compared before upper-casing: "boston" after "BOSTON" is a new location.
+    if (currentActiveBg && s == *currentActiveBg) return;
+    const std::string item = Unicode::ToUpper(s);
+
+    if (int i = CastIndex(item); i >= 0) {
+        PositionCharactersAndEnableIt(castObjects()[static_cast<std::size_t>(i)]);
+        return;
+    }
+    const LocationRow* row = FindLocation(item);
+    if (!row) {
+        Log::Write("INVALID ACTIVEATE    " + item);
+        return;
+    }
+
+    if (MainMenuScript::Instance)
+        MainMenuScript::Instance->ShowSplashForAd();
+    else
+        Log::Write("RefScript: no main menu to cover the change to " + item +
+                   "; it waits for DoChange");
+    saveResumePoint();
+    currentActiveBg = item;
+
+    std::string keyword = item;
+    std::string music(row->musicOperation);
+    std::shared_ptr<RefScript*> stage = self_;
+    OnChangeDelegate = [keyword, music, stage] {
+        if (*stage)
+            (*stage)->applyBackground(keyword);
+        else
+            Log::Write("DoChange: the stage that asked for " + keyword + " is gone");
+        AudioManager* audio = AudioManager::Instance;
+        if (!audio)
+            Log::Write("DoChange: no audio manager for " + music);
+        else if (!audio->gameObject()->SendMessage(music))
+            Log::Write("DoChange: the audio manager has no operation " + music);
+    };
+}
+
+void RefScript::saveResumePoint() {
+    PassagScript* passage = ChapterScript::currentPassage;
+    // Without a passage there is no name to resume from; an empty one would lose the
+    // resume point the chapter already has.
+    if (!passage || !passage->gameObject()) {
+        Log::Write("RefScript: no current passage; the resume point stays as it was");
+        return;
+    }
+    Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, passage->gameObject()->name());
+}
+
+void RefScript::DoChange() {
+    if (!OnChangeDelegate) {
+        Log::Write("DoChange: no location change is pending");
+        return;
+    }
+    OnChangeDelegate();
+}
+
+void RefScript::applyBackground(const std::string& keyword) {
+    SpriteRef picture = Resources::Current()->LoadSprite("BGS/" + keyword);
+    if (!thisRend) {
+        Log::Write("RefScript: no background renderer for BGS/" + keyword);
+        return;
+    }
+    thisRend->sprite = picture;
+}
+
+}  // namespace sb

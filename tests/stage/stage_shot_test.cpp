@@ -1,0 +1,62 @@
+// `stagebook shot --stage`: the stage drawn headless, and the mistakes it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/scratch_folder.h"
+
+namespace {
+
+struct CommandRun {
+    int code;
+    std::string output;
+};
+
+CommandRun shot(const std::string& args) {
+    std::string cmd = std::string("'") + STAGEBOOK_BINARY + "' shot " + args + " 2>&1";
+    CommandRun r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(StageShot, DrawsALocationWithTwoCharacters) {
+    sb::testing::ScratchFolder out;
+    const std::string file = out.str() + "/stage.png";
+    CommandRun r =
+        shot("--stage library --chars 'Emma, Stephen' --size 270x480 --out '" + file + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(file)) << r.output;
+}
+
+TEST(StageShot, RefusesWhatTheStageCannotShow) {
+    sb::testing::ScratchFolder out;
+    const std::string file = out.str() + "/stage.png";
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--stage MOON", "MOON is not a location"},
+        {"--stage BOSTON --chars Emma,Narrator", "Narrator is not a character"},
+        {"--stage BOSTON --chars Emma,Nick,Chris", "two slots"},
+        {"--chars Emma", "say what to draw"},
+        {"--demo --stage BOSTON", "say what to draw"},
+    };
+    for (const Case& c : cases) {
+        CommandRun r = shot(std::string(c.args) + " --size 270x480 --out '" + file + "'");
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.args;
+    }
+}
+
+}  // namespace
