@@ -6,9 +6,13 @@
 namespace sb {
 
 GameControl* GameControl::Instance = nullptr;
+bool GameControl::isEmmaActive = false;
 
 namespace {
-const bool registered = StaticState::Register([] { GameControl::Instance = nullptr; });
+const bool registered = StaticState::Register([] {
+    GameControl::Instance = nullptr;
+    GameControl::isEmmaActive = false;
+});
 }  // namespace
 
 GameControl::~GameControl() {
@@ -19,6 +23,10 @@ GameControl::~GameControl() {
 void GameControl::Awake() {
     (void)registered;
     Instance = this;
+    OnMessage("ShowChangeRoom", [this](const std::string&) { ShowChangeRoom(); });
+    OnMessage("HideChangeRoom", [this](const std::string&) { HideChangeRoom(); });
+    OnMessage("ContinueStory", [this](const std::string&) { ContinueStory(); });
+    OnMessage("SwapItemTabs", [this](const std::string& a) { SwapItemTabs(std::atoi(a.c_str())); });
 }
 
 void GameControl::OnDestroy() {

@@ -382,7 +382,7 @@ std::vector<SceneObject*> Engine::CanvasesInDrawOrder(bool forInput) const {
     std::function<void(SceneObject&)> find = [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         if (auto* c = o.GetComponent<Canvas>()) {
-            canvases.emplace_back(c->sortingOrder, &o);
+            if (c->enabled) canvases.emplace_back(c->sortingOrder, &o);
             return;
         }
         for (auto& ch : o.children_) find(*ch);

@@ -18,6 +18,9 @@ namespace sb {
 class Canvas : public Component {
 public:
     int sortingOrder = 0;
+    // A canvas that is not enabled is neither drawn nor reached by the pointer; its
+    // objects stay active.
+    bool enabled = true;
     void Awake() override;
     void Update() override;  // follows the screen size
 };
