@@ -2,7 +2,9 @@
 
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
+#include "menus/panels.h"
 #include "platform/animator.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/static_state.h"
@@ -13,12 +15,20 @@
 namespace sb {
 
 MainMenuScript* MainMenuScript::Instance = nullptr;
+bool MainMenuScript::isDebug = false;
+bool MainMenuScript::firstEntry = true;
 bool MainMenuScript::showingAd = false;
+TimeSpan MainMenuScript::fiveHours = TimeSpan::FromHours(2);
+int MainMenuScript::totalGems = 0;
 
 namespace {
 const bool registered = StaticState::Register([] {
     MainMenuScript::Instance = nullptr;
+    MainMenuScript::isDebug = false;
+    MainMenuScript::firstEntry = true;
     MainMenuScript::showingAd = false;
+    MainMenuScript::fiveHours = TimeSpan::FromHours(2);
+    MainMenuScript::totalGems = 0;
 });
 
 constexpr double kAdDelay = 1.4;
@@ -28,12 +38,51 @@ constexpr double kSplashLength = 1.5;
 
 MainMenuScript::MainMenuScript() {
     (void)registered;
-    // Delayed calls and animation events reach these by name.
+    // Scene controls, animation events and delayed calls reach these by name.
+    auto on = [this](const char* name, void (MainMenuScript::*op)()) {
+        OnMessage(name, [this, op](const std::string&) { (this->*op)(); });
+    };
     OnMessage("ShowSplash", [this](const std::string& s) { ShowSplash(s == "true" || s == "1"); });
-    OnMessage("ShowSplashForAd", [this](const std::string&) { ShowSplashForAd(); });
-    OnMessage("ShowAd", [this](const std::string&) { ShowAd(); });
-    OnMessage("HideSplashForAd", [this](const std::string&) { HideSplashForAd(); });
-    OnMessage("DeactivateSplash", [this](const std::string&) { DeactivateSplash(); });
+    on("ShowSplashForAd", &MainMenuScript::ShowSplashForAd);
+    on("ShowAd", &MainMenuScript::ShowAd);
+    on("HideSplashForAd", &MainMenuScript::HideSplashForAd);
+    on("DeactivateSplash", &MainMenuScript::DeactivateSplash);
+    on("GoHome", &MainMenuScript::GoHome);
+    on("ToggleDropdownMenu", &MainMenuScript::ToggleDropdownMenu);
+    on("PlayClickAudio", &MainMenuScript::PlayClickAudio);
+    on("ShowSettingsMenu", &MainMenuScript::ShowSettingsMenu);
+    on("CloseSettingsMenu", &MainMenuScript::CloseSettingsMenu);
+    on("DontRateEverEverEverAgain", &MainMenuScript::DontRateEverEverEverAgain);
+    on("checkMusic", &MainMenuScript::checkMusic);
+    on("Quit", &MainMenuScript::Quit);
+    on("CheckUnlockedChapters", &MainMenuScript::CheckUnlockedChapters);
+    on("NextChapter", &MainMenuScript::NextChapter);
+    on("PreviousChapter", &MainMenuScript::PreviousChapter);
+    on("ShowChaptersMenu", &MainMenuScript::ShowChaptersMenu);
+    on("CloseChaptersMenu", &MainMenuScript::CloseChaptersMenu);
+    on("StartStory", &MainMenuScript::StartStory);
+    on("ShowChapterDoneMenu", &MainMenuScript::ShowChapterDoneMenu);
+    on("ShowChapterDoneDelay", &MainMenuScript::ShowChapterDoneDelay);
+    on("FinishChapter", &MainMenuScript::FinishChapter);
+    on("BuyChapter", &MainMenuScript::BuyChapter);
+    on("AnimateGem", &MainMenuScript::AnimateGem);
+    on("ShowShopPanel", &MainMenuScript::ShowShopPanel);
+    on("CloseShopPanel", &MainMenuScript::CloseShopPanel);
+    on("ActivateShopVideoButton", &MainMenuScript::ActivateShopVideoButton);
+    on("AskToWatchViedeo", &MainMenuScript::AskToWatchViedeo);
+    on("ShowVideo", &MainMenuScript::ShowVideo);
+    on("AwardPlayerAfterVideo", &MainMenuScript::AwardPlayerAfterVideo);
+    on("CheckForVideo", &MainMenuScript::CheckForVideo);
+    on("CheckForVideoAndActivateButton", &MainMenuScript::CheckForVideoAndActivateButton);
+    on("HideVideoButtonDelay", &MainMenuScript::HideVideoButtonDelay);
+    on("EnableVideoButtonAgain", &MainMenuScript::EnableVideoButtonAgain);
+    on("DeactivateWatchVideoButtonAndStopAnims",
+       &MainMenuScript::DeactivateWatchVideoButtonAndStopAnims);
+    on("OpenFacebook", &MainMenuScript::OpenFacebook);
+    on("OpenInstagram", &MainMenuScript::OpenInstagram);
+    on("ShowAfterLikeOrRateReward", &MainMenuScript::ShowAfterLikeOrRateReward);
+    on("ShowAfterInstaReward", &MainMenuScript::ShowAfterInstaReward);
+    on("AddDebugGems", &MainMenuScript::AddDebugGems);
 }
 
 MainMenuScript::~MainMenuScript() {
@@ -43,6 +92,16 @@ MainMenuScript::~MainMenuScript() {
 
 void MainMenuScript::Awake() {
     Instance = this;
+    isDebug = _isDebug;
+    panels::SetShown(debugMenu, isDebug);
+}
+
+void MainMenuScript::Start() {
+    OpeningSequence();
+}
+
+void MainMenuScript::Update() {
+    if (engine().input().backPressedThisFrame()) HandleBackKey();
 }
 
 void MainMenuScript::OnDestroy() {

@@ -1,6 +1,17 @@
 #include "story/chapter_control.h"
 
+#include "changeroom/game_control.h"
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
 #include "platform/static_state.h"
+#include "platform/ui.h"
+#include "stage/ref_script.h"
+#include "story/chapter_script.h"
+#include "story/chapter_template.h"
 
 namespace sb {
 
@@ -12,7 +23,32 @@ const bool registered = StaticState::Register([] {
     ChapterControl::Instance = nullptr;
     ChapterControl::currentChapterID = 0;
 });
+
+constexpr double kStoryDelay = 1.5;
+// What the interface language falls back to before one has been stored.
+constexpr const char* kDefaultLanguage = "local_en";
+
+bool isNoResumePoint(const std::string& p) {
+    return p.empty() || p == "chapterend" || p == "Start" || p == "start";
+}
 }  // namespace
+
+ChapterControl::ChapterControl() {
+    (void)registered;
+    OnMessage("StartChapter", [this](const std::string& a) {
+        try {
+            StartChapter(std::stoi(a));
+        } catch (const std::exception&) {
+            Log::Write("StartChapter: \"" + a + "\" is not a chapter index");
+        }
+    });
+    OnMessage("ContinueChapter", [this](const std::string&) { ContinueChapter(); });
+    OnMessage("StartOverChapter", [this](const std::string&) { StartOverChapter(); });
+    OnMessage("ContinueWithDelay", [this](const std::string&) { ContinueWithDelay(); });
+    OnMessage("StartOverWithDelay", [this](const std::string&) { StartOverWithDelay(); });
+    OnMessage("CloseChapter", [this](const std::string&) { CloseChapter(); });
+    OnMessage("SwapChapters", [this](const std::string&) { SwapChapters(); });
+}
 
 ChapterControl::~ChapterControl() {
     // An engine torn down without removal hooks must not leave the slot dangling.
@@ -20,12 +56,127 @@ ChapterControl::~ChapterControl() {
 }
 
 void ChapterControl::Awake() {
-    (void)registered;
     Instance = this;
+}
+
+void ChapterControl::Start() {
+    SwapChapters();
 }
 
 void ChapterControl::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+std::string ChapterControl::ChapterPath(const std::string& v, int index) {
+    auto cut = v.find('_');
+    std::string s = cut == std::string::npos ? v : v.substr(cut + 1);
+    return "Chapters/" + v + "/" + s + "Chapter" + std::to_string(index + 1);
+}
+
+void ChapterControl::SwapChapters() {
+    std::string v = Progress::UsedLanguage();
+    if (v.empty()) v = kDefaultLanguage;
+    if (v == currentLngForChapters) return;
+    currentLngForChapters = v;
+    importedChapters = LngSet();
+    Resources* res = Resources::Current();
+    for (int i = 0; i < LngSet::kChapterCount; ++i) {
+        const std::string path = ChapterPath(v, i);
+        if (!res->Exists(path)) continue;
+        std::optional<std::string> text = res->LoadText(path);
+        if (!text) continue;
+        std::string error;
+        std::optional<ChapterTemplate> t = ChapterTemplate::FromJson(*text, error);
+        if (!t) {
+            Log::Write("SwapChapters: " + path + " is not a chapter template: " + error);
+            continue;
+        }
+        importedChapters.chapters[i] = std::make_shared<const ChapterTemplate>(std::move(*t));
+    }
+}
+
+void ChapterControl::StartChapter(int id) {
+    MainMenuScript* menu = MainMenuScript::Instance;
+    if (id < 0 || id >= LngSet::kChapterCount) {
+        Log::Write("StartChapter: no chapter " + std::to_string(id));
+        return;
+    }
+    SwapChapters();
+    currentChapterID = id;
+    if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+    if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
+
+    const bool hasButton =
+        menu && id < static_cast<int>(menu->chapterButtons.size()) && menu->chapterButtons[id];
+    SceneObject* timer = hasButton ? menu->chapterButtons[id]->Find("Timer") : nullptr;
+    if (id >= 1 && timer && timer->activeSelf()) {
+        if (menu->timerPanelChapterDisplay && id < static_cast<int>(chapterIcons.size()))
+            menu->timerPanelChapterDisplay->sprite = chapterIcons[id];
+        menu->ShowTimerPanel(chapterGemPrice);
+        return;
+    }
+    lastPassage = Progress::LastPlayedPassage(currentChapterID);
+    Log::Write(lastPassage);
+    if (!isNoResumePoint(lastPassage)) {
+        if (menu) {
+            if (menu->chapIconDisplay && id < static_cast<int>(chapterIcons.size()))
+                menu->chapIconDisplay->sprite = chapterIcons[id];
+            if (menu->optionsPanel) {
+                menu->optionsPanel->SetActive(true);
+                return;
+            }
+        }
+        ContinueChapter();
+        return;
+    }
+    StartOverChapter();
+}
+
+SceneObject* ChapterControl::instantiateCurrent() {
+    const int id = currentChapterID;
+    const auto& slot =
+        (id >= 0 && id < LngSet::kChapterCount) ? importedChapters.chapters[id] : nullptr;
+    if (!slot) {
+        Log::Write("Chapter " + std::to_string(id) + " has no template in " +
+                   currentLngForChapters);
+        if (notAvailablePanel) notAvailablePanel->SetActive(true);
+        return nullptr;
+    }
+    // One live chapter at most: a second start replaces the first.
+    CloseChapter();
+    SceneObject* parent = chapterParent ? chapterParent : &engine().sceneRoot();
+    currentChapter = slot->Instantiate(*parent);
+    currentChapter->SetActive(true);
+    return currentChapter;
+}
+
+void ChapterControl::StartOverChapter() {
+    Log::Write(std::to_string(currentChapterID));
+    SceneObject* chapter = instantiateCurrent();
+    if (!chapter) return;
+    if (auto* script = chapter->GetComponent<ChapterScript>()) script->StartOver();
+    Invoke("StartOverWithDelay", kStoryDelay, [this] { StartOverWithDelay(); });
+}
+
+void ChapterControl::ContinueChapter() {
+    SceneObject* chapter = instantiateCurrent();
+    if (!chapter) return;
+    if (auto* script = chapter->GetComponent<ChapterScript>()) script->ContinueChapter(lastPassage);
+    Invoke("ContinueWithDelay", kStoryDelay, [this] { ContinueWithDelay(); });
+}
+
+void ChapterControl::ContinueWithDelay() {
+    if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+}
+
+void ChapterControl::StartOverWithDelay() {
+    if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+}
+
+void ChapterControl::CloseChapter() {
+    if (!currentChapter) return;
+    currentChapter->Destroy();
+    currentChapter = nullptr;
 }
 
 }  // namespace sb

@@ -1,22 +1,76 @@
-// Chapter control: starts, continues and restarts a chapter from its template. So far it
-// carries only the class-level chapter index and its Instance slot, which the stage reads
-// for the resume point; starting and closing chapters join this class.
+// Chapter control: holds the fourteen chapter templates of the current language and runs
+// a chapter from them. It starts a chapter (or shows its waiting timer), offers to go on
+// from the saved resume point or start over, builds a fresh live chapter per play and
+// removes it when the player goes home.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/component.h"
+#include "platform/sprite.h"
 
 namespace sb {
 
+struct ChapterTemplate;
+
+// The chapter templates of one language: one slot per chapter index 0..13, empty where
+// the language has no template.
+struct LngSet {
+    static constexpr int kChapterCount = 14;
+    std::array<std::shared_ptr<const ChapterTemplate>, kChapterCount> chapters{};
+};
+
 class ChapterControl : public Component {
   public:
+    ChapterControl();
     ~ChapterControl() override;
 
     static ChapterControl* Instance;
     // The chapter being played, 0 for the first; it outlives the scene objects.
     static int currentChapterID;
 
+    // Scene data: one icon per chapter index, the price of skipping a wait, where live
+    // chapters are built (the scene root when unset), and the message shown for a chapter
+    // whose template is missing.
+    std::vector<SpriteRef> chapterIcons;
+    int chapterGemPrice = 0;
+    SceneObject* chapterParent = nullptr;
+    SceneObject* notAvailablePanel = nullptr;
+
+    LngSet importedChapters;
+    SceneObject* currentChapter = nullptr;
+    std::string lastPassage;
+    std::string currentLngForChapters;
+
     void Awake() override;
+    // Loads the templates of the stored language before the menu can start a chapter.
+    void Start() override;
     void OnDestroy() override;
+
+    // Begins chapter id: its timer panel while it waits, the continue panel when it has a
+    // resume point, otherwise a fresh start.
+    void StartChapter(int id);
+    void ContinueChapter();
+    void StartOverChapter();
+    void ContinueWithDelay();
+    void StartOverWithDelay();
+    // Removes the live chapter with all its nodes.
+    void CloseChapter();
+    // Loads "Chapters/<v>/<s>Chapter<N>" for the stored language v, when it changed.
+    // Runs when the main scene starts and at the start of every chapter, so a language
+    // chosen in the settings is followed by the next chapter started.
+    void SwapChapters();
+
+    // The template path of chapter index 0..13 for a stored language value.
+    static std::string ChapterPath(const std::string& storedLanguage, int index);
+
+  private:
+    // A fresh live chapter of the current index; null (and the not-available message)
+    // when its slot is empty.
+    SceneObject* instantiateCurrent();
 };
 
 }  // namespace sb

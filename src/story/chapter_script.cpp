@@ -1,7 +1,11 @@
 #include "story/chapter_script.h"
 
+#include "menus/progress.h"
+#include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/static_state.h"
+#include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/passag_script.h"
 
 namespace sb {
@@ -22,6 +26,29 @@ void ChapterScript::OnDestroy() {
     if (currentPassage && currentPassage->gameObject() &&
         currentPassage->gameObject()->IsChildOf(gameObject()))
         currentPassage = nullptr;
+}
+
+void ChapterScript::StartOver() {
+    Log::Write("calling startover");
+    if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+    Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+    if (firstPassage)
+        firstPassage->SetActive(true);
+    else
+        Log::Write("Chapter " + gameObject()->name() + " has no first passage");
+}
+
+void ChapterScript::ContinueChapter(const std::string& passageName) {
+    for (const auto& child : gameObject()->children()) {
+        if (child->name() == passageName) {
+            if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+            child->SetActive(true);
+            return;
+        }
+    }
+    Log::Write("Chapter " + gameObject()->name() + " has no passage \"" + passageName +
+               "\"; starting it over");
+    StartOver();
 }
 
 }  // namespace sb

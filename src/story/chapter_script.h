@@ -1,6 +1,8 @@
 // The component on a chapter root: it knows the chapter's start passage and the passage
-// being played.
+// being played, and starts the chapter over or continues it from a named passage.
 #pragma once
+
+#include <string>
 
 #include "platform/component.h"
 
@@ -9,7 +11,7 @@ namespace sb {
 class PassagScript;
 
 class ChapterScript : public Component {
-public:
+  public:
     SceneObject* firstPassage = nullptr;
 
     static ChapterScript* Instance;
@@ -17,6 +19,13 @@ public:
 
     void OnEnable() override { Instance = this; }
     void OnDestroy() override;
+
+    // Side characters back in their default costumes, the resume point "Start", and the
+    // first passage plays.
+    void StartOver();
+    // Plays the root's direct child named passageName. A name the chapter lacks (its
+    // passages were renamed, or the language changed mid-chapter) starts the chapter over.
+    void ContinueChapter(const std::string& passageName);
 };
 
 }  // namespace sb

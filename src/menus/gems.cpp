@@ -1,0 +1,223 @@
+// Gems: the total and its counter, the shop with its reward-video offer, the story
+// screen's video button, the social rewards and the debug gift.
+#include <algorithm>
+
+#include "host/ad_manager.h"
+#include "host/host_bridge.h"
+#include "menus/main_menu_script.h"
+#include "menus/panels.h"
+#include "menus/progress.h"
+#include "platform/browser.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+namespace sb {
+
+using panels::Hide;
+using panels::SetShown;
+using panels::Show;
+using panels::Shown;
+
+namespace {
+
+constexpr double kShopVideoDelay = 0.45;
+constexpr double kAwardDelay = 0.5;
+constexpr double kGemAfterVideoDelay = 0.75;
+constexpr double kSocialRewardDelay = 0.5;
+constexpr double kVideoButtonShown = 5.0;
+constexpr double kVideoButtonRest = 5.0;
+constexpr int kDebugGems = 100;
+
+void askHost(const char* operation, void (*request)()) {
+    try {
+        request();
+    } catch (const HostError& e) {
+        HostBridge::LogFailure(operation, e);
+    }
+}
+
+void tellNativeAds(const char* operation) {
+    if (!Engine::Exists()) return;
+    if (SceneObject* o = Engine::Current().FindObjectIncludingInactive("NativeADControl"))
+        o->SendMessage(operation);
+}
+
+}  // namespace
+
+void MainMenuScript::showGems() {
+    if (gemDisplay) gemDisplay->SetText(std::to_string(totalGems));
+}
+
+void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
+    totalGems -= amoutToDeduce;
+    Progress::SetGems(totalGems);
+    Progress::Flush();
+    showGems();
+    CheckForVideo();
+}
+
+void MainMenuScript::AddDebugGems() {
+    totalGems += kDebugGems;
+    showGems();
+}
+
+void MainMenuScript::AnimateGem() {
+    Show(animatedGem);
+}
+
+void MainMenuScript::ShowShopPanel() {
+    CheckForVideo();
+    askHost("MainMenuScript.ShowShopPanel", &AdManager::HideBanner);
+    Invoke("ActivateShopVideoButton", kShopVideoDelay, [this] { ActivateShopVideoButton(); });
+    Hide(flareEffect);
+    Hide(mainMenuEffect);
+    Show(shopPanel);
+}
+
+void MainMenuScript::ActivateShopVideoButton() {
+    SetShown(watchVideoButtonShop, AdManager::isVideoAvailable);
+    tellNativeAds("ShowShopMenuNativeAD");
+}
+
+void MainMenuScript::CloseShopPanel() {
+    if (!Shown(gameMenu) && !Shown(settingsMenu) && !Shown(chapterMenu) &&
+        !Shown(chapterDoneMenu)) {
+        Show(flareEffect);
+        Show(mainMenuEffect);
+        askHost("MainMenuScript.CloseShopPanel", &AdManager::ShowBanner);
+        tellNativeAds("ShowMainMenuNativeAD");
+    }
+    Hide(watchVideoButtonShop);
+    Hide(shopPanel);
+}
+
+void MainMenuScript::CheckForVideo() {
+    if (!AdManager::isVideoAvailable)
+        askHost("MainMenuScript.CheckForVideo", &AdManager::CheckIfVideoAvailable);
+}
+
+void MainMenuScript::AskToWatchViedeo() {
+    Show(askToWatchVideo);
+}
+
+void MainMenuScript::ShowVideo() {
+    Hide(askToWatchVideo);
+    askHost("MainMenuScript.ShowVideo", &AdManager::ShowRewardVideo);
+    Hide(watchVideoButtonShop);
+    Hide(videoButtonGO);
+    Invoke("AwardPlayerAfterVideo", kAwardDelay, [this] { AwardPlayerAfterVideo(); });
+}
+
+void MainMenuScript::AwardPlayerAfterVideo() {
+    if (AdManager::didFinishWatchingVideo) {
+        // The flag is cleared so one watched video pays one gem, however often this runs.
+        AdManager::didFinishWatchingVideo = false;
+        Show(videoFinished);
+        Hide(videoNotFinished);
+        totalGems += 1;
+        Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
+        Progress::SetGems(totalGems);
+        Progress::Flush();
+        showGems();
+    } else {
+        Hide(videoFinished);
+        Show(videoNotFinished);
+    }
+    DeactivateWatchVideoButtonAndStopAnims();
+    if (Shown(shopPanel)) ActivateShopVideoButton();
+}
+
+void MainMenuScript::CheckForVideoAndActivateButton() {
+    if (!AdManager::isVideoAvailable) {
+        askHost("MainMenuScript.CheckForVideoAndActivateButton", &AdManager::CheckIfVideoAvailable);
+        return;
+    }
+    if (wasButtonActive || Shown(videoFinished) || !videoButtonGO) return;
+    wasButtonActive = true;
+    Show(videoButtonGO);
+    StartRoutine(ShowVideoButton());
+}
+
+Routine MainMenuScript::ShowVideoButton() {
+    while (watchVideoButton && watchVideoButton->fillAmount < 1 && Shown(videoButtonGO)) {
+        watchVideoButton->fillAmount =
+            std::min(1.0f, watchVideoButton->fillAmount + engine().deltaTime());
+        co_await WaitAwaiter(oneFrame);
+    }
+    if (Shown(videoButtonGO))
+        Invoke("HideVideoButtonDelay", kVideoButtonShown, [this] { HideVideoButtonDelay(); });
+}
+
+void MainMenuScript::HideVideoButtonDelay() {
+    if (Shown(videoButtonGO)) StartRoutine(HideVideoButton());
+}
+
+Routine MainMenuScript::HideVideoButton() {
+    while (watchVideoButton && watchVideoButton->fillAmount > 0 && Shown(videoButtonGO)) {
+        watchVideoButton->fillAmount =
+            std::max(0.0f, watchVideoButton->fillAmount - engine().deltaTime());
+        co_await WaitAwaiter(oneFrame);
+    }
+    if (Shown(videoButtonGO)) {
+        Invoke("EnableVideoButtonAgain", kVideoButtonRest, [this] { EnableVideoButtonAgain(); });
+        Hide(videoButtonGO);
+    }
+}
+
+void MainMenuScript::EnableVideoButtonAgain() {
+    wasButtonActive = false;
+}
+
+void MainMenuScript::DeactivateWatchVideoButtonAndStopAnims() {
+    Hide(videoButtonGO);
+    if (watchVideoButton) watchVideoButton->fillAmount = 0;
+    wasButtonActive = true;
+    Invoke("EnableVideoButtonAgain", kVideoButtonRest, [this] { EnableVideoButtonAgain(); });
+}
+
+bool MainMenuScript::openPage(const std::string& url, const char* what) {
+    if (!Browser::IsOpenable(url)) {
+        Log::Write(std::string("The ") + what + " page address is not one a browser may open: \"" +
+                   url + "\"");
+        return false;
+    }
+    Browser::Current()->OpenURL(url);
+    return true;
+}
+
+void MainMenuScript::grantSocialGem(SceneObject* indicator) {
+    Hide(indicator);
+    totalGems += 1;
+    Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
+    RefreshGemDisplay(0);
+    Show(afterRateOrLikeReward);
+}
+
+void MainMenuScript::OpenFacebook() {
+    if (!openPage(facebookPageUrl, "first social")) return;
+    if (Progress::ClickedFB() == 0) {
+        Progress::SetClickedFB(1);
+        Invoke("ShowAfterLikeOrRateReward", kSocialRewardDelay,
+               [this] { ShowAfterLikeOrRateReward(); });
+    }
+}
+
+void MainMenuScript::OpenInstagram() {
+    if (!openPage(instagramPageUrl, "second social")) return;
+    if (Progress::ClickedInsta() == 0) {
+        Progress::SetClickedInsta(1);
+        Invoke("ShowAfterInstaReward", kSocialRewardDelay, [this] { ShowAfterInstaReward(); });
+    }
+}
+
+void MainMenuScript::ShowAfterLikeOrRateReward() {
+    grantSocialGem(facebookGemIndicator);
+}
+
+void MainMenuScript::ShowAfterInstaReward() {
+    grantSocialGem(instaGemIndicator);
+}
+
+}  // namespace sb

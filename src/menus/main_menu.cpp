@@ -1,0 +1,254 @@
+// The menus' shell: the opening sequence, the back key, going home, the rating prompt,
+// the settings menu's door, sound at first entry and quitting.
+#include "changeroom/game_control.h"
+#include "host/ad_manager.h"
+#include "host/host_bridge.h"
+#include "menus/main_menu_script.h"
+#include "menus/panels.h"
+#include "menus/progress.h"
+#include "platform/animator.h"
+#include "platform/application.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "stage/audio_manager.h"
+#include "stage/ref_script.h"
+#include "story/chapter_control.h"
+#include "story/passag_script.h"
+
+namespace sb {
+
+using panels::Hide;
+using panels::SetShown;
+using panels::Show;
+using panels::Shown;
+
+namespace {
+
+constexpr int kFirstGems = 5;
+constexpr int kStartsPerRatingPrompt = 3;
+
+// A host request that fails is logged and the menu goes on: a missing ad must never leave
+// a panel half laid out or the gem total unread.
+void askHost(const char* operation, void (*request)()) {
+    try {
+        request();
+    } catch (const HostError& e) {
+        HostBridge::LogFailure(operation, e);
+    }
+}
+
+// Operations of parts that join the scene later (native ads, text catalogues, the daily
+// reward) are reached by name, so the menu works before they exist.
+void tell(SceneObject* target, const char* operation) {
+    if (target) target->SendMessage(operation);
+}
+void tellObject(const char* objectName, const char* operation) {
+    if (!Engine::Exists()) return;
+    tell(Engine::Current().FindObjectIncludingInactive(objectName), operation);
+}
+
+bool inTree(const SceneObject& root, const SceneObject* wanted) {
+    if (&root == wanted) return true;
+    for (const auto& c : root.children())
+        if (inTree(*c, wanted)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool MainMenuScript::dailyRewardPanelExists() const {
+    // The panel removes itself; its pointer is only compared, never followed, until it is
+    // found in the live tree again.
+    if (!dailyRewardPanel || !gameObject()) return false;
+    Engine& e = engine();
+    bool found =
+        inTree(e.sceneRoot(), dailyRewardPanel) || inTree(e.persistentRoot(), dailyRewardPanel);
+    return found && !dailyRewardPanel->pendingDestroy();
+}
+
+void MainMenuScript::OpeningSequence() {
+    oneSecond = Seconds(1.0);
+    oneFrame = EndOfFrame();
+    fiveHours = TimeSpan::FromHours(2);
+    askHost("MainMenuScript.Start", &AdManager::ShowInterstitial);
+
+    if (Progress::HasGems()) {
+        totalGems = Progress::Gems();
+    } else {
+        Progress::SetGems(kFirstGems);
+        Progress::Flush();
+        totalGems = kFirstGems;
+    }
+    tellObject("TextManager", "Init");
+    showGems();
+
+    Hide(rateMenu);
+    Hide(settingsMenu);
+    Show(mainMenu);
+    Hide(chapterMenu);
+    Hide(gameMenu);
+    Show(flareEffect);
+    for (SceneObject* p : {optionsPanel, shopPanel, chapterDoneMenu, videoFinished,
+                           videoNotFinished, timerPanel, askToWatchVideo, dropdownMenu, infoMenu})
+        Hide(p);
+    if (splashAnimator) Hide(splashAnimator->gameObject());
+    tell(settingsMenu, "InitDropdownSoundIcons");
+
+    if (Progress::Rated() == 0) {
+        int n = Progress::NumberOfStarts() + 1;
+        if (n >= kStartsPerRatingPrompt) {
+            Progress::SetNumberOfStarts(0);
+            Show(rateMenu);
+            Hide(flareEffect);
+        } else {
+            Progress::SetNumberOfStarts(n);
+        }
+        Progress::Flush();
+    }
+
+    videoButtonGO = watchVideoButton ? watchVideoButton->gameObject() : nullptr;
+    DeactivateWatchVideoButtonAndStopAnims();
+    CheckForVideo();
+
+    PassagScript::shopPanel = shopPanel;
+    PassagScript::videoFinished = videoFinished;
+    PassagScript::videoNotFinished = videoNotFinished;
+    PassagScript::askTowatchVideo = askToWatchVideo;
+    PassagScript::dropDownMenu = dropdownMenu;
+    PassagScript::changeroom = GameControl::Instance ? GameControl::Instance->changeRoom : nullptr;
+
+    SetShown(facebookGemIndicator, Progress::ClickedFB() == 0);
+    SetShown(instaGemIndicator, Progress::ClickedInsta() == 0);
+    tellObject("NativeADControl", "ShowMainMenuNativeAD");
+    if (dailyRewardPanelExists()) Show(dailyRewardPanel);
+}
+
+void MainMenuScript::HandleBackKey() {
+    SceneObject* changeRoom = GameControl::Instance ? GameControl::Instance->changeRoom : nullptr;
+    if (Shown(dropdownMenu)) {
+        Hide(dropdownMenu);
+    } else if (Shown(askToWatchVideo)) {
+        Hide(askToWatchVideo);
+    } else if (dailyRewardPanelExists()) {
+        tell(dailyRewardPanel, "CollectReward");
+    } else if (Shown(afterRateOrLikeReward)) {
+        Hide(afterRateOrLikeReward);
+    } else if (Shown(timerPanel)) {
+        Hide(timerPanel);
+    } else if (Shown(videoFinished)) {
+        Hide(videoFinished);
+    } else if (Shown(videoNotFinished)) {
+        Hide(videoNotFinished);
+    } else if (Shown(chapterDoneMenu)) {
+        Hide(chapterDoneMenu);
+    } else if (Shown(shopPanel)) {
+        CloseShopPanel();
+    } else if (Shown(gameMenu)) {
+        if (Shown(changeRoom)) {
+            GameControl::Instance->ContinueStory();
+            Show(changeroomButton);
+        } else {
+            GoHome();
+        }
+    } else if (Shown(optionsPanel)) {
+        Hide(optionsPanel);
+    } else if (Shown(settingsMenu)) {
+        if (Shown(languagesMenu))
+            Hide(languagesMenu);
+        else if (Shown(infoMenu))
+            Hide(infoMenu);
+        else
+            CloseSettingsMenu();
+    } else if (Shown(chapterMenu)) {
+        Hide(chapterMenu);
+        Show(mainMenuEffect);
+        Show(flareEffect);
+        CloseChaptersMenu();
+    } else if (Shown(rateMenu)) {
+        Hide(rateMenu);
+        Show(flareEffect);
+    } else if (Shown(exitMenu)) {
+        Hide(exitMenu);
+    } else {
+        Show(exitMenu);
+    }
+    PlayClickAudio();
+}
+
+void MainMenuScript::GoHome() {
+    DeactivateWatchVideoButtonAndStopAnims();
+    Show(chapterMenu);
+    CheckUnlockedChapters();
+    Hide(gameMenu);
+    Show(mainMenu);
+    for (SceneObject* p : {settingsMenu, mainMenuEffect, flareEffect, shopPanel, chapterDoneMenu})
+        Hide(p);
+    if (GameControl::Instance) GameControl::Instance->HideChangeRoom();
+    if (ChapterControl::Instance) ChapterControl::Instance->CloseChapter();
+    if (AudioManager::Instance) AudioManager::Instance->PlayMainMenuMusic();
+    RefScript::currentActiveBg = std::string();
+    Progress::Flush();
+    Hide(optionsPanel);
+    ShowSplash(false);
+    CheckForVideo();
+    if (RefScript::Instance) {
+        if (RefScript::Instance->mainCam) RefScript::Instance->mainCam->SetPosition({0, 0, -10});
+        RefScript::Instance->DeactivateAll();
+    }
+    askHost("MainMenuScript.GoHome", &AdManager::ShowBanner);
+}
+
+void MainMenuScript::ToggleDropdownMenu() {
+    SetShown(dropdownMenu, !Shown(dropdownMenu));
+}
+
+void MainMenuScript::PlayClickAudio() {
+    if (AudioManager::Instance) AudioManager::Instance->PlayClickSound();
+}
+
+void MainMenuScript::ShowSettingsMenu() {
+    Show(settingsMenu);
+    Hide(flareEffect);
+    Hide(mainMenuEffect);
+    askHost("MainMenuScript.ShowSettingsMenu", &AdManager::HideBanner);
+    tellObject("NativeADControl", "ShowSettingsMenuNativeAD");
+}
+
+void MainMenuScript::CloseSettingsMenu() {
+    Hide(settingsMenu);
+    Show(flareEffect);
+    Show(mainMenuEffect);
+    tellObject("NativeADControl", "ShowMainMenuNativeAD");
+    askHost("MainMenuScript.CloseSettingsMenu", &AdManager::ShowBanner);
+}
+
+void MainMenuScript::DontRateEverEverEverAgain() {
+    Progress::SetRated(1);
+    Progress::Flush();
+    Hide(rateMenu);
+    Show(flareEffect);
+}
+
+void MainMenuScript::checkMusic() {
+    if (!firstEntry) return;
+    firstEntry = false;
+    AudioManager* audio = AudioManager::Instance;
+    if (Progress::MusicOn() != 0) {
+        if (audio) audio->MuteAudio();
+        Log::Write("audio OFF");
+    } else {
+        if (audio) {
+            audio->EnableAudio();
+            audio->PlayMainMenuMusic();
+        }
+        Log::Write("audio ON");
+    }
+}
+
+void MainMenuScript::Quit() {
+    Application::Quit();
+}
+
+}  // namespace sb

@@ -1,0 +1,101 @@
+// The unlock timer: a newly unlocked chapter waits two hours from the first finish of the
+// chapter before it; its button counts down, and the timer panel sells the early opening.
+#include <cstdio>
+
+#include "menus/main_menu_script.h"
+#include "menus/panels.h"
+#include "menus/progress.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "story/chapter_control.h"
+
+namespace sb {
+
+using panels::Hide;
+using panels::Show;
+using panels::Shown;
+
+std::string MainMenuScript::FormatCountdown(TimeSpan remaining) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", remaining.Hours(), remaining.Minutes(),
+                  remaining.Seconds());
+    return text;
+}
+
+void MainMenuScript::SetChapterUnlockTime(int chapterID) {
+    if (chapterID < 0) {
+        Log::Write("SetChapterUnlockTime: no chapter " + std::to_string(chapterID));
+        return;
+    }
+    if (Progress::HasChapterUnlockTime(chapterID)) return;
+    DateTime t = DateTime::Now() + fiveHours;
+    Progress::SetChapterUnlockTime(chapterID, t);
+    Progress::SetUnlockDayAndTime(t);
+    Progress::SetHasActiveTimer(1);
+    Progress::Flush();
+}
+
+Routine MainMenuScript::RefreshTimer() {
+    refresh = true;
+    Log::Write("StartedRefres");
+    while (Shown(chapterMenu) && refresh) {
+        DateTime now = DateTime::Now();
+        tmpSpan = unlockTime - now;
+        if (timerDisplayToUpdate) timerDisplayToUpdate->SetText(FormatCountdown(tmpSpan));
+        if (now > unlockTime) {
+            Hide(buttonPart(chapterOnTimerId, "Lock"));
+            Show(buttonPart(chapterOnTimerId, "Play"));
+            Hide(buttonPart(chapterOnTimerId, "Timer"));
+            refresh = false;
+            Progress::SetHasActiveTimer(0);
+        }
+        co_await WaitAwaiter(oneSecond);
+    }
+}
+
+void MainMenuScript::ShowTimerPanel(int price) {
+    Show(timerPanel);
+    if (chapterPriceDisplay) chapterPriceDisplay->SetText(std::to_string(price));
+    // The panel shows the button's countdown at once rather than a stale text.
+    if (chapterUnlockTimeDisplay && timerDisplayToUpdate)
+        chapterUnlockTimeDisplay->SetText(timerDisplayToUpdate->text());
+    StartRoutine(RefreshTimerPanel());
+}
+
+Routine MainMenuScript::RefreshTimerPanel() {
+    while (Shown(timerPanel)) {
+        if (chapterUnlockTimeDisplay && timerDisplayToUpdate)
+            chapterUnlockTimeDisplay->SetText(timerDisplayToUpdate->text());
+        co_await WaitAwaiter(oneSecond);
+    }
+}
+
+void MainMenuScript::BuyChapter() {
+    ChapterControl* control = ChapterControl::Instance;
+    if (!control) {
+        Log::Write("BuyChapter: no chapter control");
+        return;
+    }
+    const int chapter = chapterOnTimerId;
+    // The wait may have ended while the panel was open: then the chapter opens for free.
+    std::optional<DateTime> moment = Progress::ChapterUnlockTime(chapter);
+    const bool waitOver = !moment || DateTime::Now() > *moment;
+    if (!waitOver) {
+        const int price = control->chapterGemPrice;
+        if (totalGems < price) {
+            Hide(timerPanel);
+            ShowShopPanel();
+            return;
+        }
+        RefreshGemDisplay(price);
+    }
+    Hide(buttonPart(chapter, "Timer"));
+    Hide(timerPanel);
+    control->StartChapter(ChapterControl::currentChapterID);
+    if (!waitOver) Progress::SetChapterBought(chapter);
+    Progress::SetHasActiveTimer(0);
+    Progress::Flush();
+}
+
+}  // namespace sb
