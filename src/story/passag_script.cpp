@@ -26,9 +26,10 @@ const bool kRegistered = StaticState::Register([] {
 });
 }  // namespace
 
-PassagScript::PassagScript() = default;
+PassagScript::PassagScript() { RegisterOperations(); }
 
 void PassagScript::Awake() {
+    Instance = this;
     if (prepare) {
         auto build = std::move(prepare);
         prepare = nullptr;

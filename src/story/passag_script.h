@@ -5,12 +5,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/action_list.h"
 #include "platform/component.h"
+#include "platform/routine.h"
 
 namespace sb {
 
@@ -48,7 +50,25 @@ public:
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
 
+    // Playing the node: activation, taps, leaving.
     void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDisable() override;
+
+    // Scene change: stage items on, then on to linkRefs entry 0.
+    void ActivateItems();
+    // The speaker's character back to its idle face.
+    void StopTalking();
+    // The two typing routines: one character every two frames.
+    Routine AnimateText();
+    Routine AnimateTextArabic();
+
+    // Choose option 0, 1 or 2; SelectOption0 is also the move-on of a plain passage and
+    // of a change room.
+    void SelectOption0();
+    void SelectOption1();
+    void SelectOption2();
 
     // Shared by all nodes.
     static PassagScript* Instance;
@@ -69,6 +89,19 @@ public:
     void StopRinging();
     void SuspensfulMusic();
     void StopSuspensfulMusic();
+
+    // The price tag of an option's label (its button's second child), or null for a free
+    // option.
+    static SceneObject* PriceTagOf(const Text& label);
+
+private:
+    void RegisterOperations();
+    // Charges a paid option; false when the player lacks the gems (the shop opens).
+    bool PaidCheck(int slot);
+    void SelectOption(int slot);
+    // Activates linkRefs entry `index` and deactivates this node.
+    bool MoveTo(std::size_t index);
+    std::int64_t activatedInFrame_ = -1;
 };
 
 }  // namespace sb

@@ -1,0 +1,113 @@
+// Moving on from a passage node: the three option slots, the price of a paid option, and
+// the end of the chapter.
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "platform/unicode.h"
+#include "stage/audio_manager.h"
+#include "stage/ref_script.h"
+#include "story/chapter_control.h"
+#include "story/passag_script.h"
+
+namespace sb {
+namespace {
+
+// A price as the tag shows it: a decimal integer, white space and a sign allowed.
+std::optional<long> parsePrice(const std::string& text) {
+    std::string t = Unicode::Trim(text);
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i == t.size() || t.size() > 10) return std::nullopt;
+    for (std::size_t j = i; j < t.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(t[j]))) return std::nullopt;
+    return std::stol(t);
+}
+
+bool isChapterEnd(const std::string& name) {
+    std::string up = Unicode::ToUpper(name);
+    return up == "CHAPTEREND" || up == "CHAPTEREND1";
+}
+
+}  // namespace
+
+SceneObject* PassagScript::PriceTagOf(const Text& label) {
+    SceneObject* button = label.gameObject() ? label.gameObject()->parent() : nullptr;
+    if (!button || button->childCount() < 2) return nullptr;
+    SceneObject* tag = button->GetChild(1);
+    return tag->pendingDestroy() ? nullptr : tag;
+}
+
+bool PassagScript::PaidCheck(int slot) {
+    Text* label = options[static_cast<std::size_t>(slot)];
+    SceneObject* tag = label ? PriceTagOf(*label) : nullptr;
+    if (!tag) return true;
+    Text* priceText = tag->GetChild(0) ? tag->GetChild(0)->GetComponent<Text>() : nullptr;
+    std::optional<long> price = priceText ? parsePrice(priceText->text()) : std::nullopt;
+    if (!price) {
+        // A tag that names no whole number of gems costs nothing, rather than blocking
+        // the story.
+        Log::Write("Price tag of '" + label->text() + "' is not a number: treated as free");
+        return true;
+    }
+    if (MainMenuScript::totalGems < *price) {
+        if (MainMenuScript::Instance) MainMenuScript::Instance->ShowShopPanel();
+        return false;
+    }
+    Progress::SetOptionBought(label->text());
+    if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(static_cast<int>(*price));
+    return true;
+}
+
+bool PassagScript::MoveTo(std::size_t index) {
+    SceneObject* next = index < linkRefs.size() ? linkRefs[index] : nullptr;
+    if (!next) {
+        Log::Write("Passage " + gameObject()->name() + " has no link " + std::to_string(index));
+        return false;
+    }
+    next->SetActive(true);
+    gameObject()->SetActive(false);
+    return true;
+}
+
+void PassagScript::SelectOption0() {
+    if (MainMenuScript::showingAd) return;
+    if (options[0] && !PaidCheck(0)) return;
+    if (!isChapterEnd(gameObject()->name())) {
+        if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
+        MoveTo(0);
+        return;
+    }
+    const int c = ChapterControl::currentChapterID;
+    const int n = c + 1;
+    MainMenuScript* menu = MainMenuScript::Instance;
+    if (SettingsStore::Current().GetInt(Progress::ChapterKey("chapterUnlocked", n)) == 0 && menu)
+        menu->ShowChapterDoneMenu();
+    Progress::SetChapterUnlocked(n);
+    Progress::SetLastPlayedPassage(c, "Start");
+    if (menu) menu->SetChapterUnlockTime(n);
+    Progress::Flush();
+    if (menu) menu->GoHome();
+    if (RefScript::Instance) RefScript::Instance->DeactivateAll();
+}
+
+void PassagScript::SelectOption(int slot) {
+    if (!options[static_cast<std::size_t>(slot)]) {
+        Log::Write("Passage " + gameObject()->name() + " has no option " + std::to_string(slot));
+        return;
+    }
+    if (!PaidCheck(slot)) return;
+    if (MoveTo(static_cast<std::size_t>(slot)) && AudioManager::Instance)
+        AudioManager::Instance->PlayClickSound();
+}
+
+void PassagScript::SelectOption1() { SelectOption(1); }
+void PassagScript::SelectOption2() { SelectOption(2); }
+
+}  // namespace sb

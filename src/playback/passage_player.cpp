@@ -1,0 +1,195 @@
+// What an active passage node does: its activation, the taps it reacts to, typing its
+// text, setting up the stage for a scene change, and the sound cues of its action lists.
+#include <string>
+#include <vector>
+
+#include "changeroom/game_control.h"
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "platform/unicode.h"
+#include "stage/audio_manager.h"
+#include "stage/character_script.h"
+#include "stage/ref_script.h"
+#include "story/chapter_script.h"
+#include "story/passag_script.h"
+
+namespace sb {
+namespace {
+
+// The text split into its characters (code points), each as UTF-8.
+std::vector<std::string> glyphsOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (char32_t c : Unicode::CodePoints(text)) out.push_back(Unicode::EncodeUtf8(c));
+    return out;
+}
+
+bool shown(const SceneObject* panel) { return panel && panel->activeInHierarchy(); }
+
+}  // namespace
+
+void PassagScript::RegisterOperations() {
+    OnMessage("SelectOption0", [this](const std::string&) { SelectOption0(); });
+    OnMessage("SelectOption1", [this](const std::string&) { SelectOption1(); });
+    OnMessage("SelectOption2", [this](const std::string&) { SelectOption2(); });
+    OnMessage("ActivateItems", [this](const std::string&) { ActivateItems(); });
+    OnMessage("StopTalking", [this](const std::string&) { StopTalking(); });
+    OnMessage("IncomingCall", [this](const std::string&) { IncomingCall(); });
+    OnMessage("OutgoingCall", [this](const std::string&) { OutgoingCall(); });
+    OnMessage("SchoolRing", [this](const std::string&) { SchoolRing(); });
+    OnMessage("Knocking", [this](const std::string&) { Knocking(); });
+    OnMessage("StopRinging", [this](const std::string&) { StopRinging(); });
+    OnMessage("SuspensfulMusic", [this](const std::string&) { SuspensfulMusic(); });
+    OnMessage("StopSuspensfulMusic", [this](const std::string&) { StopSuspensfulMusic(); });
+}
+
+void PassagScript::OnEnable() {
+    activatedInFrame_ = engine().frameCount();
+    RefScript* stage = RefScript::Instance;
+    MainMenuScript* menu = MainMenuScript::Instance;
+
+    if (!OnStartEvent.empty()) OnStartEvent.Invoke(gameObject());
+    ChapterScript::currentPassage = this;
+
+    if (isChangeCharsDefaultClothes == -1) {
+        if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
+        if (stage) stage->ResetAllCharsClothes();
+    } else if (isChangeCharsDefaultClothes >= 1) {
+        if (stage) stage->EquipAltClothes();
+    }
+
+    if (charName != "Narrator") {
+        myChar = stage ? stage->GetCharScript(charName) : nullptr;
+        StopTalking();
+    }
+    if (isArabic && stage) text = stage->ReplaceArabicNames(text, "");
+
+    if (isChangeScene || isChangeRoom) {
+        if (stage) stage->CenterCamera();
+        if (isChangeScene) {
+            ActivateItems();
+        } else if (GameControl::Instance) {
+            GameControl::Instance->ShowChangeRoom();
+            GameControl::Instance->nodeToContinueFromAfterChange = this;
+        }
+    } else if (!optionsHolder) {
+        animateText = true;
+        checkForInput = true;
+        // A node shown again in the same chapter (a story loop) types from an empty box.
+        if (contentDisplay) contentDisplay->SetText("");
+        StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
+        if (stage) stage->FocusCamera(charName);
+    } else {
+        animateText = false;
+        if (stage) {
+            stage->ActivateItem(charName);
+            stage->FocusCamera(charName);
+        }
+        if (contentDisplay) contentDisplay->SetText(text);
+        for (Text* label : options) {
+            SceneObject* tag = label ? PriceTagOf(*label) : nullptr;
+            if (tag && Progress::OptionBought(label->text())) {
+                tag->SetActive(false);
+                tag->Destroy();
+            }
+        }
+        optionsHolder->SetActive(true);
+    }
+
+    if (isArabic && charNameDisplay && stage) {
+        charName = stage->ReplaceArabicNames(charName, charName);
+        charNameDisplay->SetText(charName);
+    }
+    topLimit = engine().screenSize().y * 0.8f;
+    if (MainMenuScript::isDebug && menu && menu->debugText) menu->debugText->SetText(gameObject()->name());
+    if (menu) menu->CheckForVideoAndActivateButton();
+}
+
+void PassagScript::OnDisable() {
+    if (!OnDisableEvent.empty()) OnDisableEvent.Invoke(gameObject());
+}
+
+void PassagScript::Update() {
+    const Input& in = engine().input();
+    if (!in.primaryPressedThisFrame()) return;
+    // The press that brought this node up (an option button) is not a tap on it.
+    if (engine().frameCount() == activatedInFrame_) return;
+    if (in.pointerPosition().y >= topLimit) return;
+    for (const SceneObject* panel :
+         {videoFinished, videoNotFinished, shopPanel, askTowatchVideo, dropDownMenu, changeroom})
+        if (shown(panel)) return;
+    if (!checkForInput) return;
+    if (animateText) {
+        animateText = false;
+        if (contentDisplay) contentDisplay->SetText(text);
+        if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
+        return;
+    }
+    SelectOption0();
+}
+
+Routine PassagScript::AnimateText() {
+    if (myChar) myChar->StartTalking(emotion);
+    const std::vector<std::string> glyphs = glyphsOf(text);
+    for (std::size_t i = 0; i < glyphs.size() && animateText; ++i) {
+        if (contentDisplay) contentDisplay->Append(glyphs[i]);
+        co_await EndOfFrame();
+        co_await EndOfFrame();
+    }
+    animateText = false;
+    StopTalking();
+}
+
+Routine PassagScript::AnimateTextArabic() {
+    if (myChar) myChar->StartTalking(emotion);
+    // Shaped Arabic is stored in display order: the line grows from its right end.
+    const std::vector<std::string> glyphs = glyphsOf(text);
+    for (std::size_t i = glyphs.size(); i > 0 && animateText; --i) {
+        if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
+        co_await EndOfFrame();
+        co_await EndOfFrame();
+    }
+    animateText = false;
+    StopTalking();
+}
+
+void PassagScript::ActivateItems() {
+    if (RefScript* stage = RefScript::Instance) {
+        stage->DeactivateAll();
+        for (const std::string& item : itemsToActivate) stage->ActivateItem(item);
+    }
+    // A new location covers the stage with the splash, which moves on when it ends.
+    if (MainMenuScript::showingAd) return;
+    MoveTo(0);
+}
+
+void PassagScript::StopTalking() {
+    if (myChar) myChar->StopTalking(emotion);
+}
+
+void PassagScript::IncomingCall() {
+    if (AudioManager::Instance) AudioManager::Instance->PlayRingingSound();
+}
+void PassagScript::OutgoingCall() {
+    if (AudioManager::Instance) AudioManager::Instance->PlayOutgoingSound();
+}
+void PassagScript::SchoolRing() {
+    if (AudioManager::Instance) AudioManager::Instance->PlaySchoolRingSound();
+}
+void PassagScript::Knocking() {
+    if (AudioManager::Instance) AudioManager::Instance->PlayKnockingSound();
+}
+void PassagScript::StopRinging() {
+    if (AudioManager::Instance) AudioManager::Instance->StopRinging();
+}
+void PassagScript::SuspensfulMusic() {
+    if (AudioManager::Instance) AudioManager::Instance->PlaySuspensfulMusic();
+}
+void PassagScript::StopSuspensfulMusic() {
+    if (AudioManager::Instance) AudioManager::Instance->StopSuspensfulMusic();
+}
+
+}  // namespace sb
