@@ -83,7 +83,9 @@ public:
 
     // Operations that controls, animation events or the host call by name.
     void OnMessage(const std::string& operation, std::function<void(const std::string&)> fn);
-    bool ReceiveMessage(const std::string& operation, const std::string& argument);
+    // Components with many fixed operations may answer from a table of their own instead
+    // of registering each one; unknown operations should go on to this one.
+    virtual bool ReceiveMessage(const std::string& operation, const std::string& argument);
 
     Engine& engine() const;
 

@@ -31,19 +31,28 @@ bool shown(const SceneObject* panel) { return panel && panel->activeInHierarchy(
 
 }  // namespace
 
-void PassagScript::RegisterOperations() {
-    OnMessage("SelectOption0", [this](const std::string&) { SelectOption0(); });
-    OnMessage("SelectOption1", [this](const std::string&) { SelectOption1(); });
-    OnMessage("SelectOption2", [this](const std::string&) { SelectOption2(); });
-    OnMessage("ActivateItems", [this](const std::string&) { ActivateItems(); });
-    OnMessage("StopTalking", [this](const std::string&) { StopTalking(); });
-    OnMessage("IncomingCall", [this](const std::string&) { IncomingCall(); });
-    OnMessage("OutgoingCall", [this](const std::string&) { OutgoingCall(); });
-    OnMessage("SchoolRing", [this](const std::string&) { SchoolRing(); });
-    OnMessage("Knocking", [this](const std::string&) { Knocking(); });
-    OnMessage("StopRinging", [this](const std::string&) { StopRinging(); });
-    OnMessage("SuspensfulMusic", [this](const std::string&) { SuspensfulMusic(); });
-    OnMessage("StopSuspensfulMusic", [this](const std::string&) { StopSuspensfulMusic(); });
+bool PassagScript::ReceiveMessage(const std::string& operation, const std::string& argument) {
+    // One table for every node: a chapter holds many, and starting it must stay cheap.
+    static const std::pair<const char*, void (PassagScript::*)()> operations[] = {
+        {"SelectOption0", &PassagScript::SelectOption0},
+        {"SelectOption1", &PassagScript::SelectOption1},
+        {"SelectOption2", &PassagScript::SelectOption2},
+        {"ActivateItems", &PassagScript::ActivateItems},
+        {"StopTalking", &PassagScript::StopTalking},
+        {"IncomingCall", &PassagScript::IncomingCall},
+        {"OutgoingCall", &PassagScript::OutgoingCall},
+        {"SchoolRing", &PassagScript::SchoolRing},
+        {"Knocking", &PassagScript::Knocking},
+        {"StopRinging", &PassagScript::StopRinging},
+        {"SuspensfulMusic", &PassagScript::SuspensfulMusic},
+        {"StopSuspensfulMusic", &PassagScript::StopSuspensfulMusic},
+    };
+    for (auto& [name, op] : operations)
+        if (operation == name) {
+            Engine::Guard(name, [this, op = op] { (this->*op)(); });
+            return true;
+        }
+    return Component::ReceiveMessage(operation, argument);
 }
 
 void PassagScript::OnEnable() {

@@ -26,7 +26,7 @@ const bool kRegistered = StaticState::Register([] {
 });
 }  // namespace
 
-PassagScript::PassagScript() { RegisterOperations(); }
+PassagScript::PassagScript() = default;
 
 void PassagScript::Awake() {
     Instance = this;

@@ -94,8 +94,10 @@ public:
     // option.
     static SceneObject* PriceTagOf(const Text& label);
 
+    // The operations above by name, for action lists and buttons.
+    bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
+
 private:
-    void RegisterOperations();
     // Charges a paid option; false when the player lacks the gems (the shop opens).
     bool PaidCheck(int slot);
     void SelectOption(int slot);
