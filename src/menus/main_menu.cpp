@@ -123,6 +123,8 @@ void MainMenuScript::OpeningSequence() {
     SetShown(instaGemIndicator, Progress::ClickedInsta() == 0);
     tellObject("NativeADControl", "ShowMainMenuNativeAD");
     if (dailyRewardPanelExists()) Show(dailyRewardPanel);
+    // The menu first shows now, so this is when the stored sound setting applies.
+    checkMusic();
 }
 
 void MainMenuScript::HandleBackKey() {

@@ -1,0 +1,646 @@
+#include "app/main_scene.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/stage_scene.h"
+#include "changeroom/game_control.h"
+#include "host/ad_manager.h"
+#include "host/host_bridge.h"
+#include "menus/main_menu_script.h"
+#include "menus/moving_gem_script.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/json_reader.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "stage/audio_manager.h"
+#include "story/chapter_control.h"
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kSceneData = "scene/main_menu.json";
+
+// The palette: warm plum and rose with cream panels and a coral call to action.
+constexpr Color kPlum{59, 31, 74, 255};
+constexpr Color kRose{178, 69, 106, 255};
+constexpr Color kCoral{255, 122, 89, 255};
+constexpr Color kCream{255, 243, 228, 255};
+constexpr Color kGold{255, 210, 90, 255};
+constexpr Color kInk{74, 36, 64, 255};
+constexpr Color kDim{20, 8, 26, 170};
+constexpr Color kBadge{255, 190, 70, 255};
+
+struct ChapterEntry {
+    std::string title;
+    std::string icon;
+};
+
+// Scene data, read once; what is missing keeps a usable default and is logged.
+struct SceneData {
+    std::string title = "stagebook";
+    int chapterGemPrice = 3;
+    bool debug = false;
+    std::string facebook, instagram;
+    std::vector<ChapterEntry> chapters;
+    std::string comingSoonIcon;
+    std::map<std::string, std::string> labels;
+
+    void Load() {
+        std::optional<std::string> text = Resources::Current()->LoadText(kSceneData);
+        if (!text) {
+            Log::Write(std::string("Main scene: ") + kSceneData + " is missing");
+            return;
+        }
+        JsonDocument doc = JsonDocument::Parse(*text);
+        if (!doc.ok()) {
+            Log::Write(std::string("Main scene: ") + kSceneData + ": " + doc.error());
+            return;
+        }
+        try {
+            JsonValue root = doc.Root();
+            if (root.Has("title")) title = root["title"].Text();
+            if (root.Has("chapterGemPrice"))
+                chapterGemPrice = static_cast<int>(root["chapterGemPrice"].Int());
+            if (root.Has("debug")) debug = root["debug"].Bool();
+            if (root.Has("socialPages")) {
+                JsonValue pages = root["socialPages"];
+                if (pages.Has("facebook")) facebook = pages["facebook"].Text();
+                if (pages.Has("instagram")) instagram = pages["instagram"].Text();
+            }
+            if (root.Has("chapters"))
+                for (JsonValue c : root["chapters"].Elements())
+                    chapters.push_back({c.Has("title") ? c["title"].Text() : std::string(),
+                                        c.Has("icon") ? c["icon"].Text() : std::string()});
+            if (root.Has("comingSoon") && root["comingSoon"].Has("icon"))
+                comingSoonIcon = root["comingSoon"]["icon"].Text();
+            if (root.Has("labels"))
+                for (JsonMember m : root["labels"].Members())
+                    labels[std::string(m.key)] = m.value.Text();
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Main scene: ") + kSceneData + ": " + e.what());
+        }
+        if (chapters.size() > static_cast<std::size_t>(LngSet::kChapterCount)) {
+            Log::Write("Main scene: only the first 14 chapters are listed");
+            chapters.resize(LngSet::kChapterCount);
+        }
+    }
+
+    // A label by its key; the key itself when the table lacks it, so a gap shows.
+    std::string L(const std::string& key) const {
+        auto it = labels.find(key);
+        if (it != labels.end()) return it->second;
+        Log::Write("Main scene: no label \"" + key + "\"");
+        return key;
+    }
+};
+
+// Small builders for the user interface; positions are canvas pixels from the parent's
+// centre, y up.
+class UiKit {
+  public:
+    explicit UiKit(std::function<void()> click) : click_(std::move(click)) {}
+
+    static SceneObject* Node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                             bool active = true) {
+        SceneObject* o = parent->AddChild(name, active);
+        o->SetLocalPosition({pos.x, pos.y, 0});
+        o->SetSize(size);
+        return o;
+    }
+    static Image* Panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                        Color color, float radius, bool active = true) {
+        auto* img = Node(parent, name, pos, size, active)->AddComponent<Image>();
+        img->color = color;
+        img->cornerRadius = radius;
+        return img;
+    }
+    static Image* Picture(SceneObject* parent, const std::string& name, const std::string& path,
+                          Vec2 pos, Vec2 size) {
+        auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
+        img->sprite = Resources::Current()->LoadSprite(path);
+        img->preserveAspect = true;
+        img->raycastTarget = false;
+        return img;
+    }
+    static Text* Label(SceneObject* parent, const std::string& name, const std::string& text,
+                       Vec2 pos, Vec2 size, int fontSize, Color color, bool bold = false,
+                       TextAnchor anchor = TextAnchor::MiddleCenter) {
+        auto* t = Node(parent, name, pos, size)->AddComponent<Text>();
+        t->SetText(text);
+        t->fontSize = fontSize;
+        t->minFontSize = fontSize * 2 / 3;
+        t->color = color;
+        t->bold = bold;
+        t->alignment = anchor;
+        return t;
+    }
+    // A rounded button with a centred label; every press plays the click first.
+    Button* Action(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos,
+                   Vec2 size, Color color, std::function<void()> fn, int fontSize = 54) {
+        Image* img = Panel(parent, name, pos, size, color, size.y / 2);
+        if (!text.empty())
+            Label(img->gameObject(), "Label", text, {0, 0}, {size.x - 40, size.y - 10}, fontSize,
+                  kCream, true);
+        return Bind(img->gameObject(), std::move(fn));
+    }
+    // A picture that is a button.
+    Button* IconButton(SceneObject* parent, const std::string& name, const std::string& path,
+                       Vec2 pos, Vec2 size, std::function<void()> fn) {
+        Image* img = Picture(parent, name, path, pos, size);
+        img->raycastTarget = true;
+        return Bind(img->gameObject(), std::move(fn));
+    }
+    Button* Bind(SceneObject* o, std::function<void()> fn) {
+        auto* b = o->AddComponent<Button>();
+        b->AddListener(click_);
+        b->AddListener(std::move(fn));
+        return b;
+    }
+
+  private:
+    std::function<void()> click_;
+};
+
+MainMenuScript* menu() {
+    return MainMenuScript::Instance;
+}
+ChapterControl* chapters() {
+    return ChapterControl::Instance;
+}
+
+// Calls a menu operation when the button is pressed (the controller may be replaced).
+std::function<void()> onMenu(void (MainMenuScript::*op)()) {
+    return [op] {
+        if (MainMenuScript* m = menu()) (m->*op)();
+    };
+}
+
+// A modal: a dimmed full-screen shield that catches the pointer, holding a cream box.
+SceneObject* Modal(SceneObject* canvas, const std::string& name, Vec2 screen, Vec2 box,
+                   Image** boxOut = nullptr) {
+    Image* shield = UiKit::Panel(canvas, name, {0, 0}, screen, kDim, 0, false);
+    Image* b = UiKit::Panel(shield->gameObject(), "Box", {0, 0}, box, kCream, 48);
+    if (boxOut) *boxOut = b;
+    return shield->gameObject();
+}
+
+SceneObject* BoxOf(SceneObject* modal) {
+    return modal->Find("Box");
+}
+
+std::string chapterNumber(const SceneData& data, int n) {
+    std::string s = data.L("chapterNumber");
+    auto at = s.find("{0}");
+    if (at != std::string::npos) s.replace(at, 3, std::to_string(n));
+    return s;
+}
+
+// The stage builder brings a menu object of its own for the splash; the main scene's
+// controller takes the splash over and that object goes.
+Animator* takeOverSplash(SceneObject& root) {
+    Animator* splash = nullptr;
+    for (const auto& child : root.children()) {
+        if (auto* old = child->GetComponent<MainMenuScript>()) {
+            splash = old->splashAnimator;
+            child->SetActive(false);
+            child->SetName("StageMenu");
+            child->Destroy();
+        }
+    }
+    return splash;
+}
+
+void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int index,
+                      MainMenuScript& m, Vec2 cardSize) {
+    const ChapterEntry& entry = data.chapters[index];
+    Image* card =
+        UiKit::Panel(list, "Chapter" + std::to_string(index + 1), {0, 10}, cardSize, kCream, 56);
+    SceneObject* c = card->gameObject();
+    UiKit::Picture(c, "Icon", entry.icon, {0, 230}, {560, 560});
+    UiKit::Label(c, "Number", chapterNumber(data, index + 1), {0, -110}, {700, 70}, 46, kRose,
+                 true);
+    UiKit::Label(c, "Title", entry.title, {0, -200}, {720, 110}, 66, kInk, true);
+
+    auto start = [index] {
+        if (ChapterControl* cc = chapters()) cc->StartChapter(index);
+    };
+    Button* play = ui.Action(c, "Play", data.L("play"), {0, -410}, {560, 150}, kCoral, start, 66);
+    UiKit::Picture(play->gameObject(), "Icon", "UI/play", {-190, 0}, {70, 70});
+
+    Image* timer = UiKit::Panel(c, "Timer", {0, -410}, {560, 150}, kPlum, 75, false);
+    // The countdown label must stay the first child: the list reads it from there.
+    UiKit::Label(timer->gameObject(), "TimerText", "00:00:00", {40, 0}, {380, 120}, 66, kGold,
+                 true);
+    UiKit::Picture(timer->gameObject(), "Clock", "UI/clock", {-200, 0}, {90, 90});
+    UiKit::Label(timer->gameObject(), "Hint", data.L("opensIn"), {0, 115}, {560, 60}, 40, kInk,
+                 true);
+    ui.Bind(timer->gameObject(), start);
+
+    Image* lock = UiKit::Panel(c, "Lock", {0, 0}, cardSize, Color{59, 31, 74, 190}, 56);
+    UiKit::Picture(lock->gameObject(), "LockIcon", "UI/lock", {0, 230}, {240, 240});
+    // Over the play button, which keeps its visibility while the chapter is locked.
+    Image* hint = UiKit::Panel(lock->gameObject(), "HintBox", {0, -410}, {600, 150}, kPlum, 75);
+    hint->raycastTarget = false;
+    UiKit::Label(hint->gameObject(), "Hint", data.L("lockedHint"), {0, 0}, {540, 130}, 40, kCream,
+                 true);
+    m.chapterButtons.push_back(c);
+}
+
+void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, ChapterControl& cc,
+                Vec2 screen) {
+    UiKit ui(onMenu(&MainMenuScript::PlayClickAudio));
+    SceneObject* canvas = root.AddChild("MenuPanels");
+    canvas->AddComponent<Canvas>()->sortingOrder = 50;
+    const float top = screen.y / 2;
+
+    // Home screen.
+    Image* home = UiKit::Picture(canvas, "MainMenuPanel", "UI/menu_bg", {0, 0}, screen);
+    home->preserveAspect = false;
+    home->raycastTarget = true;
+    m.mainMenu = home->gameObject();
+    m.flareEffect =
+        UiKit::Picture(m.mainMenu, "FlareEffect", "UI/flare", {0, 430}, {900, 900})->gameObject();
+    m.mainMenuEffect =
+        UiKit::Picture(m.mainMenu, "MainMenuEffect", "UI/sparkles", {0, 520}, {1000, 400})
+            ->gameObject();
+    UiKit::Label(m.mainMenu, "Title", data.title, {0, 560}, {1000, 220}, 150, kCream, true);
+    UiKit::Label(m.mainMenu, "Subtitle", data.L("subtitle"), {0, 420}, {960, 80}, 46,
+                 Color{255, 226, 200, 255});
+    ui.Action(
+        m.mainMenu, "PlayButton", data.L("play"), {0, -120}, {640, 170}, kCoral,
+        [] {
+            if (MainMenuScript* mm = menu()) {
+                mm->CheckUnlockedChapters();
+                mm->ShowChaptersMenu();
+            }
+        },
+        76);
+    Button* shop = ui.Action(m.mainMenu, "ShopButton", "", {0, -330}, {640, 130}, kRose,
+                             onMenu(&MainMenuScript::ShowShopPanel));
+    UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80});
+    UiKit::Label(shop->gameObject(), "Label", data.L("shop"), {40, 0}, {380, 110}, 54, kCream,
+                 true);
+
+    struct Round {
+        const char* name;
+        const char* icon;
+        const char* label;
+        float x;
+        void (MainMenuScript::*op)();
+    };
+    const Round rounds[] = {
+        {"SettingsButton", "UI/gear", "settings", -260, &MainMenuScript::ShowSettingsMenu},
+        {"FacebookButton", "UI/heart", "likeUs", 0, &MainMenuScript::OpenFacebook},
+        {"InstagramButton", "UI/camera", "followUs", 260, &MainMenuScript::OpenInstagram}};
+    for (const Round& r : rounds) {
+        Image* disc =
+            UiKit::Panel(m.mainMenu, r.name, {r.x, -560}, {170, 170}, Color{59, 31, 74, 200}, 85);
+        UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
+        ui.Bind(disc->gameObject(), onMenu(r.op));
+        UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label), {r.x, -690},
+                     {240, 60}, 38, kCream, true);
+        if (r.op == &MainMenuScript::ShowSettingsMenu) continue;
+        Image* badge = UiKit::Panel(
+            disc->gameObject(),
+            r.op == &MainMenuScript::OpenFacebook ? "FacebookGemIndicator" : "InstaGemIndicator",
+            {70, 70}, {120, 60}, kBadge, 30);
+        badge->raycastTarget = false;
+        UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
+        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne"), {22, 0}, {60, 50}, 34, kInk,
+                     true);
+        (r.op == &MainMenuScript::OpenFacebook ? m.facebookGemIndicator : m.instaGemIndicator) =
+            badge->gameObject();
+    }
+    UiKit::Node(m.mainMenu, "MainMenuNativeAd", {0, -840}, {1000, 150}, false);
+
+    // Chapter list.
+    Image* list = UiKit::Picture(canvas, "ChapterMenu", "UI/menu_bg", {0, 0}, screen);
+    list->preserveAspect = false;
+    list->raycastTarget = true;
+    list->color = Color{170, 140, 175, 255};
+    m.chapterMenu = list->gameObject();
+    UiKit::Label(m.chapterMenu, "Header", data.L("chapters"), {0, top - 170}, {600, 120}, 84,
+                 kCream, true);
+    ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left", {-440, top - 170},
+                  {110, 110}, onMenu(&MainMenuScript::CloseChaptersMenu));
+    const Vec2 cardSize{800, 1180};
+    for (int i = 0; i < static_cast<int>(data.chapters.size()); ++i)
+        buildChapterCard(ui, data, m.chapterMenu, i, m, cardSize);
+    Image* soon = UiKit::Panel(m.chapterMenu, "ComingSoon", {0, 10}, cardSize, kCream, 56);
+    UiKit::Picture(soon->gameObject(), "Icon", data.comingSoonIcon, {0, 230}, {560, 560});
+    UiKit::Label(soon->gameObject(), "Title", data.L("comingSoonTitle"), {0, -150}, {720, 110}, 66,
+                 kInk, true);
+    UiKit::Label(soon->gameObject(), "Text", data.L("comingSoonText"), {0, -330}, {680, 200}, 46,
+                 kRose);
+    m.chapterButtons.push_back(soon->gameObject());
+    for (std::size_t i = 1; i < m.chapterButtons.size(); ++i) m.chapterButtons[i]->SetActive(false);
+    ui.IconButton(m.chapterMenu, "PreviousButton", "UI/arrow_left", {-480, 10}, {110, 110},
+                  onMenu(&MainMenuScript::PreviousChapter));
+    ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
+                  onMenu(&MainMenuScript::NextChapter));
+
+    // The gem counter stays over the home screen, the list and the story screen.
+    Image* counter = UiKit::Panel(canvas, "GemCounter", {540 - 200, top - 80}, {340, 104},
+                                  Color{59, 31, 74, 215}, 52);
+    counter->raycastTarget = false;
+    SceneObject* gemIcon =
+        UiKit::Picture(counter->gameObject(), "GemIcon", "UI/gem", {-115, 0}, {84, 84})
+            ->gameObject();
+    m.gemDisplay = UiKit::Label(counter->gameObject(), "GemDisplay", "0", {15, 0}, {150, 90}, 58,
+                                kCream, true, TextAnchor::MiddleLeft);
+    ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
+              onMenu(&MainMenuScript::ShowShopPanel), 56);
+
+    // Continue or start over.
+    SceneObject* options = Modal(canvas, "OptionsPanel", screen, {900, 1000});
+    m.optionsPanel = options;
+    SceneObject* box = BoxOf(options);
+    m.chapIconDisplay = UiKit::Picture(box, "ChapterIcon", "", {0, 230}, {360, 360});
+    UiKit::Label(box, "Question", data.L("continueQuestion"), {0, -60}, {800, 170}, 50, kInk, true);
+    ui.Action(box, "ContinueButton", data.L("continue"), {0, -240}, {640, 130}, kCoral, [] {
+        if (MainMenuScript* mm = menu(); mm && mm->optionsPanel) mm->optionsPanel->SetActive(false);
+        if (ChapterControl* c = chapters()) c->ContinueChapter();
+    });
+    ui.Action(box, "StartOverButton", data.L("startOver"), {0, -390}, {640, 120}, kRose, [] {
+        if (MainMenuScript* mm = menu(); mm && mm->optionsPanel) mm->optionsPanel->SetActive(false);
+        if (ChapterControl* c = chapters()) c->StartOverChapter();
+    });
+    ui.IconButton(box, "CloseButton", "UI/close", {400, 450}, {100, 100},
+                  [options] { options->SetActive(false); });
+
+    // Timer panel.
+    SceneObject* timer = Modal(canvas, "TimerPanel", screen, {900, 1060});
+    m.timerPanel = timer;
+    box = BoxOf(timer);
+    m.timerPanelChapterDisplay = UiKit::Picture(box, "ChapterIcon", "", {0, 290}, {320, 320});
+    UiKit::Label(box, "Title", data.L("timerTitle"), {0, 70}, {800, 80}, 50, kInk, true);
+    m.chapterUnlockTimeDisplay =
+        UiKit::Label(box, "Countdown", "00:00:00", {0, -40}, {700, 130}, 104, kRose, true);
+    Button* buy = ui.Action(box, "BuyButton", "", {0, -230}, {680, 150}, kCoral,
+                            onMenu(&MainMenuScript::BuyChapter));
+    UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0}, {380, 120}, 56, kCream,
+                 true, TextAnchor::MiddleRight);
+    UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84});
+    m.chapterPriceDisplay = UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62,
+                                         kCream, true, TextAnchor::MiddleLeft);
+    UiKit::Label(box, "Hint", data.L("timerHint"), {0, -390}, {800, 80}, 40, kInk);
+    ui.IconButton(box, "CloseButton", "UI/close", {400, 480}, {100, 100},
+                  [timer] { timer->SetActive(false); });
+
+    // Shop.
+    SceneObject* shopPanel = Modal(canvas, "ShopPanel", screen, {900, 1040});
+    m.shopPanel = shopPanel;
+    box = BoxOf(shopPanel);
+    UiKit::Label(box, "Title", data.L("shopTitle"), {0, 420}, {700, 110}, 76, kInk, true);
+    UiKit::Picture(box, "Gem", "UI/gem", {0, 210}, {260, 260});
+    UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk);
+    Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
+                              onMenu(&MainMenuScript::ShowVideo));
+    UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
+    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo"), {50, 0}, {520, 120}, 48, kCream,
+                 true);
+    m.watchVideoButtonShop = video->gameObject();
+    m.watchVideoButtonShop->SetActive(false);
+    UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
+    UiKit::Node(box, "ShopNativeAd", {0, -370}, {820, 160}, false);
+    ui.IconButton(box, "CloseButton", "UI/close", {400, 470}, {100, 100},
+                  onMenu(&MainMenuScript::CloseShopPanel));
+
+    // Reward video prompt and results, the social reward popup.
+    SceneObject* ask = Modal(canvas, "AskToWatchVideo", screen, {860, 720});
+    m.askToWatchVideo = ask;
+    box = BoxOf(ask);
+    UiKit::Picture(box, "Icon", "UI/video", {0, 190}, {200, 200});
+    UiKit::Label(box, "Question", data.L("askVideo"), {0, -20}, {780, 170}, 52, kInk, true);
+    ui.Action(box, "YesButton", data.L("watch"), {0, -220}, {560, 130}, kCoral,
+              onMenu(&MainMenuScript::ShowVideo));
+    ui.IconButton(box, "CloseButton", "UI/close", {380, 310}, {100, 100},
+                  [ask] { ask->SetActive(false); });
+
+    auto resultPopup = [&](const char* name, const char* icon, const std::string& text,
+                           const std::string& button) {
+        SceneObject* popup = Modal(canvas, name, screen, {820, 680});
+        SceneObject* b = BoxOf(popup);
+        UiKit::Picture(b, "Icon", icon, {0, 170}, {200, 200});
+        UiKit::Label(b, "Text", text, {0, -30}, {740, 170}, 54, kInk, true);
+        ui.Action(b, "OkButton", button, {0, -210}, {480, 120}, kCoral,
+                  [popup] { popup->SetActive(false); });
+        return popup;
+    };
+    m.videoFinished =
+        resultPopup("VideoFinished", "UI/gem", data.L("videoFinished"), data.L("great"));
+    m.videoNotFinished =
+        resultPopup("VideoNotFinished", "UI/video", data.L("videoNotFinished"), data.L("ok"));
+    m.afterRateOrLikeReward =
+        resultPopup("AfterRateOrLikeReward", "UI/heart", data.L("socialThanks"), data.L("great"));
+
+    // The first finish of a chapter.
+    SceneObject* done = Modal(canvas, "ChapterDoneMenu", screen, {860, 920});
+    m.chapterDoneMenu = done;
+    box = BoxOf(done);
+    UiKit::Picture(box, "Star", "UI/star", {0, 280}, {240, 240});
+    UiKit::Label(box, "Title", data.L("chapterDone"), {0, 100}, {780, 110}, 74, kInk, true);
+    UiKit::Picture(box, "Gem", "UI/gem", {-60, -30}, {110, 110});
+    UiKit::Label(box, "Reward", data.L("plusOne"), {60, -30}, {120, 110}, 76, kRose, true);
+    UiKit::Label(box, "Text", data.L("chapterDoneText"), {0, -170}, {760, 100}, 44, kInk);
+    ui.Action(box, "OkButton", data.L("continue"), {0, -330}, {480, 120}, kCoral,
+              [done] { done->SetActive(false); });
+
+    // Rating prompt.
+    SceneObject* rate = Modal(canvas, "RateMenu", screen, {860, 960});
+    m.rateMenu = rate;
+    box = BoxOf(rate);
+    for (int i = 0; i < 3; ++i)
+        UiKit::Picture(box, "Star" + std::to_string(i + 1), "UI/star",
+                       {static_cast<float>(-150 + 150 * i), 330}, {130, 130});
+    UiKit::Label(box, "Title", data.L("rateTitle"), {0, 170}, {780, 110}, 66, kInk, true);
+    UiKit::Label(box, "Text", data.L("rateText"), {0, 60}, {760, 110}, 44, kInk);
+    ui.Action(box, "RateButton", data.L("rateNow"), {0, -110}, {600, 130}, kCoral, [] {
+        try {
+            HostBridge::Rate();
+        } catch (const HostError& e) {
+            HostBridge::LogFailure("RateButton", e);
+        }
+        if (MainMenuScript* mm = menu()) mm->DontRateEverEverEverAgain();
+    });
+    ui.Action(box, "LaterButton", data.L("notNow"), {0, -260}, {600, 110}, kRose, [rate] {
+        rate->SetActive(false);
+        if (MainMenuScript* mm = menu(); mm && mm->flareEffect) mm->flareEffect->SetActive(true);
+    });
+    ui.Action(box, "NeverButton", data.L("never"), {0, -390}, {600, 100}, Color{150, 120, 140, 255},
+              onMenu(&MainMenuScript::DontRateEverEverEverAgain), 44);
+
+    // Quit confirmation.
+    SceneObject* exitMenu = Modal(canvas, "ExitMenu", screen, {820, 600});
+    m.exitMenu = exitMenu;
+    box = BoxOf(exitMenu);
+    UiKit::Label(box, "Title", data.L("exitTitle"), {0, 150}, {740, 150}, 58, kInk, true);
+    ui.Action(box, "StayButton", data.L("stay"), {0, -40}, {540, 130}, kCoral,
+              [exitMenu] { exitMenu->SetActive(false); });
+    ui.Action(box, "QuitButton", data.L("quit"), {0, -200}, {540, 120}, kRose,
+              onMenu(&MainMenuScript::Quit));
+
+    // Settings: the panel and its two pages exist; the settings owner fills them.
+    SceneObject* settings = Modal(canvas, "SettingsMenu", screen, {900, 1300});
+    m.settingsMenu = settings;
+    box = BoxOf(settings);
+    UiKit::Label(box, "Title", data.L("settingsTitle"), {0, 560}, {700, 110}, 76, kInk, true);
+    ui.IconButton(box, "CloseButton", "UI/close", {400, 600}, {100, 100},
+                  onMenu(&MainMenuScript::CloseSettingsMenu));
+    m.languagesMenu =
+        UiKit::Panel(box, "LanguagesMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
+    m.infoMenu =
+        UiKit::Panel(box, "InfoMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
+    UiKit::Node(box, "SettingsNativeAd", {0, -480}, {820, 220}, false);
+
+    // A chapter whose template is missing says so instead of starting nothing.
+    SceneObject* missing =
+        resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
+    cc.notAvailablePanel = missing;
+
+    // The daily reward panel removes itself as soon as its component starts; until that
+    // component joins, the panel is an inactive object the menu does not point at.
+    UiKit::Node(canvas, "DailyRewardPanel", {0, 0}, screen, false);
+
+    // Debug buttons, shown only with the scene's debug switch.
+    SceneObject* debug = UiKit::Node(canvas, "DebugMenu", {-330, -top + 90}, {400, 120});
+    m.debugMenu = debug;
+    ui.Action(debug, "FinishChapterButton", data.L("debugFinish"), {-100, 0}, {190, 100},
+              Color{90, 90, 110, 230}, onMenu(&MainMenuScript::FinishChapter), 30);
+    ui.Action(debug, "AddGemsButton", data.L("debugGems"), {100, 0}, {190, 100},
+              Color{90, 90, 110, 230}, onMenu(&MainMenuScript::AddDebugGems), 30);
+
+    // The gem that flies to the counter: shown at start so that it prepares itself.
+    SceneObject* mid = UiKit::Node(canvas, "GemMidPosition", {-260, 300}, {10, 10});
+    Image* flying = UiKit::Picture(canvas, "AnimatedGem", "UI/gem", {0, 0}, {150, 150});
+    UiKit::Picture(flying->gameObject(), "Particles", "UI/sparkles", {0, 0}, {300, 120})
+        ->gameObject()
+        ->SetActive(false);
+    auto* gem = flying->gameObject()->AddComponent<MovingGemScript>();
+    gem->whereToMove = gemIcon;
+    gem->midPosition = mid;
+    m.animatedGem = flying->gameObject();
+}
+
+void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& m,
+                      GameControl& game, Vec2 screen) {
+    UiKit ui(onMenu(&MainMenuScript::PlayClickAudio));
+    SceneObject* canvas = root.AddChild("GameScreen");
+    canvas->AddComponent<Canvas>()->sortingOrder = 20;
+    const float top = screen.y / 2;
+    const float left = -screen.x / 2;
+
+    // No picture of its own: taps reach the passage under it.
+    SceneObject* gameMenu = UiKit::Node(canvas, "GameMenu", {0, 0}, screen);
+    m.gameMenu = gameMenu;
+    Image* menuButton = UiKit::Panel(gameMenu, "MenuButton", {left + 90, top - 80}, {110, 110},
+                                     Color{59, 31, 74, 215}, 55);
+    UiKit::Picture(menuButton->gameObject(), "Icon", "UI/menu", {0, 0}, {70, 70});
+    ui.Bind(menuButton->gameObject(), onMenu(&MainMenuScript::ToggleDropdownMenu));
+
+    Image* video = UiKit::Picture(gameMenu, "WatchVideoButton", "UI/video",
+                                  {screen.x / 2 - 100, top - 220}, {130, 130});
+    video->raycastTarget = true;
+    video->fillMethod = FillMethod::Vertical;
+    ui.Bind(video->gameObject(), onMenu(&MainMenuScript::AskToWatchViedeo));
+    m.watchVideoButton = video;
+
+    Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
+                                   {left + 90, top - 220}, {110, 110});
+    hanger->raycastTarget = true;
+    ui.Bind(hanger->gameObject(), [] {
+        if (GameControl::Instance) GameControl::Instance->ShowChangeRoom();
+    });
+    hanger->gameObject()->SetActive(false);
+    m.changeroomButton = hanger->gameObject();
+
+    Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 330}, {440, 360},
+                               kCream, 36, false);
+    m.dropdownMenu = drop->gameObject();
+    ui.Action(
+        drop->gameObject(), "HomeButton", data.L("home"), {0, 110}, {380, 100}, kRose,
+        [] {
+            if (MainMenuScript* mm = menu()) {
+                if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
+                mm->GoHome();
+            }
+        },
+        46);
+    ui.Action(
+        drop->gameObject(), "ShopButton", data.L("shop"), {0, -5}, {380, 100}, kCoral,
+        [] {
+            if (MainMenuScript* mm = menu()) {
+                if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
+                mm->ShowShopPanel();
+            }
+        },
+        46);
+    ui.Action(drop->gameObject(), "CloseButton", data.L("backToStory"), {0, -120}, {380, 100},
+              kPlum, onMenu(&MainMenuScript::ToggleDropdownMenu), 42);
+
+    m.debugText = UiKit::Label(gameMenu, "DebugText", "", {0, top - 80}, {560, 60}, 32, kCream);
+    m.debugText->gameObject()->SetActive(data.debug);
+
+    // The change room's panel; its owner builds the carousels and preview inside.
+    Image* room =
+        UiKit::Panel(canvas, "ChangeRoom", {0, 0}, screen, Color{250, 232, 222, 255}, 0, false);
+    UiKit::Label(room->gameObject(), "Title", data.L("changeRoom"), {0, top - 160}, {800, 110}, 72,
+                 kInk, true);
+    ui.Action(room->gameObject(), "ConfirmButton", data.L("done"), {0, -top + 160}, {520, 130},
+              kCoral, [] {
+                  if (GameControl::Instance) GameControl::Instance->ContinueStory();
+              });
+    game.changeRoom = room->gameObject();
+}
+
+}  // namespace
+
+void BuildMainScene(SceneObject& root) {
+    const Vec2 screen = Engine::Current().screenSize();
+    SceneData data;
+    data.Load();
+
+    BuildStageScene(root);
+    Animator* splash = takeOverSplash(root);
+
+    SceneObject* ads = root.AddChild(std::string(HostBridge::kAdManagerObject));
+    ads->AddComponent<AdManager>();
+    if (!AudioManager::Instance) AudioManager::Create(root);
+
+    SceneObject* chaptersHolder = root.AddChild("Chapters");
+    // Built inactive so that every reference is in place when the controllers awake.
+    SceneObject* controlObject = root.AddChild("ChapterControl", false);
+    auto* cc = controlObject->AddComponent<ChapterControl>();
+    cc->chapterGemPrice = data.chapterGemPrice;
+    cc->chapterParent = chaptersHolder;
+    for (const ChapterEntry& c : data.chapters)
+        cc->chapterIcons.push_back(Resources::Current()->LoadSprite(c.icon));
+
+    SceneObject* gameObject = root.AddChild("GameControl", false);
+    auto* game = gameObject->AddComponent<GameControl>();
+
+    SceneObject* menuObject = root.AddChild("MainMenu", false);
+    auto* m = menuObject->AddComponent<MainMenuScript>();
+    m->_isDebug = data.debug;
+    m->splashAnimator = splash;
+    m->facebookPageUrl = data.facebook;
+    m->instagramPageUrl = data.instagram;
+
+    buildStoryScreen(root, data, *m, *game, screen);
+    buildMenus(root, data, *m, *cc, screen);
+    controlObject->SetActive(true);
+    gameObject->SetActive(true);
+    menuObject->SetActive(true);
+}
+
+void RegisterMainScene(Engine& engine) {
+    engine.RegisterScene(kMainSceneName, BuildMainScene);
+}
+
+}  // namespace sb

@@ -1,0 +1,98 @@
+// The real main scene, built headless over the content folder and the generated chapter
+// templates, with an in-memory store, a manual clock, a recording browser and a recording
+// host. Fixed frame steps; every test starts from a fresh process state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main_scene.h"
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "platform/engine.h"
+#include "platform/folder_resources.h"
+#include "platform/host_channel.h"
+#include "platform/layered_resources.h"
+#include "platform/log.h"
+#include "platform/manual_clock.h"
+#include "platform/memory_settings_store.h"
+#include "platform/recording_browser.h"
+#include "platform/recording_host_channel.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/settings_store.h"
+#include "platform/static_state.h"
+#include "platform/ui.h"
+#include "story/chapter_control.h"
+
+namespace sb::testing {
+
+class MainSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StaticState::ResetAll();
+        SettingsStore::Install(&store);
+        Clock::Install(&clock);
+        Browser::Install(&browser);
+        Resources::Install(&resources);
+        engine.SetScreenSize({1080, 1920});
+    }
+    void TearDown() override {
+        HostChannel::Install(nullptr);
+        Resources::Install(nullptr);
+        Browser::Install(nullptr);
+        Clock::Install(nullptr);
+        SettingsStore::Install(nullptr);
+        StaticState::ResetAll();
+    }
+
+    // Builds the scene and runs its first frame (the opening sequence).
+    MainMenuScript& build() {
+        BuildMainScene(engine.sceneRoot());
+        engine.Step(kFrame);
+        return *MainMenuScript::Instance;
+    }
+    void run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += kFrame) engine.Step(kFrame);
+    }
+    SceneObject* find(std::string_view name) const {
+        return engine.FindObjectIncludingInactive(name);
+    }
+    bool shown(std::string_view name) const {
+        SceneObject* o = find(name);
+        return o && o->activeInHierarchy();
+    }
+    // Presses a button as the player would; false when it could not be pressed.
+    bool press(SceneObject* o) {
+        auto* b = o ? o->GetComponent<Button>() : nullptr;
+        return b && b->Press();
+    }
+    bool press(std::string_view path) { return press(find(path)); }
+    SceneObject* chapterButton(int index) const {
+        return MainMenuScript::Instance->chapterButtons.at(index);
+    }
+    bool partShown(int index, const char* part) const {
+        SceneObject* o = chapterButton(index)->Find(part);
+        return o && o->activeSelf();
+    }
+    // Marks chapter `index` unlocked with its unlock moment `fromNow` away.
+    void unlock(int index, TimeSpan fromNow) {
+        Progress::SetChapterUnlocked(index);
+        Progress::SetChapterUnlockTime(index, DateTime::Now() + fromNow);
+    }
+
+    static constexpr double kFrame = 0.05;
+    Engine engine;
+    MemorySettingsStore store;
+    ManualClock clock{*DateTime::FromUtc(2024, 5, 14, 9, 30, 0)};
+    RecordingBrowser browser;
+    FolderResources content{STAGEBOOK_CONTENT_DIR};
+    FolderResources generated{STAGEBOOK_GENERATED_CONTENT_DIR};
+    LayeredResources resources{{&generated, &content}};
+};
+
+}  // namespace sb::testing

@@ -1,0 +1,78 @@
+// Pictures of the main scene's screens, drawn headless. They go to the folder named by
+// STAGEBOOK_SHOTS_DIR (`make shots` sets it to docs/screenshots), else to a scratch folder.
+#include <cstdlib>
+#include <filesystem>
+
+#include "frontend/sdl/frontend.h"
+#include "host/ad_manager.h"
+#include "menus/main_scene_fixture.h"
+#include "platform/scratch_folder.h"
+
+namespace sb::testing {
+namespace {
+
+class MainSceneShots : public MainSceneTest {
+  protected:
+    void shoot(const std::string& name) {
+        engine.Step(kFrame);
+        const char* dir = std::getenv("STAGEBOOK_SHOTS_DIR");
+        std::filesystem::path folder = dir && *dir ? std::filesystem::path(dir) : scratch.path();
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / (name + ".png")).string();
+        ASSERT_TRUE(sdl::SaveScreenshot(engine, file, [](const std::string& p) {
+            return Resources::Current()->ResolveFile(p);
+        }));
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    void closeRatingPrompt() {
+        if (SceneObject* r = find("RateMenu")) r->SetActive(false);
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(MainSceneShots, Screens) {
+    MainMenuScript& m = build();
+    run(1.6);  // the splash of the start is gone
+    shoot("main-menu");
+
+    m.CheckUnlockedChapters();
+    m.ShowChaptersMenu();
+    shoot("chapter-list-open");
+
+    m.NextChapter();
+    shoot("chapter-list-locked");
+
+    unlock(1, TimeSpan::FromHours(2) - TimeSpan::FromSeconds(1));
+    m.ProcessChapterIndex(0);
+    m.currentChapterIndex = 1;
+    m.ProcessChapterIndex(1);
+    shoot("chapter-list-waiting");
+
+    ChapterControl::Instance->StartChapter(1);
+    run(0.1);
+    shoot("timer");
+    m.timerPanel->SetActive(false);
+
+    AdManager::isVideoAvailable = true;
+    m.ShowShopPanel();
+    run(0.5);  // the video offer comes in
+    shoot("shop");
+    m.CloseShopPanel();
+
+    m.ShowChapterDoneDelay();
+    shoot("chapter-done");
+    m.chapterDoneMenu->SetActive(false);
+
+    m.chapterMenu->SetActive(false);
+    m.rateMenu->SetActive(true);
+    shoot("rate");
+    m.rateMenu->SetActive(false);
+
+    Progress::SetLastPlayedPassage(0, "BostonArrival");
+    m.ProcessChapterIndex(0);
+    ChapterControl::Instance->StartChapter(0);
+    shoot("continue");
+}
+
+}  // namespace
+}  // namespace sb::testing
