@@ -59,8 +59,12 @@ class MainSceneTest : public ::testing::Test {
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) engine.Step(kFrame);
     }
-    SceneObject* find(std::string_view name) const {
-        return engine.FindObjectIncludingInactive(name);
+    // An object by name, or by a path whose first part is found by name: "TimerPanel/Box".
+    SceneObject* find(std::string_view path) const {
+        auto cut = path.find('/');
+        SceneObject* first = engine.FindObjectIncludingInactive(path.substr(0, cut));
+        if (!first || cut == std::string_view::npos) return first;
+        return first->Find(path.substr(cut + 1));
     }
     bool shown(std::string_view name) const {
         SceneObject* o = find(name);

@@ -1,0 +1,419 @@
+// The menus on the real main scene: the opening sequence, the rating prompt, the back key,
+// the chapter list's states, the unlock timer and early opening, gems and rewards.
+#include "host/ad_manager.h"
+#include "menus/main_scene_fixture.h"
+#include "menus/moving_gem_script.h"
+
+namespace sb::testing {
+namespace {
+
+using MainMenu = MainSceneTest;
+
+TEST_F(MainMenu, FreshInstallStartsWithFiveSavedGems) {
+    MainMenuScript& m = build();
+    EXPECT_EQ(MainMenuScript::totalGems, 5);
+    EXPECT_EQ(m.gemDisplay->text(), "5");
+    store.DiscardPending();  // what a crash would lose
+    EXPECT_EQ(Progress::Gems(), 5);
+    // Every chapter but the first is locked on a fresh install.
+    m.CheckUnlockedChapters();
+    EXPECT_EQ(m.currentChapterIndex, 0);
+    EXPECT_TRUE(partShown(0, "Play"));
+    m.ProcessChapterIndex(1);
+    EXPECT_TRUE(partShown(1, "Lock"));
+}
+
+TEST_F(MainMenu, SavedGemsAreRead) {
+    Progress::SetGems(12);
+    Progress::Flush();
+    EXPECT_EQ(build().gemDisplay->text(), "12");
+}
+
+TEST_F(MainMenu, RatingPromptShowsOnEveryThirdStart) {
+    MainMenuScript& m = build();  // start 1
+    std::vector<bool> seen{m.rateMenu->activeSelf()};
+    for (int start = 2; start <= 7; ++start) {
+        m.OpeningSequence();
+        seen.push_back(m.rateMenu->activeSelf());
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false, false, true, false}));
+
+    m.DontRateEverEverEverAgain();
+    store.DiscardPending();
+    EXPECT_EQ(Progress::Rated(), 1);
+    const int starts = Progress::NumberOfStarts();
+    for (int i = 0; i < 4; ++i) {
+        m.OpeningSequence();
+        EXPECT_FALSE(m.rateMenu->activeSelf());
+    }
+    EXPECT_EQ(Progress::NumberOfStarts(), starts);
+}
+
+TEST_F(MainMenu, BackKeyActsOnTheFirstMatchingPanel) {
+    MainMenuScript& m = build();
+    struct Case {
+        std::vector<SceneObject*> open;
+        SceneObject* closes;           // hidden by the key (null: nothing is hidden)
+        SceneObject* opens = nullptr;  // shown by the key
+    };
+    const std::vector<Case> cases = {
+        {{m.dropdownMenu, m.askToWatchVideo}, m.dropdownMenu},
+        {{m.askToWatchVideo, m.timerPanel}, m.askToWatchVideo},
+        {{m.afterRateOrLikeReward, m.timerPanel}, m.afterRateOrLikeReward},
+        {{m.timerPanel, m.shopPanel}, m.timerPanel},
+        {{m.videoFinished, m.shopPanel}, m.videoFinished},
+        {{m.videoNotFinished, m.chapterDoneMenu}, m.videoNotFinished},
+        {{m.chapterDoneMenu, m.shopPanel}, m.chapterDoneMenu},
+        {{m.shopPanel, m.chapterMenu}, m.shopPanel},
+        {{m.optionsPanel, m.chapterMenu}, m.optionsPanel},
+        {{m.settingsMenu, m.languagesMenu}, m.languagesMenu},
+        {{m.settingsMenu, m.infoMenu}, m.infoMenu},
+        {{m.settingsMenu, m.chapterMenu}, m.settingsMenu},
+        {{m.chapterMenu, m.rateMenu}, m.chapterMenu, m.flareEffect},
+        {{m.rateMenu, m.exitMenu}, m.rateMenu, m.flareEffect},
+        {{m.exitMenu}, m.exitMenu},
+        {{}, nullptr, m.exitMenu},
+    };
+    std::vector<SceneObject*> all = {m.dropdownMenu,    m.askToWatchVideo, m.afterRateOrLikeReward,
+                                     m.timerPanel,      m.videoFinished,   m.videoNotFinished,
+                                     m.chapterDoneMenu, m.shopPanel,       m.optionsPanel,
+                                     m.settingsMenu,    m.languagesMenu,   m.infoMenu,
+                                     m.chapterMenu,     m.rateMenu,        m.exitMenu,
+                                     m.flareEffect,     m.gameMenu};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        for (SceneObject* o : all) o->SetActive(false);
+        for (SceneObject* o : c.open) o->SetActive(true);
+        engine.input().QueueBack();
+        engine.Step(kFrame);
+        for (SceneObject* o : c.open)
+            EXPECT_EQ(o->activeSelf(), o != c.closes) << "case " << i << ": " << o->name();
+        if (c.opens) EXPECT_TRUE(c.opens->activeSelf()) << "case " << i;
+    }
+}
+
+TEST_F(MainMenu, BackKeyInTheStoryLeavesTheChapterUnlessTheChangeRoomIsOpen) {
+    MainMenuScript& m = build();
+    ChapterControl::Instance->StartChapter(0);
+    run(1.6);
+    ASSERT_TRUE(m.gameMenu->activeSelf());
+    SceneObject* room = find("ChangeRoom");
+    room->SetActive(true);
+    engine.input().QueueBack();
+    engine.Step(kFrame);
+    EXPECT_FALSE(room->activeSelf());
+    EXPECT_TRUE(m.gameMenu->activeSelf());
+
+    engine.input().QueueBack();
+    engine.Step(kFrame);
+    EXPECT_FALSE(m.gameMenu->activeSelf());
+    EXPECT_TRUE(m.chapterMenu->activeSelf());
+    EXPECT_TRUE(m.mainMenu->activeSelf());
+}
+
+TEST_F(MainMenu, SoundSettingAppliesOnceAfterTheLoadingScreen) {
+    MainMenuScript& m = build();
+    LogCapture log;
+    MainMenuScript::firstEntry = true;
+    Progress::SetMusicOn(1);
+    m.checkMusic();
+    m.checkMusic();
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "audio OFF"), 1);
+}
+
+// ---- Chapter list.
+
+TEST_F(MainMenu, ChapterButtonStatesFollowTheSavedProgress) {
+    MainMenuScript& m = build();
+    struct Case {
+        const char* state;
+        bool unlocked;
+        TimeSpan fromNow;
+        bool bought;
+        bool lock, play, timer;
+    };
+    const TimeSpan hour = TimeSpan::FromHours(1);
+    const Case cases[] = {
+        {"locked", false, {}, false, true, true, false},
+        {"waiting", true, hour, false, false, false, true},
+        {"waiting at the exact moment", true, TimeSpan(), false, false, false, true},
+        {"open", true, -TimeSpan::FromSeconds(1), false, false, true, false},
+        {"bought early", true, hour, true, false, true, false},
+    };
+    int index = 1;
+    for (const Case& c : cases) {
+        if (c.unlocked) unlock(index, c.fromNow);
+        if (c.bought) Progress::SetChapterBought(index);
+        m.ProcessChapterIndex(index);
+        EXPECT_EQ(partShown(index, "Lock"), c.lock) << c.state;
+        EXPECT_EQ(partShown(index, "Play"), c.play) << c.state;
+        EXPECT_EQ(partShown(index, "Timer"), c.timer) << c.state;
+        EXPECT_EQ(ChapterControl::currentChapterID, index);
+        ++index;
+    }
+    // The locked chapter's play button cannot be pressed.
+    EXPECT_FALSE(chapterButton(1)->Find("Play")->GetComponent<Button>()->interactable);
+}
+
+TEST_F(MainMenu, DebugSwitchOpensLockedChapters) {
+    MainMenuScript& m = build();
+    m._isDebug = true;
+    m.ProcessChapterIndex(4);
+    EXPECT_FALSE(partShown(4, "Lock"));
+    EXPECT_TRUE(chapterButton(4)->Find("Play")->GetComponent<Button>()->interactable);
+}
+
+TEST_F(MainMenu, TamperedUnlockMomentOpensTheChapter) {
+    MainMenuScript& m = build();
+    Progress::SetChapterUnlocked(2);
+    store.SetString("chapterUnlockTime2", "next tuesday");
+    LogCapture log;
+    m.ProcessChapterIndex(2);
+    EXPECT_TRUE(partShown(2, "Play"));
+    EXPECT_FALSE(partShown(2, "Timer"));
+    EXPECT_FALSE(log.lines().empty());
+}
+
+TEST_F(MainMenu, ListStaysWithinItsButtons) {
+    MainMenuScript& m = build();
+    ASSERT_EQ(m.chapterButtons.size(), 15u);
+    m.PreviousChapter();
+    EXPECT_EQ(m.currentChapterIndex, 0);
+    for (int i = 0; i < 20; ++i) m.NextChapter();
+    EXPECT_EQ(m.currentChapterIndex, 14);
+    EXPECT_EQ(chapterButton(14)->name(), "ComingSoon");
+    EXPECT_TRUE(chapterButton(14)->activeSelf());
+    EXPECT_FALSE(chapterButton(13)->activeSelf());
+}
+
+TEST_F(MainMenu, AfterTheLastChapterTheListOpensOnComingSoon) {
+    MainMenuScript& m = build();
+    for (int i = 1; i <= 14; ++i) unlock(i, -TimeSpan::FromHours(3));
+    m.CheckUnlockedChapters();
+    EXPECT_EQ(m.currentChapterIndex, 14);
+    EXPECT_TRUE(chapterButton(14)->activeSelf());
+    EXPECT_EQ(chapterButton(14)->Find("Lock"), nullptr);
+}
+
+TEST_F(MainMenu, FirstFinishPaysOneGemAndShowsThePopupLater) {
+    MainMenuScript& m = build();
+    m.ShowChapterDoneMenu();
+    m.GoHome();
+    EXPECT_EQ(MainMenuScript::totalGems, 6);
+    store.DiscardPending();
+    EXPECT_EQ(Progress::Gems(), 6);
+    run(1.2);
+    EXPECT_FALSE(m.chapterDoneMenu->activeSelf());
+    run(0.2);
+    EXPECT_TRUE(m.chapterDoneMenu->activeSelf());
+}
+
+// ---- Unlock timer.
+
+TEST_F(MainMenu, CountdownTextHasTwoDigitsPerPart) {
+    struct Case {
+        TimeSpan remaining;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TimeSpan::FromHours(2) - TimeSpan(1), "01:59:59"},
+        {TimeSpan::FromSeconds(59), "00:00:59"},
+        {TimeSpan(), "00:00:00"},
+        {TimeSpan::FromHours(25) + TimeSpan::FromMinutes(3), "01:03:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MainMenuScript::FormatCountdown(c.remaining), c.text);
+}
+
+TEST_F(MainMenu, UnlockMomentIsSetOnceAndSaved) {
+    MainMenuScript& m = build();
+    m.SetChapterUnlockTime(3);
+    store.DiscardPending();
+    std::optional<DateTime> first = Progress::ChapterUnlockTime(3);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, DateTime::Now() + TimeSpan::FromHours(2));
+    EXPECT_EQ(Progress::HasActiveTimer(), 1);
+    EXPECT_EQ(Progress::DayUnlock(), std::string(first->DayOfWeekName()));
+    EXPECT_EQ(Progress::HourUnlock(), first->Hour());
+
+    clock.Advance(TimeSpan::FromMinutes(30));
+    m.SetChapterUnlockTime(3);
+    EXPECT_EQ(Progress::ChapterUnlockTime(3), first);
+}
+
+TEST_F(MainMenu, WaitingChapterCountsDownAndOpensWhenTheMomentPasses) {
+    MainMenuScript& m = build();
+    m.SetChapterUnlockTime(1);
+    Progress::SetChapterUnlocked(1);
+    clock.Advance(TimeSpan(10000));
+    m.ShowChaptersMenu();
+    m.CheckUnlockedChapters();
+    EXPECT_EQ(m.currentChapterIndex, 1);
+    EXPECT_EQ(chapterButton(1)->Find("Timer/TimerText")->GetComponent<Text>()->text(), "01:59:59");
+
+    clock.Advance(TimeSpan::FromHours(2) - TimeSpan(10000));  // exactly the moment
+    run(1.1);
+    EXPECT_TRUE(partShown(1, "Timer"));
+    clock.Advance(TimeSpan::FromSeconds(1));
+    run(1.1);
+    EXPECT_FALSE(partShown(1, "Timer"));
+    EXPECT_TRUE(partShown(1, "Play"));
+    EXPECT_EQ(Progress::HasActiveTimer(), 0);
+}
+
+class BuyChapter : public MainSceneTest {
+  protected:
+    MainMenuScript& waitingChapterOne() {
+        MainMenuScript& m = build();
+        m.SetChapterUnlockTime(1);
+        Progress::SetChapterUnlocked(1);
+        m.ShowChaptersMenu();
+        m.CheckUnlockedChapters();
+        press(chapterButton(1)->Find("Timer"));
+        return m;
+    }
+    int price() const { return ChapterControl::Instance->chapterGemPrice; }
+};
+
+TEST_F(BuyChapter, TimerPanelShowsThePriceAndCountdown) {
+    MainMenuScript& m = waitingChapterOne();
+    EXPECT_TRUE(m.timerPanel->activeSelf());
+    EXPECT_EQ(m.chapterPriceDisplay->text(), std::to_string(price()));
+    clock.Advance(TimeSpan::FromSeconds(61));
+    run(1.1);
+    EXPECT_EQ(m.chapterUnlockTimeDisplay->text(), "01:58:59");
+}
+
+TEST_F(BuyChapter, ExactlyThePriceLeavesNoGems) {
+    MainMenuScript& m = waitingChapterOne();
+    MainMenuScript::totalGems = price();
+    press("TimerPanel/Box/BuyButton");
+    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    store.DiscardPending();
+    EXPECT_EQ(Progress::Gems(), 0);
+    EXPECT_TRUE(Progress::ChapterBought(1));
+    EXPECT_FALSE(m.timerPanel->activeSelf());
+    EXPECT_NE(ChapterControl::Instance->currentChapter, nullptr);
+}
+
+TEST_F(BuyChapter, TooFewGemsOpensTheShopAndChargesNothing) {
+    MainMenuScript& m = waitingChapterOne();
+    MainMenuScript::totalGems = price() - 1;
+    press("TimerPanel/Box/BuyButton");
+    EXPECT_EQ(MainMenuScript::totalGems, price() - 1);
+    EXPECT_FALSE(Progress::ChapterBought(1));
+    EXPECT_TRUE(m.shopPanel->activeSelf());
+    EXPECT_FALSE(m.timerPanel->activeSelf());
+    EXPECT_EQ(ChapterControl::Instance->currentChapter, nullptr);
+}
+
+TEST_F(BuyChapter, AfterTheWaitEndedTheChapterOpensFree) {
+    waitingChapterOne();
+    MainMenuScript::totalGems = 10;
+    clock.Advance(TimeSpan::FromHours(3));  // the panel stayed open past the moment
+    press("TimerPanel/Box/BuyButton");
+    EXPECT_EQ(MainMenuScript::totalGems, 10);
+    EXPECT_FALSE(Progress::ChapterBought(1));
+    EXPECT_NE(ChapterControl::Instance->currentChapter, nullptr);
+}
+
+// ---- Gems and rewards.
+
+TEST_F(MainMenu, WatchedRewardVideoPaysOneGem) {
+    MainMenuScript& m = build();
+    const int before = MainMenuScript::totalGems;
+    AdManager::isVideoAvailable = true;
+    m.ShowVideo();
+    EXPECT_FALSE(AdManager::isVideoAvailable);
+    AdManager::didFinishWatchingVideo = true;  // the host's callback after the video
+    run(0.6);
+    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+    EXPECT_TRUE(m.videoFinished->activeSelf());
+    store.DiscardPending();
+    EXPECT_EQ(Progress::Gems(), before + 1);
+    // A second award check for the same video pays nothing.
+    m.AwardPlayerAfterVideo();
+    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+}
+
+TEST_F(MainMenu, VideoClosedEarlyPaysNothing) {
+    MainMenuScript& m = build();
+    const int before = MainMenuScript::totalGems;
+    m.ShowVideo();
+    run(0.6);
+    EXPECT_EQ(MainMenuScript::totalGems, before);
+    EXPECT_TRUE(m.videoNotFinished->activeSelf());
+    EXPECT_FALSE(m.videoFinished->activeSelf());
+}
+
+TEST_F(MainMenu, SocialPagePaysOnceAndOpensEveryTime) {
+    MainMenuScript& m = build();
+    const int before = MainMenuScript::totalGems;
+    ASSERT_TRUE(m.facebookGemIndicator->activeSelf());
+    press("FacebookButton");
+    run(0.6);
+    press("FacebookButton");
+    run(0.6);
+    EXPECT_EQ(browser.opened().size(), 2u);
+    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+    EXPECT_FALSE(m.facebookGemIndicator->activeSelf());
+    EXPECT_TRUE(m.afterRateOrLikeReward->activeSelf());
+    store.DiscardPending();
+    EXPECT_EQ(Progress::ClickedFB(), 1);
+    EXPECT_EQ(Progress::Gems(), before + 1);
+    EXPECT_TRUE(m.instaGemIndicator->activeSelf());
+}
+
+TEST_F(MainMenu, SocialAddressThatIsNoWebPageIsNotOpened) {
+    MainMenuScript& m = build();
+    const int before = MainMenuScript::totalGems;
+    m.instagramPageUrl = "file:///etc/passwd";
+    LogCapture log;
+    m.OpenInstagram();
+    run(0.6);
+    EXPECT_TRUE(browser.opened().empty());
+    EXPECT_EQ(MainMenuScript::totalGems, before);
+    EXPECT_EQ(Progress::ClickedInsta(), 0);
+    EXPECT_TRUE(log.ContainsText("file:///etc/passwd"));
+}
+
+TEST_F(MainMenu, DebugGemsStayInMemory) {
+    MainMenuScript& m = build();
+    m.AddDebugGems();
+    EXPECT_EQ(m.gemDisplay->text(), "105");
+    EXPECT_EQ(Progress::Gems(), 5);
+    m.RefreshGemDisplay(0);
+    EXPECT_EQ(Progress::Gems(), 105);
+}
+
+TEST_F(MainMenu, StoryVideoButtonRestsThenGrowsShowsAndShrinks) {
+    MainMenuScript& m = build();
+    AdManager::isVideoAvailable = true;
+    m.CheckForVideoAndActivateButton();  // still resting after the start
+    EXPECT_FALSE(m.videoButtonGO->activeSelf());
+    run(5.1);
+    m.CheckForVideoAndActivateButton();
+    EXPECT_TRUE(m.videoButtonGO->activeSelf());
+    run(1.2);
+    EXPECT_FLOAT_EQ(m.watchVideoButton->fillAmount, 1.0f);
+    run(5.0 + 1.2);
+    EXPECT_FALSE(m.videoButtonGO->activeSelf());
+    m.CheckForVideoAndActivateButton();
+    EXPECT_FALSE(m.videoButtonGO->activeSelf());  // resting again
+}
+
+TEST_F(MainMenu, FlyingGemPreparesOnFirstShowingAndLandsOnTheCounter) {
+    MainMenuScript& m = build();
+    auto* gem = m.animatedGem->GetComponent<MovingGemScript>();
+    EXPECT_TRUE(gem->isInited);
+    EXPECT_FALSE(m.animatedGem->activeSelf());
+    m.AnimateGem();
+    EXPECT_TRUE(m.animatedGem->activeSelf());
+    run(1.1);
+    EXPECT_TRUE(gem->gotToTarget);
+    EXPECT_NEAR(m.animatedGem->position().y, gem->whereToMove->position().y, 0.11);
+    run(1.1);
+    EXPECT_FALSE(m.animatedGem->activeSelf());
+}
+
+}  // namespace
+}  // namespace sb::testing
