@@ -13,6 +13,7 @@
 #include "app/stage_scene.h"
 #include "cli/content_root.h"
 #include "cli/options.h"
+#include "cli/play_command.h"
 #include "cli/story_commands.h"
 #include "frontend/sdl/frontend.h"
 #include "platform/engine.h"
@@ -27,7 +28,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--content DIR]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR]\n"
+    "       stagebook play --headless --script FILE [--save DIR] [--stories DIR]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
@@ -140,15 +142,6 @@ int shot(const sb::Options& o) {
     return 0;
 }
 
-int play(const sb::Options&) {
-    sb::Engine engine;
-    engine.RegisterScene("demo", sb::BuildDemoScene);
-    engine.LoadScene("demo");
-    if (sb::sdl::DisplayAvailable()) return sb::sdl::RunWindow(engine, resolver(), {});
-    std::printf("No display: the demo scene shows a Boston background, Emma, and a text box\n"
-                "with \"Welcome to Boston, Emma!\" in English, Russian and Arabic.\n");
-    return 0;
-}
 
 }  // namespace
 
@@ -165,7 +158,8 @@ int main(int argc, char** argv) {
     if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
-    else if (o.command != "play") {
+    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
+    else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
         return 2;
     }
@@ -198,7 +192,7 @@ int main(int argc, char** argv) {
         code = sb::RunCheck(o, resources);
     } else {
         TTF_Init();
-        code = o.command == "shot" ? shot(o) : play(o);
+        code = o.command == "shot" ? shot(o) : sb::RunPlay(o, resources.root().string(), generated ? generated->root().string() : "");
         TTF_Quit();
         SDL_Quit();
     }

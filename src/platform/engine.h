@@ -97,6 +97,8 @@ public:
     // The active canvases in the order they are drawn (the last is on top). While the
     // application is paused, input reaches only the overlay's canvases.
     std::vector<SceneObject*> CanvasesInDrawOrder(bool forInput = false) const;
+    // The topmost object that catches the pointer at a screen point, or null.
+    SceneObject* ObjectAt(Vec2 screenPos) const { return HitTest(screenPos); }
 
     // Called once per frame in phase 1, after the fetcher's own pump.
     void AddFramePump(std::function<void()> pump);

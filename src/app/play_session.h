@@ -1,0 +1,66 @@
+// One run of the game without a window: the real main scene on a fixed frame step, with
+// the desktop host, a progress store in a folder of the caller's and a clock the caller
+// can move on. Commands come one at a time, as a player would act; after each, the
+// session can say what the player sees. Headless scripted play, the terminal player and
+// the scene tests all drive the game through it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+class AudioBackend;
+class Engine;
+class SceneObject;
+
+class PlaySession {
+public:
+    struct Options {
+        std::string contentDir;    // the game's content folder
+        std::string generatedDir;  // what the build generated (the bundled templates), or ""
+        std::string saveDir;       // where the progress store lives ("" keeps it in memory)
+        std::string storiesDir;    // story documents to play instead of the bundled story
+        double frameStep = 1.0 / 60;
+        // A clock that only moves with advance-clock (scripts and tests); otherwise the
+        // system clock.
+        bool manualClock = true;
+        // Where sound goes; null keeps it silent.
+        AudioBackend* audio = nullptr;
+    };
+
+    explicit PlaySession(const Options& options);
+    ~PlaySession();
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    // False, with `error` saying why, when the session could not start (no content, a
+    // story document that does not import, an unusable save folder).
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
+    // advance-clock HOURS. False, with `error` set, for an unknown command or control.
+    bool Run(const std::string& command, std::string& error);
+    // What the player sees now, a few lines of text.
+    std::string Describe() const;
+
+    // Steps the frame loop for this long.
+    void Wait(double seconds);
+    Engine& engine();
+
+    // The visible controls a player could press, by object name and label.
+    struct Control {
+        std::string name, label;
+        SceneObject* object;
+    };
+    std::vector<Control> VisibleControls() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    std::string error_;
+};
+
+}  // namespace sb
