@@ -1,0 +1,83 @@
+// The real main scene played through its controls, as a player plays it.
+#include "app/play_session.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/story_walk.h"
+#include "platform/engine.h"
+#include "platform/scratch_folder.h"
+#include "platform/settings_store.h"
+#include "platform/static_state.h"
+#include "story/chapter_control.h"
+
+using namespace sb;
+
+namespace {
+
+PlaySession::Options options(const std::string& save = "") {
+    PlaySession::Options o;
+    o.contentDir = STAGEBOOK_CONTENT_DIR;
+    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+    o.saveDir = save;
+    return o;
+}
+
+std::string sqlite(const std::string& db, const std::string& query) {
+    std::string cmd = "sqlite3 -batch -noheader '" + db + "' \"" + query + "\" 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 512> buf{};
+        while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(PlaySession, FirstChapterFromAFreshInstallToItsEndThroughTheControls) {
+    sb::testing::ScratchFolder save;
+    {
+        PlaySession s(options(save.str()));
+        ASSERT_TRUE(s.ok()) << s.error();
+        std::string error;
+        EXPECT_EQ(MainMenuScript::totalGems, 5);
+        sb::testing::closeAds(s);
+        ASSERT_TRUE(s.Run("press Play", error)) << error << "\n" << s.Describe();
+        // Only the first chapter is open: the second shows its lock.
+        SceneObject* second = s.engine().FindObjectIncludingInactive("Chapter2");
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(second->Find("Lock")->activeSelf());
+        ASSERT_TRUE(s.Run("press Play", error)) << error << "\n" << s.Describe();
+
+        std::string trail;
+        ASSERT_TRUE(sb::testing::WalkChapter(s, 0, trail)) << "stopped at " << trail << "\n" << s.Describe();
+        EXPECT_TRUE(Progress::ChapterUnlocked(1));
+        EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
+        EXPECT_TRUE(Progress::HasChapterUnlockTime(1));
+        EXPECT_GE(MainMenuScript::totalGems, 1) << "the chapter's gem";
+    }
+    // The store file itself holds what the play wrote.
+    const std::string db = (save.path() / "progress.db").string();
+    std::string keys = sqlite(db, "SELECT key FROM sqlite_master;");
+    std::string dump = sqlite(db, ".dump");
+    for (const char* key : {"gems", "chapterUnlocked1", "chapterUnlockTime1", "lastPlayedPassage0"})
+        EXPECT_NE(dump.find(key), std::string::npos) << key << "\n" << dump.substr(0, 2000);
+    EXPECT_NE(dump.find("-85"), std::string::npos) << "the unlock moment is stored in its encoding";
+}
+
+TEST(PlaySession, UnknownCommandsAndControlsAreRefused) {
+    PlaySession s(options());
+    ASSERT_TRUE(s.ok()) << s.error();
+    std::string error;
+    EXPECT_FALSE(s.Run("dance", error));
+    EXPECT_NE(error.find("unknown command"), std::string::npos);
+    EXPECT_FALSE(s.Run("press Nowhere", error));
+    EXPECT_NE(error.find("Nowhere"), std::string::npos);
+    EXPECT_FALSE(s.Run("option 2", error));
+    EXPECT_FALSE(s.Run("wait soon", error));
+}
+
+}  // namespace

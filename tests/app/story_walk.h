@@ -1,0 +1,60 @@
+// Plays a chapter of the real main scene to its end, as a patient player would: taps
+// through passages, takes the first option of every choice (the second when the first
+// costs more gems than there are), closes ads and confirms the change room.
+#pragma once
+
+#include <string>
+
+#include "app/play_session.h"
+#include "changeroom/game_control.h"
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/scene_object.h"
+#include "story/chapter_script.h"
+#include "story/passag_script.h"
+
+namespace sb::testing {
+
+inline bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
+
+inline void closeAds(PlaySession& s) {
+    for (const auto& c : s.VisibleControls())
+        if (c.label == "X") {
+            std::string error;
+            s.Run("press X", error);
+            return;
+        }
+}
+
+// True when chapter index `id` reached its end; `trail` tells where it stopped otherwise.
+inline bool WalkChapter(PlaySession& s, int id, std::string& trail, int maxSteps = 4000) {
+    std::string error;
+    for (int i = 0; i < maxSteps; ++i) {
+        closeAds(s);
+        MainMenuScript* menu = MainMenuScript::Instance;
+        if (Progress::ChapterUnlocked(id + 1) && menu && !shown(menu->gameMenu)) return true;
+        if (GameControl::Instance && shown(GameControl::Instance->changeRoom)) {
+            GameControl::Instance->ContinueStory();
+            s.Wait(0.05);
+            continue;
+        }
+        PassagScript* n = ChapterScript::currentPassage;
+        if (MainMenuScript::showingAd || !n || !shown(n->gameObject())) {
+            s.Wait(0.1);
+            continue;
+        }
+        trail = n->gameObject()->name();
+        if (shown(n->optionsHolder)) {
+            s.Run("option 1", error);
+            if (menu && shown(menu->shopPanel)) {
+                menu->CloseShopPanel();
+                s.Run("option 2", error);
+            }
+        } else {
+            s.Run("tap", error);
+        }
+    }
+    return false;
+}
+
+}  // namespace sb::testing
