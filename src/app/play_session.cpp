@@ -219,6 +219,16 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         }
         Vec3 p = it->object->position();
         e.input().QueueTap({p.x, p.y});
+    } else if (verb == "go") {
+        // An author's jump to a passage of the chapter being played, to look at it.
+        ChapterScript* chapter = ChapterScript::Instance;
+        SceneObject* target = chapter && !rest.empty() ? chapter->gameObject()->Find(rest) : nullptr;
+        if (!target || !target->GetComponent<PassagScript>()) {
+            error = "no passage '" + rest + "' in the chapter being played";
+            return false;
+        }
+        if (PassagScript* now = ChapterScript::currentPassage) now->gameObject()->SetActive(false);
+        target->SetActive(true);
     } else if (verb == "wait") {
         char* end = nullptr;
         double s = std::strtod(rest.c_str(), &end);

@@ -41,7 +41,8 @@ public:
     const std::string& error() const { return error_; }
 
     // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
-    // advance-clock HOURS. False, with `error` set, for an unknown command or control.
+    // advance-clock HOURS, or go PASSAGE (jumps to a passage of the chapter being played,
+    // for authors). False, with `error` set, for an unknown command or control.
     bool Run(const std::string& command, std::string& error);
     // What the player sees now, a few lines of text.
     std::string Describe() const;

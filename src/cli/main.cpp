@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/demo_scene.h"
+#include "app/play_session.h"
+#include "platform/unicode.h"
+#include <fstream>
 #include "app/stage_scene.h"
 #include "cli/content_root.h"
 #include "cli/options.h"
@@ -31,6 +34,7 @@ const char* kUsage =
     "usage: stagebook [play] [--save DIR] [--stories DIR]\n"
     "       stagebook play --headless --script FILE [--save DIR] [--stories DIR]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
+    "       stagebook shot --script FILE --out FILE.png   (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
@@ -105,9 +109,40 @@ bool setUpStage(sb::Engine& engine, const std::string& location,
     return true;
 }
 
-int shot(const sb::Options& o) {
+// Plays a headless script on the real main scene, then draws what the player sees.
+int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated) {
+    sb::PlaySession::Options po;
+    po.contentDir = content;
+    po.generatedDir = generated;
+    sb::PlaySession session(po);
+    if (!session.ok()) {
+        std::fprintf(stderr, "stagebook shot: %s\n", session.error().c_str());
+        return 1;
+    }
+    std::ifstream script(o.get("--script"));
+    if (!script) {
+        std::fprintf(stderr, "stagebook shot: cannot read the script %s\n", o.get("--script").c_str());
+        return 2;
+    }
+    std::string line, error;
+    for (int number = 1; std::getline(script, line); ++number) {
+        std::string command = sb::Unicode::Trim(line);
+        if (command.empty() || command[0] == '#') continue;
+        if (!session.Run(command, error)) {
+            std::fprintf(stderr, "%s:%d: %s\n", o.get("--script").c_str(), number, error.c_str());
+            return 1;
+        }
+    }
+    if (!sb::sdl::SaveScreenshot(session.engine(), o.get("--out"), resolver())) return 1;
+    std::printf("wrote %s\n", o.get("--out").c_str());
+    return 0;
+}
+
+int shot(const sb::Options& o, const std::string& content, const std::string& generated) {
+    if (o.has("--script") && o.has("--out") && !o.has("--demo") && !o.has("--stage"))
+        return scriptShot(o, content, generated);
     if (o.has("--demo") == o.has("--stage")) {
-        std::fprintf(stderr, "stagebook shot: say what to draw (--demo or --stage LOCATION)\n%s",
+        std::fprintf(stderr, "stagebook shot: say what to draw (--demo, --stage LOCATION or --script FILE)\n%s",
                      kUsage);
         return 2;
     }
@@ -155,7 +190,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches;
-    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
     else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
@@ -192,7 +227,7 @@ int main(int argc, char** argv) {
         code = sb::RunCheck(o, resources);
     } else {
         TTF_Init();
-        code = o.command == "shot" ? shot(o) : sb::RunPlay(o, resources.root().string(), generated ? generated->root().string() : "");
+        code = o.command == "shot" ? shot(o, resources.root().string(), generated ? generated->root().string() : "") : sb::RunPlay(o, resources.root().string(), generated ? generated->root().string() : "");
         TTF_Quit();
         SDL_Quit();
     }

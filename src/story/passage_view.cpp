@@ -1,5 +1,6 @@
 #include "story/passage_view.h"
 
+#include "platform/resources.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
 #include "story/chapter_template.h"
@@ -66,15 +67,15 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
     for (int i = 0; i < n && i < 3; ++i) {
         const TemplateOption& opt = passage.options[i];
         SceneObject* b = holder->AddChild("Option" + std::to_string(i));
-        // Stacked from the top, centred around the middle of the free space.
-        float y = 260.0f + 90.0f * static_cast<float>(n - 1) - 180.0f * static_cast<float>(i);
+        // Stacked just above the text box, below the speaker's face.
+        float y = -960.0f + 725.0f + 150.0f * static_cast<float>(n - 1 - i);
         b->SetLocalPosition({0, y, 0});
-        panel(b, {920, 150}, kOption, 48);
+        panel(b, {920, 130}, kOption, 44);
         auto* button = b->AddComponent<Button>();
         const std::string op = "SelectOption" + std::to_string(i);
         SceneObject* nodeObject = o;
         button->AddListener([nodeObject, op] { nodeObject->SendMessage(op); });
-        Text* text = label(b->AddChild("Label"), {opt.price ? 700.0f : 860.0f, 130}, 44,
+        Text* text = label(b->AddChild("Label"), {opt.price ? 700.0f : 860.0f, 116}, 44,
                            TextAnchor::MiddleCenter, kOptionInk);
         if (opt.price) text->gameObject()->SetLocalPosition({rtl ? 80.0f : -80.0f, 0, 0});
         text->SetText(opt.label);
@@ -84,11 +85,19 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
             // The price tag is the button's second child; its first child holds the price.
             SceneObject* tag = b->AddChild("PriceTag");
             tag->SetLocalPosition({rtl ? -370.0f : 370.0f, 0, 0});
-            panel(tag, {150, 96}, kPrice, 40);
-            Text* price = label(tag->AddChild("Price"), {130, 90}, 46, TextAnchor::MiddleCenter,
+            panel(tag, {150, 90}, kPrice, 40);
+            Text* price = label(tag->AddChild("Price"), {70, 90}, 46, TextAnchor::MiddleRight,
                                 kOptionInk);
+            price->gameObject()->SetLocalPosition({-30, 0, 0});
             price->bold = true;
             price->SetText(std::to_string(*opt.price));
+            SceneObject* gem = tag->AddChild("Gem");
+            gem->SetLocalPosition({35, 0, 0});
+            gem->SetSize({56, 56});
+            auto* gemImage = gem->AddComponent<Image>();
+            gemImage->sprite = Resources::Current()->LoadSprite("UI/gem");
+            gemImage->preserveAspect = true;
+            gemImage->raycastTarget = false;
         }
     }
 }
