@@ -1,0 +1,89 @@
+// Choosing on the real main scene: paid options and the end of a chapter.
+#include <gtest/gtest.h>
+
+#include "app/play_session.h"
+#include "app/story_walk.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+#include "story/chapter_control.h"
+
+using namespace sb;
+
+namespace {
+
+class ChoiceSelection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+        s = std::make_unique<PlaySession>(o);
+        ASSERT_TRUE(s->ok()) << s->error();
+        startChapterOne();
+    }
+    void startChapterOne() {
+        sb::testing::closeAds(*s);
+        ChapterControl::Instance->StartChapter(0);
+        s->Wait(1.6);
+        sb::testing::closeAds(*s);
+        s->Wait(2);
+    }
+    void run(const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(s->Run(command, error)) << command << ": " << error << "\n" << s->Describe();
+    }
+    PassagScript* current() const { return ChapterScript::currentPassage; }
+    std::unique_ptr<PlaySession> s;
+};
+
+TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnoughIsBought) {
+    const std::string label = "Ask for a song just for you";
+    run("go GuitarChoice");
+    MainMenuScript::totalGems = 1;
+    run("option 3");
+    EXPECT_EQ(current()->gameObject()->name(), "GuitarChoice") << "the story stays";
+    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->shopPanel));
+    EXPECT_FALSE(SettingsStore::Current().HasKey(label));
+    EXPECT_EQ(MainMenuScript::totalGems, 1);
+
+    MainMenuScript::Instance->CloseShopPanel();
+    MainMenuScript::totalGems = 2;
+    run("option 3");
+    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_EQ(SettingsStore::Current().GetInt("gems"), 0) << "the deduction is saved";
+    EXPECT_EQ(SettingsStore::Current().GetInt(label), 1);
+    EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
+
+    // Shown again, the bought option is free.
+    run("go GuitarChoice");
+    s->Wait(0.05);
+    EXPECT_EQ(PassagScript::PriceTagOf(*current()->options[2]), nullptr);
+    run("option 3");
+    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
+}
+
+TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirstMoment) {
+    const int gems = MainMenuScript::totalGems;
+    run("go CHAPTEREND");
+    run("tap");
+    run("tap");
+    s->Wait(0.5);
+    EXPECT_EQ(MainMenuScript::totalGems, gems + 1);
+    EXPECT_TRUE(Progress::ChapterUnlocked(1));
+    EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
+    const std::string moment = SettingsStore::Current().GetString("chapterUnlockTime1");
+    EXPECT_FALSE(moment.empty());
+    EXPECT_FALSE(sb::testing::shown(MainMenuScript::Instance->gameMenu)) << "back home";
+
+    run("advance-clock 1");
+    startChapterOne();
+    run("go CHAPTEREND");
+    run("tap");
+    run("tap");
+    s->Wait(0.5);
+    EXPECT_EQ(MainMenuScript::totalGems, gems + 1) << "the gem came only the first time";
+    EXPECT_EQ(SettingsStore::Current().GetString("chapterUnlockTime1"), moment);
+}
+
+}  // namespace
