@@ -97,7 +97,8 @@ void MainMenuScript::Awake() {
 }
 
 void MainMenuScript::Start() {
-    OpeningSequence();
+    // A menu without a home screen is the stage scene's, which carries only the splash.
+    if (mainMenu) OpeningSequence();
 }
 
 void MainMenuScript::Update() {
