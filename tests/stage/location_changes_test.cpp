@@ -111,7 +111,7 @@ TEST_F(LocationChangeTest, TheResumePointIsThePassageUnderTheChapterKey) {
     EXPECT_EQ(store.GetString("lastPlayedPassage11"), "GoToTheLibrary");
     EXPECT_EQ(Progress::LastPlayedPassage(11), "GoToTheLibrary");
     EXPECT_FALSE(store.HasKey("lastPlayedPassage1"));
-    EXPECT_EQ(store.FlushCount(), 0) << "written, not flushed";
+    EXPECT_EQ(store.FlushCount(), flushesAtStart) << "written, not flushed";
 }
 
 TEST_F(LocationChangeTest, WithoutACurrentPassageTheResumePointStays) {

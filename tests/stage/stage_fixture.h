@@ -98,6 +98,9 @@ class StageTest : public ::testing::Test {
         engine.SetScreenSize(screen);
         BuildStageScene(engine.sceneRoot());
         engine.Step(kFrame);
+        // The menu's own start (its interstitial, the first gems) is not the stage's doing.
+        host.Clear();
+        flushesAtStart = store.FlushCount();
         return *RefScript::Instance;
     }
     void run(double seconds, double dt = kFrame) {
@@ -111,6 +114,7 @@ class StageTest : public ::testing::Test {
     }
 
     static constexpr double kFrame = 0.05;
+    int flushesAtStart = 0;
     Engine engine;
     MemoryResources res;
     MemorySettingsStore store;
