@@ -47,11 +47,11 @@ int headless(PlaySession& session, const std::string& scriptFile) {
 }
 
 // Steps on until the screen is still: the text has typed out and no scene change or
-// chapter start is under way (a few seconds at most).
+// chapter start is under way, an ad included (some twenty seconds at most).
 void settle(PlaySession& session) {
     std::string last;
     int stable = 0;
-    for (int i = 0; i < 100 && stable < 12; ++i) {
+    for (int i = 0; i < 250 && stable < 12; ++i) {
         session.Wait(0.1);
         PassagScript* node = ChapterScript::currentPassage;
         bool busy = MainMenuScript::showingAd || (node && node->animateText);
