@@ -6,8 +6,8 @@
 #include "changeroom/game_control.h"
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
-#include "platform/host_channel.h"
 #include "menus/progress.h"
+#include "platform/host_channel.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/sprite_renderer.h"
@@ -73,7 +73,9 @@ void GameControl::dressPreview() {
     if (previewChar && !outfits.empty()) previewChar->clothesRends.SetNewClothes(outfits[outfitID]);
 }
 
-void GameControl::OnEnable() { SwapItemTabs(0); }
+void GameControl::OnEnable() {
+    SwapItemTabs(0);
+}
 
 void GameControl::Start() {
     if (setUp_) return;
@@ -84,8 +86,10 @@ void GameControl::Start() {
     ApplyChangesToMainChar();
     if (changeRoom) changeRoom->SetActive(false);
     if (AudioManager* audio = AudioManager::Instance) {
-        if (Progress::MusicOn() != 0) audio->MuteAudio();
-        else audio->EnableAudio();
+        if (Progress::MusicOn() != 0)
+            audio->MuteAudio();
+        else
+            audio->EnableAudio();
     }
 }
 
@@ -105,7 +109,8 @@ void GameControl::ApplyChangesToMainChar() {
         lips->SetActive(false);
         lips->SetName("Unused");
     }
-    if (lipsID >= 0 && static_cast<std::size_t>(lipsID) < mainCharLips.size() && mainCharLips[lipsID]) {
+    if (lipsID >= 0 && static_cast<std::size_t>(lipsID) < mainCharLips.size() &&
+        mainCharLips[lipsID]) {
         mainCharLips[lipsID]->SetActive(true);
         mainCharLips[lipsID]->SetName("Usta");
     }
@@ -114,11 +119,20 @@ void GameControl::ApplyChangesToMainChar() {
 }
 
 void GameControl::ChangeHair(int id) {
+    // A bad index would be stored on confirm and select nothing at the next start.
+    if (id < 0 || static_cast<std::size_t>(id) >= previewHairs.size()) {
+        Log::Write("ChangeHair: no hair style " + std::to_string(id));
+        return;
+    }
     hairID = id;
     showOnly(previewHairs, id);
 }
 
 void GameControl::ChangeLips(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= previewLips.size()) {
+        Log::Write("ChangeLips: no lips style " + std::to_string(id));
+        return;
+    }
     showOnly(previewLips, id);
     lipsID = id;
 }
@@ -166,15 +180,19 @@ void GameControl::ShowChangeRoom() {
 void GameControl::checkCharacter() {
     RefScript* stage = RefScript::Instance;
     SceneObject* emma = stage ? stage->emmaChar : nullptr;
-    if (!emma) return;
-    tmppos = emma->localPosition();
-    if (stage->mainCam) tmpposCam = stage->mainCam->position();
-    isEmmaActive = emma->activeInHierarchy();
-    emma->SetActive(true);
-    if (stage->leftCharPos) {
-        Vec3 slot = stage->leftCharPos->position();
-        emma->SetPosition({slot.x + stage->camOffset, slot.y, -10});
+    if (stage && stage->mainCam) tmpposCam = stage->mainCam->position();
+    if (emma) {
+        tmppos = emma->localPosition();
+        isEmmaActive = emma->activeInHierarchy();
+        emma->SetActive(true);
+        if (stage->leftCharPos) {
+            Vec3 slot = stage->leftCharPos->position();
+            emma->SetPosition({slot.x + stage->camOffset, slot.y, -10});
+        }
+    } else {
+        Log::Write("checkCharacter: the stage has no Emma");
     }
+    // Without Emma the passage must still leave the screen to the change room.
     drawChapter(false);
 }
 

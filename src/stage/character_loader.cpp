@@ -79,6 +79,41 @@ class Builder {
         }
     }
 
+    // Each group of styles (Emma's hair and lips) becomes an object "<group>_styles" with
+    // one object "<group>_<n>" per style, only the first one active; the change room
+    // switches between them. A style's pictures draw at the depth of the parts they name:
+    // a single picture on the style object itself, several on one child per part.
+    void readStyles(const JsonValue& root) {
+        if (!root.Has("styles")) return;
+        for (JsonMember group : root["styles"].Members()) {
+            std::string key(group.key);
+            SceneObject* holder = object_.AddChild(key + "_styles");
+            int n = 0;
+            for (JsonValue style : group.value.Elements()) {
+                SceneObject* styleObject = holder->AddChild(key + "_" + std::to_string(n), n == 0);
+                ++n;
+                std::vector<JsonMember> pictures;
+                for (JsonMember m : style.Members()) pictures.push_back(m);
+                for (const JsonMember& m : pictures) {
+                    SpriteRenderer* slot = part(m.key);
+                    if (!slot) {
+                        complain("style " + key + " draws at " + std::string(m.key) +
+                                 ", which is not a part");
+                        continue;
+                    }
+                    SceneObject* at = pictures.size() == 1
+                                          ? styleObject
+                                          : styleObject->AddChild(std::string(m.key));
+                    auto* r = at->AddComponent<SpriteRenderer>();
+                    r->pivot = slot->pivot;
+                    r->pixelsPerUnit = slot->pixelsPerUnit;
+                    r->sortingOrder = slot->sortingOrder;
+                    r->sprite = picture(m.value);
+                }
+            }
+        }
+    }
+
     SetSprites costume(const JsonValue& c) const {
         SetSprites s;
         if (c.Has("body")) s.bodySprite = picture(c["body"]);
@@ -192,6 +227,7 @@ SceneObject* LoadCharacter(SceneObject& parent, const std::string& name,
     section("pixelsPerUnit", [&](const JsonValue& root) { b.readScale(root); });
     section("parts", [&](const JsonValue& root) { b.readParts(root, options.sortingOrder); });
     section("fixed", [&](const JsonValue& root) { b.readFixed(root); });
+    section("styles", [&](const JsonValue& root) { b.readStyles(root); });
 
     Animator* anim = nullptr;
     section("animator", [&](const JsonValue& root) { anim = b.readAnimator(root); });

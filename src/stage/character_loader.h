@@ -1,7 +1,8 @@
 // Builds a story character's scene object from its content folder "characters/<Name>/":
 // one child per part with a sprite renderer standing on its feet, drawn in the parts'
 // order; the animator's states from character.json; the costumes as the character's
-// default and ball clothes, the default one put on.
+// default and ball clothes, the default one put on; groups of styles (Emma's hair and
+// lips) as one object per style under "<group>_styles", the first one shown.
 #pragma once
 
 #include <string>

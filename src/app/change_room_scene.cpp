@@ -1,0 +1,330 @@
+#include "app/change_room_scene.h"
+
+#include <functional>
+#include <vector>
+
+#include "changeroom/change_menu_item_swap.h"
+#include "changeroom/game_control.h"
+#include "platform/json_reader.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui.h"
+#include "stage/audio_manager.h"
+#include "stage/character_loader.h"
+#include "stage/character_script.h"
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kData = "scene/change_room.json";
+
+constexpr Color kPlum{59, 31, 74, 255};
+constexpr Color kRose{178, 69, 106, 255};
+constexpr Color kCoral{255, 122, 89, 255};
+constexpr Color kCream{255, 243, 228, 255};
+constexpr Color kBlush{246, 214, 222, 255};
+constexpr Color kInk{74, 36, 64, 255};
+
+// The preview draws over the whole stage, Emma included, while the panel is open.
+constexpr int kPreviewOrder = 60;
+// Where the preview's feet stand below the camera, and its scale, so that it shows from
+// the hair to the hips above the wardrobe card.
+constexpr float kPreviewFeetY = -2.35f;
+constexpr float kPreviewScale = 0.77f;
+
+struct Item {
+    std::string name;
+    Color swatch{200, 200, 200, 255};
+};
+
+// Shows the preview's world objects exactly while the panel is open: sprites are drawn
+// with the stage, not with the panel's canvas.
+class PreviewLink : public Component {
+  public:
+    SceneObject* preview = nullptr;
+    void OnEnable() override {
+        if (preview) preview->SetActive(true);
+    }
+    void OnDisable() override {
+        if (preview) preview->SetActive(false);
+    }
+};
+
+Color parseColor(const std::string& hex) {
+    Color c;
+    if (hex.size() != 7 || hex[0] != '#') {
+        Log::Write(std::string("Change room: ") + kData + ": " + hex + " is not a colour");
+        return c;
+    }
+    auto byte = [&](int at) {
+        return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    };
+    try {
+        c = Color{byte(1), byte(3), byte(5), 255};
+    } catch (const std::exception&) {
+        Log::Write(std::string("Change room: ") + kData + ": " + hex + " is not a colour");
+    }
+    return c;
+}
+
+SceneObject* node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                  bool active = true) {
+    SceneObject* o = parent->AddChild(name, active);
+    o->SetLocalPosition({pos.x, pos.y, 0});
+    o->SetSize(size);
+    return o;
+}
+
+Image* panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, Color color,
+             float radius, bool active = true) {
+    auto* img = node(parent, name, pos, size, active)->AddComponent<Image>();
+    img->color = color;
+    img->cornerRadius = radius;
+    return img;
+}
+
+Text* label(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos,
+            Vec2 size, int fontSize, Color color, bool bold = false) {
+    auto* t = node(parent, name, pos, size)->AddComponent<Text>();
+    t->SetText(text);
+    t->fontSize = fontSize;
+    t->minFontSize = fontSize * 2 / 3;
+    t->color = color;
+    t->bold = bold;
+    t->alignment = TextAnchor::MiddleCenter;
+    return t;
+}
+
+Button* bind(SceneObject* o, std::function<void()> fn) {
+    auto* b = o->AddComponent<Button>();
+    b->AddListener([] {
+        if (AudioManager::Instance) AudioManager::Instance->PlayClickSound();
+    });
+    b->AddListener(std::move(fn));
+    return b;
+}
+
+Button* arrow(SceneObject* parent, const std::string& name, const std::string& icon, Vec2 pos,
+              std::function<void()> fn) {
+    Image* disc = panel(parent, name, pos, {130, 130}, kRose, 65);
+    auto* pic = node(disc->gameObject(), "Icon", {0, 0}, {70, 70})->AddComponent<Image>();
+    pic->sprite = Resources::Current()->LoadSprite(icon);
+    pic->preserveAspect = true;
+    return bind(disc->gameObject(), std::move(fn));
+}
+
+// One card per item: a round swatch of the item's colour and its name.
+SceneObject* itemCard(SceneObject* parent, const std::string& name, const Item& item) {
+    SceneObject* card = node(parent, name, {0, 0}, {520, 300}, false);
+    panel(card, "Ring", {0, 45}, {176, 176}, kCream, 88);
+    panel(card, "Swatch", {0, 45}, {150, 150}, item.swatch, 75);
+    panel(card, "Shine", {-30, 80}, {40, 40}, Color{255, 255, 255, 110}, 20);
+    label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true);
+    return card;
+}
+
+struct Data {
+    std::string character = "Emma";
+    std::vector<std::string> tabs;
+    std::vector<Item> hair, lips, outfitItems, eyeItems;
+    std::vector<SetSprites> outfits;
+    std::vector<EyesSprites> eyes;
+
+    void Load() {
+        auto text = Resources::Current()->LoadText(kData);
+        if (!text) {
+            Log::Write(std::string("Change room: ") + kData + " is missing");
+            return;
+        }
+        JsonDocument doc = JsonDocument::Parse(*text);
+        if (!doc.ok()) {
+            Log::Write(std::string("Change room: ") + kData + ": " + doc.error());
+            return;
+        }
+        try {
+            JsonValue root = doc.Root();
+            if (root.Has("character")) character = root["character"].Text();
+            const std::string folder = "characters/" + character + "/";
+            auto sprite = [&](const JsonValue& v, const char* key) -> SpriteRef {
+                if (!v.Has(key)) return nullptr;
+                SpriteRef s = Resources::Current()->LoadSprite(folder + v[key].Text());
+                if (!s)
+                    Log::Write("Change room: picture " + folder + v[key].Text() + " is missing");
+                return s;
+            };
+            auto items = [&](const char* key, std::vector<Item>& out,
+                             const std::function<void(const JsonValue&)>& more) {
+                if (!root.Has(key)) return;
+                for (JsonValue v : root[key].Elements()) {
+                    Item it;
+                    if (v.Has("name")) it.name = v["name"].Text();
+                    if (v.Has("swatch")) it.swatch = parseColor(v["swatch"].Text());
+                    out.push_back(it);
+                    if (more) more(v);
+                }
+            };
+            if (root.Has("tabs"))
+                for (JsonValue t : root["tabs"].Elements()) tabs.push_back(t["label"].Text());
+            items("hair", hair, nullptr);
+            items("lips", lips, nullptr);
+            items("outfits", outfitItems, [&](const JsonValue& v) {
+                outfits.push_back(
+                    {sprite(v, "body"), sprite(v, "arm_right"), sprite(v, "arm_left")});
+            });
+            items("eyes", eyeItems, [&](const JsonValue& v) {
+                eyes.push_back({sprite(v, "left"), sprite(v, "right")});
+            });
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Change room: ") + kData + ": " + e.what());
+        }
+    }
+};
+
+std::vector<SceneObject*> styles(SceneObject* character, const std::string& group) {
+    std::vector<SceneObject*> out;
+    SceneObject* holder = character ? character->Find(group + "_styles") : nullptr;
+    if (!holder) {
+        if (character)
+            Log::Write("Change room: " + character->name() + " has no " + group + " styles");
+        return out;
+    }
+    for (auto& c : holder->children()) out.push_back(c.get());
+    return out;
+}
+
+SpriteRenderer* renderer(SceneObject* character, const char* part) {
+    SceneObject* o = character ? character->Find(part) : nullptr;
+    return o ? o->GetComponent<SpriteRenderer>() : nullptr;
+}
+
+void checkLength(const char* what, std::size_t items, std::size_t objects) {
+    if (items != objects)
+        Log::Write("Change room: " + std::to_string(items) + " " + what + " in " + kData + " but " +
+                   std::to_string(objects) + " on the character");
+}
+
+}  // namespace
+
+SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen,
+                             const ChangeRoomLabels& labels) {
+    Data data;
+    data.Load();
+    const float top = screen.y / 2;
+    const float bottom = -screen.y / 2;
+
+    // The preview: a backdrop and Emma's figure, following the camera.
+    // The scene is not awake yet while it is built: the stage's objects are found by name.
+    SceneObject* sceneRoot = canvas.parent() ? canvas.parent() : &canvas;
+    SceneObject* camera = sceneRoot->Find("Main Camera");
+    SceneObject* previewRoot = nullptr;
+    if (camera) {
+        previewRoot = camera->AddChild("ChangeRoomPreview", false);
+        previewRoot->SetLocalPosition({0, 0, 10});
+        auto* backdrop = previewRoot->AddChild("Backdrop")->AddComponent<SpriteRenderer>();
+        backdrop->sprite = Resources::Current()->LoadSprite("characters/" + data.character +
+                                                            "/wardrobe_backdrop.svg");
+        backdrop->pixelsPerUnit = 100;
+        backdrop->sortingOrder = kPreviewOrder - 5;
+        CharacterLoadOptions options;
+        options.sortingOrder = kPreviewOrder;
+        SceneObject* figure = LoadCharacter(*previewRoot, data.character, options);
+        figure->SetName("PreviewFigure");
+        figure->SetLocalPosition({0, kPreviewFeetY, 0});
+        figure->SetLocalScale({kPreviewScale, kPreviewScale, 1});
+        figure->SetActive(true);
+        game.previewChar = figure->GetComponent<CharacterScript>();
+        game.previewEyeLRend = renderer(figure, "eye_left");
+        game.previewEyeRRend = renderer(figure, "eye_right");
+        game.previewHairs = styles(figure, "hair");
+        game.previewLips = styles(figure, "lips");
+    } else {
+        Log::Write("Change room: no camera on the stage; the preview is left out");
+    }
+    SceneObject* emma = sceneRoot->Find("Cast/" + data.character);
+    if (!emma) Log::Write("Change room: no " + data.character + " on the stage");
+    game.mainChar = emma ? emma->GetComponent<CharacterScript>() : nullptr;
+    game.mainCharEyeLRend = renderer(emma, "eye_left");
+    game.mainCharEyeRRend = renderer(emma, "eye_right");
+    game.mainCharHairs = styles(emma, "hair");
+    game.mainCharLips = styles(emma, "lips");
+    game.outfits = data.outfits;
+    game.eyes = data.eyes;
+    checkLength("hair styles", data.hair.size(), game.mainCharHairs.size());
+    checkLength("lips styles", data.lips.size(), game.mainCharLips.size());
+
+    // The panel itself has no picture: the preview shows through its upper part.
+    SceneObject* room = node(&canvas, "ChangeRoom", {0, 0}, screen, false);
+    room->AddComponent<PreviewLink>()->preview = previewRoot;
+    game.changeRoom = room;
+
+    // Below the story screen's top bar (menu button and gem counter).
+    Image* ribbon = panel(room, "TitleRibbon", {0, top - 230}, {600, 120}, kPlum, 60);
+    label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream, true);
+
+    const Vec2 cardSize{screen.x - 60, 800};
+    Image* card = panel(room, "Wardrobe", {0, bottom + 30 + cardSize.y / 2}, cardSize, kCream, 56);
+    SceneObject* c = card->gameObject();
+    const float cardTop = cardSize.y / 2;
+
+    const std::string folder = "characters/" + data.character + "/";
+    game.activeButton = Resources::Current()->LoadSprite(folder + "wardrobe_tab_on.svg");
+    game.inactiveButton = Resources::Current()->LoadSprite(folder + "wardrobe_tab_off.svg");
+    const float tabW = (cardSize.x - 80) / 4;
+    std::vector<SceneObject*> pages;
+    for (int i = 0; i < 4; ++i) {
+        std::string text = i < static_cast<int>(data.tabs.size()) ? data.tabs[i] : std::string();
+        Image* tab = panel(c, "Tab" + std::to_string(i),
+                           {-cardSize.x / 2 + 40 + tabW * (i + 0.5f), cardTop - 85},
+                           {tabW - 16, 100}, kBlush, 50);
+        label(tab->gameObject(), "Label", text, {0, 0}, {tabW - 40, 80}, 44, kInk, true);
+        bind(tab->gameObject(), [i] {
+            if (GameControl::Instance) GameControl::Instance->SwapItemTabs(i);
+        });
+        game.buttons.push_back(tab);
+        pages.push_back(
+            node(c, "Page" + std::to_string(i), {0, 60}, {cardSize.x - 40, 360}, false));
+    }
+    game.tabs = pages;
+
+    auto carousel = [&](SceneObject* page, const std::string& kind, const std::vector<Item>& items,
+                        bool hair, bool outfit, bool lips) {
+        Image* stageCard = panel(page, kind + "Carousel", {0, 0}, {560, 320}, kBlush, 40);
+        auto* swap = stageCard->gameObject()->AddComponent<ChangeMenuItemSwap>();
+        swap->isHair = hair;
+        swap->isOutfit = outfit;
+        swap->isLips = lips;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            swap->items.push_back(
+                itemCard(stageCard->gameObject(), kind + std::to_string(i), items[i]));
+        arrow(page, kind + "Previous", "UI/arrow_left", {-390, 0},
+              [swap] { swap->PreviousItem(); });
+        arrow(page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); });
+    };
+    carousel(pages[0], "Hair", data.hair, true, false, false);
+    carousel(pages[1], "Lips", data.lips, false, false, true);
+    carousel(pages[2], "Outfit", data.outfitItems, false, true, false);
+    const float eyeStep = 260;
+    for (std::size_t i = 0; i < data.eyeItems.size(); ++i) {
+        float x = (static_cast<float>(i) - (data.eyeItems.size() - 1) / 2.0f) * eyeStep;
+        Image* b = panel(pages[3], "Eyes" + std::to_string(i), {x, 0}, {230, 300}, kBlush, 40);
+        panel(b->gameObject(), "Ring", {0, 40}, {150, 150}, kCream, 75);
+        panel(b->gameObject(), "Swatch", {0, 40}, {120, 120}, data.eyeItems[i].swatch, 60);
+        label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40, kInk, true);
+        const int id = static_cast<int>(i);
+        bind(b->gameObject(), [id] {
+            if (GameControl::Instance) GameControl::Instance->ChangeEyes(id);
+        });
+    }
+
+    Image* confirm = panel(c, "ConfirmButton", {0, -cardTop + 120}, {560, 130}, kCoral, 65);
+    label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56, kCream, true);
+    bind(confirm->gameObject(), [] {
+        if (GameControl::Instance) GameControl::Instance->ContinueStory();
+    });
+    return room;
+}
+
+}  // namespace sb
