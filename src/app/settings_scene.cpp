@@ -1,0 +1,244 @@
+#include "app/settings_scene.h"
+
+#include <string>
+
+#include "localisation/settings_menu_script.h"
+#include "localisation/text_manager.h"
+#include "localisation/tx_loc.h"
+#include "menus/main_menu_script.h"
+#include "menus/scroll_rect_snap.h"
+#include "platform/arabic_shaper.h"
+#include "platform/json_reader.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "stage/ref_script.h"
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kSceneData = "scene/main_menu.json";
+
+constexpr Color kPlum{59, 31, 74, 255};
+constexpr Color kRose{178, 69, 106, 255};
+constexpr Color kCoral{255, 122, 89, 255};
+constexpr Color kCream{255, 243, 228, 255};
+constexpr Color kInk{74, 36, 64, 255};
+constexpr Color kRow{245, 222, 212, 255};
+
+// The languages in the flag order the stage director sends, each named in itself.
+struct Language {
+    const char* catalogue;
+    const char* flag;
+    const char* name;
+};
+constexpr Language kLanguages[] = {
+    {"local_en", "UI/settings/flags/en", "English"},
+    {"local_ru", "UI/settings/flags/ru", "Русский"},
+    {"local_fr", "UI/settings/flags/fr", "Français"},
+    {"local_de", "UI/settings/flags/de", "Deutsch"},
+    {"local_it", "UI/settings/flags/it", "Italiano"},
+    {"local_tr", "UI/settings/flags/tr", "Türkçe"},
+    {"local_ar", "UI/settings/flags/ar", "العربية"},
+    {"local_es", "UI/settings/flags/es", "Español"},
+    {"local_pt", "UI/settings/flags/pt", "Português"},
+    {"local_pl", "UI/settings/flags/pl", "Polski"},
+};
+constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
+constexpr int kVisibleRows = 5;
+constexpr float kRowHeight = 150;
+
+std::string privacyPolicyAddress() {
+    std::optional<std::string> text = Resources::Current()->LoadText(kSceneData);
+    if (!text) return {};
+    JsonDocument doc = JsonDocument::Parse(*text);
+    if (!doc.ok()) return {};
+    try {
+        JsonValue root = doc.Root();
+        if (root.Has("privacyPolicy")) return root["privacyPolicy"].Text();
+    } catch (const JsonError& e) {
+        Log::Write(std::string("Settings panel: ") + kSceneData + ": " + e.what());
+    }
+    Log::Write("Settings panel: no privacy-policy address in the scene data");
+    return {};
+}
+
+class Kit {
+  public:
+    explicit Kit(std::function<void()> click) : click_(std::move(click)) {}
+
+    static SceneObject* Node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                             bool active = true) {
+        SceneObject* o = parent->AddChild(name, active);
+        o->SetLocalPosition({pos.x, pos.y, 0});
+        o->SetSize(size);
+        return o;
+    }
+    static Image* Panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                        Color color, float radius) {
+        auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
+        img->color = color;
+        img->cornerRadius = radius;
+        return img;
+    }
+    static Image* Picture(SceneObject* parent, const std::string& name, const std::string& path,
+                          Vec2 pos, Vec2 size) {
+        auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
+        img->sprite = Resources::Current()->LoadSprite(path);
+        img->preserveAspect = true;
+        img->raycastTarget = false;
+        return img;
+    }
+    // A label with a catalogue key; `text` is its designed English text.
+    static Text* Label(SceneObject* parent, const std::string& name, const std::string& key,
+                       const std::string& text, Vec2 pos, Vec2 size, int fontSize, Color color,
+                       TextAnchor anchor = TextAnchor::MiddleCenter) {
+        SceneObject* o = Node(parent, name, pos, size);
+        auto* t = o->AddComponent<Text>();
+        t->SetText(text);
+        t->fontSize = fontSize;
+        t->minFontSize = fontSize * 2 / 3;
+        t->color = color;
+        t->bold = true;
+        t->alignment = anchor;
+        if (!key.empty()) LocaliseLabel(*o, key);
+        return t;
+    }
+    Button* Bind(SceneObject* o, std::function<void()> fn) {
+        auto* b = o->AddComponent<Button>();
+        b->AddListener(click_);
+        b->AddListener(std::move(fn));
+        return b;
+    }
+    // A wide row button: an icon at the left, a centred label.
+    SceneObject* Row(SceneObject* parent, const std::string& name, const std::string& icon,
+                     const std::string& key, const std::string& text, float y, Color color,
+                     std::function<void()> fn) {
+        Image* row = Panel(parent, name, {0, y}, {760, 118}, color, 59);
+        Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84});
+        Label(row->gameObject(), "Label", key, text, {40, 0}, {560, 100}, 50, kCream);
+        Bind(row->gameObject(), std::move(fn));
+        return row->gameObject();
+    }
+
+  private:
+    std::function<void()> click_;
+};
+
+SettingsMenuScript* settingsOfMenu() {
+    MainMenuScript* m = MainMenuScript::Instance;
+    return m && m->settingsMenu ? m->settingsMenu->GetComponent<SettingsMenuScript>() : nullptr;
+}
+
+// What a settings button does, reached through the main menu's panel.
+std::function<void()> onSettings(void (SettingsMenuScript::*op)()) {
+    return [op] {
+        if (SettingsMenuScript* s = settingsOfMenu()) (s->*op)();
+    };
+}
+
+void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
+    Kit::Label(page, "Title", "languagesTitle", "Language", {0, 470}, {640, 100}, 66, kInk);
+    // The list: a view of five rows over a content of all ten; each snap is one row.
+    const float viewHeight = kVisibleRows * kRowHeight;
+    SceneObject* view = Kit::Node(page, "LanguageList", {0, -20}, {760, viewHeight});
+    auto* snap = view->AddComponent<ScrollRectSnap>();  // first: it takes the drag events
+    auto* scroll = view->AddComponent<ScrollRect>();
+    SceneObject* content = Kit::Node(view, "Content", {0, 0}, {760, kLanguageCount * kRowHeight});
+    scroll->content = content;
+    snap->screens = kLanguageCount - kVisibleRows + 1;
+    snap->snapSpeed = 2.0f;
+    const float top = kLanguageCount * kRowHeight / 2;
+    for (int i = 0; i < kLanguageCount; ++i) {
+        const Language& lang = kLanguages[i];
+        Image* row = Kit::Panel(content, std::string("Language_") + lang.catalogue,
+                                {0, top - kRowHeight * (static_cast<float>(i) + 0.5f)},
+                                {740, kRowHeight - 18}, kRow, 40);
+        Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80});
+        const bool arabic = std::string(lang.catalogue) == "local_ar";
+        Text* name = Kit::Label(row->gameObject(), "Name", "",
+                                arabic ? ArabicFixer::Fix(lang.name, false, true) : lang.name,
+                                {60, 0}, {480, 110}, 54, kInk);
+        name->displayOrderRtl = arabic;
+        std::string catalogue = lang.catalogue;
+        kit.Bind(row->gameObject(), [&texts, catalogue] { texts.SetLanguage(catalogue); });
+    }
+    // Cream covers above and below the view hide the rows scrolled out of it, and catch
+    // the pointer there.
+    const float coverHeight = (1100 - viewHeight) / 2;
+    Kit::Panel(page, "CoverTop", {0, 550 - coverHeight / 2}, {860, coverHeight}, kCream, 0);
+    Kit::Panel(page, "CoverBottom", {0, -550 + coverHeight / 2}, {860, coverHeight}, kCream, 0);
+    // The title goes over the top cover again.
+    page->Find("Title")->SetSiblingIndex(page->children().size());
+    Image* up = Kit::Picture(page, "ListUp", "UI/settings/arrow_up", {-120, -480}, {100, 100});
+    up->raycastTarget = true;
+    kit.Bind(up->gameObject(), [snap] { snap->MoveToPrevious(); });
+    Image* down = Kit::Picture(page, "ListDown", "UI/settings/arrow_down", {120, -480}, {100, 100});
+    down->raycastTarget = true;
+    kit.Bind(down->gameObject(), [snap] { snap->MoveToNext(); });
+}
+
+}  // namespace
+
+void LocaliseLabel(SceneObject& label, const std::string& key) {
+    label.AddComponent<tx_LOC>()->STRING = key;
+}
+
+void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<void()> click) {
+    auto* texts = root.AddChild("TextManager")->AddComponent<TextManager>();
+    SceneObject* panel = menu.settingsMenu;
+    SceneObject* box = panel ? panel->Find("Box") : nullptr;
+    if (!box || !menu.languagesMenu) {
+        Log::Write("Settings panel: the main scene has no settings box to fill");
+        return;
+    }
+    Kit kit(std::move(click));
+    auto* s = panel->AddComponent<SettingsMenuScript>();
+    s->privacyPolicyUrl = privacyPolicyAddress();
+    auto sprite = [](const char* path) { return Resources::Current()->LoadSprite(path); };
+    s->musicOnSprite = s->dropDownOnS = sprite("UI/settings/sound_on");
+    s->musicOffSprite = s->dropDownOffS = sprite("UI/settings/sound_off");
+    for (const Language& lang : kLanguages) s->lngIcons.push_back(sprite(lang.flag));
+    s->languagesHolder = menu.languagesMenu;
+
+    if (SceneObject* title = box->Find("Title")) LocaliseLabel(*title, "settingsTitle");
+    SceneObject* sound = kit.Row(box, "SoundButton", "UI/settings/sound_on", "sound", "Sound", 380,
+                                 kRose, onSettings(&SettingsMenuScript::MusicToggle));
+    s->musicImage = sound->Find("Icon")->GetComponent<Image>();
+    SceneObject* language = kit.Row(
+        box, "LanguageButton", "UI/settings/flags/en", "language", "Language", 240, kPlum, [] {
+            if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
+                m->languagesMenu->SetActive(true);
+        });
+    s->lngIconRend = language->Find("Icon")->GetComponent<Image>();
+    s->lngIconRend->gameObject()->SetSize({96, 64});
+    kit.Row(box, "RateButton", "UI/star", "rate", "Rate us", 100, kCoral,
+            onSettings(&SettingsMenuScript::Rate));
+    kit.Row(box, "ShareButton", "UI/settings/share", "share", "Share", -40, kRose,
+            onSettings(&SettingsMenuScript::Share));
+    kit.Row(box, "MoreGamesButton", "UI/settings/more", "moreGames", "More games", -180, kRose,
+            onSettings(&SettingsMenuScript::MoreGames));
+    kit.Row(box, "PrivacyButton", "UI/settings/privacy", "privacy", "Privacy policy", -320, kPlum,
+            onSettings(&SettingsMenuScript::OpenPrivacyPolicy));
+    // The pages open over the rows: they come last among the box's children.
+    for (SceneObject* page : {menu.languagesMenu, menu.infoMenu, box->Find("CloseButton")})
+        if (page) page->SetSiblingIndex(box->children().size());
+
+    buildLanguageList(kit, menu.languagesMenu, *texts);
+    kit.Bind(Kit::Panel(menu.languagesMenu, "BackButton", {-360, 470}, {100, 100}, kPlum, 50)
+                 ->gameObject(),
+             [] {
+                 if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
+                     m->languagesMenu->SetActive(false);
+             });
+    Kit::Picture(menu.languagesMenu->Find("BackButton"), "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+
+    // The stage director tells the flag after each language change, while the menu lives.
+    RefScript::switchLanguageIcon = [](int icon) {
+        if (SettingsMenuScript* sm = settingsOfMenu()) sm->SwitchLngIcon(icon);
+    };
+}
+
+}  // namespace sb

@@ -1,0 +1,35 @@
+// The localised label: each time its object is enabled, the label shows its catalogue key
+// translated, shaped right to left and stacked bottom-up in Arabic mode.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace sb {
+
+class Text;
+
+class tx_LOC : public Component {
+  public:
+    // The catalogue key, scene data.
+    std::string STRING;
+
+    ~tx_LOC() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Translates the label now (what enabling does).
+    void Refresh();
+    // Refreshes every label that is enabled now, so a language change reaches the whole
+    // screen and not only the settings panel.
+    static void RefreshEnabled();
+
+  private:
+    static std::vector<tx_LOC*>& enabled();
+    void forget();
+};
+
+}  // namespace sb
