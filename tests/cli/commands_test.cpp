@@ -1,32 +1,17 @@
 // The stagebook command's authors' tools, run as an author runs them.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/scratch_folder.h"
+#include "support/command_run.h"
 
 namespace {
 
-struct CommandRun {
-    int code;
-    std::string output;  // standard output and standard error together
-};
+using sb::testing::CommandRun;
 
-CommandRun run(const std::string& args) {
-    std::string cmd = std::string("'") + STAGEBOOK_BINARY + "' " + args + " 2>&1";
-    CommandRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+CommandRun run(const std::string& args) { return sb::testing::RunStagebook(args); }
 
 const std::string kContent = STAGEBOOK_CONTENT_DIR;
 const std::string kFixtures = std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures";

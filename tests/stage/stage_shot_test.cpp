@@ -1,32 +1,17 @@
 // `stagebook shot --stage`: the stage drawn headless, and the mistakes it refuses.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/scratch_folder.h"
+#include "support/command_run.h"
 
 namespace {
 
-struct CommandRun {
-    int code;
-    std::string output;
-};
+using sb::testing::CommandRun;
 
-CommandRun shot(const std::string& args) {
-    std::string cmd = std::string("'") + STAGEBOOK_BINARY + "' shot " + args + " 2>&1";
-    CommandRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+CommandRun shot(const std::string& args) { return sb::testing::RunStagebook("shot " + args); }
 
 TEST(StageShot, DrawsALocationWithTwoCharacters) {
     sb::testing::ScratchFolder out;
