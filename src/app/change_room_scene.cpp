@@ -32,7 +32,7 @@ constexpr Color kInk{74, 36, 64, 255};
 constexpr int kPreviewOrder = 60;
 // Where the preview's feet stand below the camera, and its scale, so that it shows from
 // the hair to the hips above the wardrobe card.
-constexpr float kPreviewFeetY = -2.35f;
+constexpr float kPreviewFeetY = -2.5f;
 constexpr float kPreviewScale = 0.77f;
 
 struct Item {
