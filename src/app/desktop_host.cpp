@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "host/host_bridge.h"
+#include "host/native_ad_control.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
+#include "platform/resources.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
 
@@ -149,12 +153,18 @@ bool DesktopHost::dispatch(const std::string& method, const std::vector<std::str
     } else if (method == HostBridge::kShowRewardVideo) {
         showRewardVideo();
     } else if (method == HostBridge::kEvent || method == HostBridge::kStackedEvent ||
-               method == HostBridge::kLogLanguageChange || method == HostBridge::kRefreshNativeAd ||
-               method == HostBridge::kClickNativeAd ||
-               method == HostBridge::kDeleteNativeAdsContent) {
-        // Analytics and native-ad bookkeeping have nothing to show; the log line is all.
+               method == HostBridge::kLogLanguageChange) {
+        // Analytics have nothing to show; the log line is all.
+    } else if (method == HostBridge::kRefreshNativeAd) {
+        requestNativeAd();
+    } else if (method == HostBridge::kClickNativeAd) {
+        showNotice("Native ad opened");
+        if (native_ == Supply::Ready) native_ = Supply::None;
+        requestNativeAd();
+    } else if (method == HostBridge::kDeleteNativeAdsContent) {
+        if (native_ == Supply::Ready) native_ = Supply::None;
     } else if (method == HostBridge::kIsNativeAdLoaded) {
-        answer = false;
+        answer = native_ == Supply::Ready;
     } else if (method == HostBridge::kSetNativeAdsPath) {
         nativeAdsPath_ = first;
     } else if (method == HostBridge::kVibrate) {
@@ -190,6 +200,32 @@ void DesktopHost::showRewardVideo() {
     supply_ = Supply::None;
     playback_ = Playback::Playing;
     playElapsed_ = 0;
+}
+
+void DesktopHost::requestNativeAd() {
+    if (!serveNativeAds || native_ != Supply::None) return;
+    native_ = Supply::Loading;
+    nativeLoadLeft_ = kNativeAdLoadSeconds;
+}
+
+void DesktopHost::deliverNativeAd() {
+    native_ = Supply::None;
+    if (nativeAdsPath_.empty() || !Files::DirectoryExists(nativeAdsPath_)) {
+        Log::Write("Desktop host: no native-ads folder to write into");
+        return;
+    }
+    Resources* content = Resources::Current();
+    std::string source = content ? content->ResolveFile(kNativeAdPicture) : std::string();
+    std::optional<std::string> bytes = source.empty() ? std::nullopt : Files::ReadFile(source);
+    const std::string target = nativeAdsPath_ + "/" + NativeADControl::kImageName + ".png";
+    if (!bytes || !Files::WriteFile(target, *bytes)) {
+        Log::Write("Desktop host: cannot write the native ad's picture to " + target);
+        return;
+    }
+    native_ = Supply::Ready;
+    Log::Write("Desktop host: native ad loaded");
+    HostChannel::PostCallback(std::string(HostBridge::kNativeAdsObject),
+                              std::string(HostBridge::kNativeAdContentCallback), kNativeAdContent);
 }
 
 void DesktopHost::showNotice(std::string text) {
@@ -257,6 +293,7 @@ void DesktopHost::tick(double dt) {
     } else if (playback_ == Playback::Earned && lapse(earnedLeft_, dt)) {
         playback_ = Playback::None;
     }
+    if (native_ == Supply::Loading && lapse(nativeLoadLeft_, dt)) deliverNativeAd();
     if (noticeLeft_ > 0) lapse(noticeLeft_, dt);
     refresh();
 }

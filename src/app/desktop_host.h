@@ -24,8 +24,15 @@ class Text;
 // Reward videos: a request for one makes it ready kRewardVideoLoadSeconds later, when the
 // host calls IzAS_statusRewardVideo back; showing it plays it for kRewardVideoSeconds.
 // Watched to the end, the host calls IzAS_OdgledaoVideo back; closed early, it calls
-// nothing back. Native ads are never loaded. A method the host does not know is rejected
-// with HostError, as a phone's host rejects it.
+// nothing back.
+//
+// Native ads: with serveNativeAds set, a request for one ("refresh_Native_AdMob") loads it
+// kNativeAdLoadSeconds later: the host writes its picture into the native-ads folder as
+// "mainImageNativeAd.png" (a copy of kNativeAdPicture from the content), calls
+// GetNativeAdContent back with its headline and call to action, and answers
+// "IsNativeAdLoaded" with true until the ad is clicked or dropped; a click loads the next
+// one. Without serveNativeAds no native ad is ever loaded. A method the host does not know is
+// rejected with HostError, as a phone's host rejects it.
 class DesktopHost : public HostChannel {
   public:
     static constexpr double kInterstitialSeconds = 5.0;
@@ -36,6 +43,11 @@ class DesktopHost : public HostChannel {
     // How long a request without a picture of its own (vibration, rating, ...) is noted.
     static constexpr double kNoticeSeconds = 2.0;
     static constexpr int kSortingOrder = 1000;
+    static constexpr double kNativeAdLoadSeconds = 1.0;
+    static constexpr const char* kNativeAdPicture = "UI/promo/native_ad.png";
+    static constexpr const char* kNativeAdContent = "Desktop native ad*LEARN MORE";
+
+    bool serveNativeAds = false;
 
     explicit DesktopHost(Engine& engine);
     ~DesktopHost() override;
@@ -56,6 +68,7 @@ class DesktopHost : public HostChannel {
     // The notice line of the last request without a picture of its own; "" when none shows.
     std::string notice() const;
     const std::string& nativeAdsPath() const { return nativeAdsPath_; }
+    bool nativeAdLoaded() const { return native_ == Supply::Ready; }
 
     // Test hooks: the player's two ways out of a reward video, and the interstitial's
     // close control. Each does what the matching control does.
@@ -84,6 +97,8 @@ class DesktopHost : public HostChannel {
     void finishRewardVideo();
     void closeRewardVideo();
     void showNotice(std::string text);
+    void requestNativeAd();
+    void deliverNativeAd();
     void overlayGone();
 
     bool bannerShown_ = false;
@@ -96,6 +111,8 @@ class DesktopHost : public HostChannel {
     std::string notice_;
     double noticeLeft_ = 0;
     std::string nativeAdsPath_;
+    Supply native_ = Supply::None;
+    double nativeLoadLeft_ = 0;
 
     SceneObject* root_ = nullptr;
     DesktopHostClock* clock_ = nullptr;

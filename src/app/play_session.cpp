@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/desktop_host.h"
+#include "app/loading_scene.h"
 #include "app/main_scene.h"
 #include "menus/main_menu_script.h"
 #include "platform/audio.h"
@@ -84,11 +85,13 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                 ++found;
                 for (const StoryProblem& p : c.problems)
                     if (p.error) {
-                        error_ = c.file + ": " + (p.passage.empty() ? "" : "passage '" + p.passage + "': ") +
+                        error_ = c.file + ": " +
+                                 (p.passage.empty() ? "" : "passage '" + p.passage + "': ") +
                                  p.message;
                         return;
                     }
-                auto file = std::filesystem::path(s_->importDir) / (TemplatePath(code, n) + ".json");
+                auto file =
+                    std::filesystem::path(s_->importDir) / (TemplatePath(code, n) + ".json");
                 std::filesystem::create_directories(file.parent_path(), ec);
                 Files::WriteFile(file.string(), c.result.ToJson());
             }
@@ -113,7 +116,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store = std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
+        s_->store =
+            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
     }
     SettingsStore::Install(s_->store.get());
     if (o.manualClock) {
@@ -130,9 +134,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     s_->engine = std::make_unique<Engine>();
     s_->host = std::make_unique<DesktopHost>(*s_->engine);
     HostChannel::Install(s_->host.get());
-    RegisterMainScene(*s_->engine);
-    if (!s_->engine->LoadScene(kMainSceneName)) {
-        error_ = "the main scene could not be built";
+    s_->host->serveNativeAds = o.serveNativeAds;
+    RegisterLoadingScene(*s_->engine);
+    const char* first = o.startOnLoadingScreen ? kLoadingSceneName : kMainSceneName;
+    if (!s_->engine->LoadScene(first)) {
+        error_ = std::string("the scene ") + first + " could not be built";
         return;
     }
     Wait(0.5);
@@ -152,7 +158,9 @@ PlaySession::~PlaySession() {
     }
 }
 
-Engine& PlaySession::engine() { return *s_->engine; }
+Engine& PlaySession::engine() {
+    return *s_->engine;
+}
 
 void PlaySession::Wait(double seconds) {
     int frames = std::max(1, static_cast<int>(seconds / s_->step + 0.5));
@@ -222,7 +230,8 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "go") {
         // An author's jump to a passage of the chapter being played, to look at it.
         ChapterScript* chapter = ChapterScript::Instance;
-        SceneObject* target = chapter && !rest.empty() ? chapter->gameObject()->Find(rest) : nullptr;
+        SceneObject* target =
+            chapter && !rest.empty() ? chapter->gameObject()->Find(rest) : nullptr;
         if (!target || !target->GetComponent<PassagScript>()) {
             error = "no passage '" + rest + "' in the chapter being played";
             return false;
@@ -287,14 +296,15 @@ std::string PlaySession::Describe() const {
         else if (node->charName == "Narrator")
             out << "speaker: (narration)\n";
         if (node->contentDisplay)
-            out << "text: " << oneLine(node->contentDisplay->text()) << (node->animateText ? " ..." : "")
-                << "\n";
+            out << "text: " << oneLine(node->contentDisplay->text())
+                << (node->animateText ? " ..." : "") << "\n";
         for (int i = 0; i < 3; ++i) {
             Text* label = node->options[i];
             if (!label || !label->gameObject()->activeInHierarchy()) continue;
             out << "option " << i + 1 << ": " << oneLine(label->text());
             if (SceneObject* tag = PassagScript::PriceTagOf(*label))
-                if (auto* price = tag->GetChild(0) ? tag->GetChild(0)->GetComponent<Text>() : nullptr)
+                if (auto* price =
+                        tag->GetChild(0) ? tag->GetChild(0)->GetComponent<Text>() : nullptr)
                     out << " [" << price->text() << " gems]";
             out << "\n";
         }
@@ -303,7 +313,8 @@ std::string PlaySession::Describe() const {
     std::vector<Control> controls = VisibleControls();
     out << "controls:";
     for (std::size_t i = 0; i < controls.size(); ++i)
-        out << (i ? ", " : " ") << (controls[i].label.empty() ? controls[i].name : controls[i].label);
+        out << (i ? ", " : " ")
+            << (controls[i].label.empty() ? controls[i].name : controls[i].label);
     out << "\n";
     return out.str();
 }

@@ -1,8 +1,8 @@
-// One run of the game without a window: the real main scene on a fixed frame step, with
-// the desktop host, a progress store in a folder of the caller's and a clock the caller
-// can move on. Commands come one at a time, as a player would act; after each, the
-// session can say what the player sees. Headless scripted play, the terminal player and
-// the scene tests all drive the game through it.
+// One run of the game without a window: the real game (from the loading screen, or
+// straight in the main scene) on a fixed frame step, with the desktop host, a progress
+// store in a folder of the caller's and a clock the caller can move on. Commands come one at a
+// time, as a player would act; after each, the session can say what the player sees. Headless
+// scripted play, the terminal player and the scene tests all drive the game through it.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,7 @@ class Engine;
 class SceneObject;
 
 class PlaySession {
-public:
+  public:
     struct Options {
         std::string contentDir;    // the game's content folder
         std::string generatedDir;  // what the build generated (the bundled templates), or ""
@@ -28,6 +28,12 @@ public:
         bool manualClock = true;
         // Where sound goes; null keeps it silent.
         AudioBackend* audio = nullptr;
+        // Open on the loading screen, as the game does; press Continue and wait to reach
+        // the main scene. Off, the session starts in the main scene (most tests want that).
+        bool startOnLoadingScreen = false;
+        // The desktop host serves a native ad of its own once asked for one; off, it has
+        // none and the menus' slots show cross-promotions.
+        bool serveNativeAds = false;
     };
 
     explicit PlaySession(const Options& options);
@@ -58,7 +64,7 @@ public:
     };
     std::vector<Control> VisibleControls() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
     std::string error_;

@@ -1,0 +1,160 @@
+#include "app/loading_scene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/main_scene.h"
+#include "menus/load_scene.h"
+#include "platform/engine.h"
+#include "platform/json_reader.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+namespace sb {
+
+namespace {
+
+constexpr const char* kSceneData = "scene/loading.json";
+
+constexpr Color kCoral{255, 122, 89, 255};
+constexpr Color kCream{255, 243, 228, 255};
+constexpr Color kGold{255, 210, 90, 255};
+constexpr Color kTrack{59, 31, 74, 200};
+constexpr Color kBlack{0, 0, 0, 255};
+
+struct LoadingTexts {
+    std::string title = "stagebook";
+    std::string tagline;
+    std::string continueLabel = "Continue";
+    std::string hint;
+
+    void Load() {
+        std::optional<std::string> text = Resources::Current()->LoadText(kSceneData);
+        if (!text) {
+            Log::Write(std::string("Loading scene: ") + kSceneData + " is missing");
+            return;
+        }
+        JsonDocument doc = JsonDocument::Parse(*text);
+        if (!doc.ok()) {
+            Log::Write(std::string("Loading scene: ") + kSceneData + ": " + doc.error());
+            return;
+        }
+        try {
+            JsonValue root = doc.Root();
+            if (root.Has("title")) title = root["title"].Text();
+            if (root.Has("tagline")) tagline = root["tagline"].Text();
+            if (root.Has("continue")) continueLabel = root["continue"].Text();
+            if (root.Has("hint")) hint = root["hint"].Text();
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Loading scene: ") + kSceneData + ": " + e.what());
+        }
+    }
+};
+
+// The bar's own animation: it fills in step with the count, one frame at a time, as an
+// animation clip of the same length would. Nothing in the loading logic reads it.
+class LoadingBarFill : public Component {
+  public:
+    Image* fill = nullptr;
+    int frames = 197;
+    void Update() override {
+        if (!fill) return;
+        ++frame_;
+        fill->fillAmount = std::min(1.0f, static_cast<float>(frame_) / static_cast<float>(frames));
+    }
+
+  private:
+    int frame_ = 0;
+};
+
+SceneObject* node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                  bool active = true) {
+    SceneObject* o = parent->AddChild(name, active);
+    o->SetLocalPosition({pos.x, pos.y, 0});
+    o->SetSize(size);
+    return o;
+}
+
+Image* panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, Color color,
+             float radius) {
+    auto* img = node(parent, name, pos, size)->AddComponent<Image>();
+    img->color = color;
+    img->cornerRadius = radius;
+    img->raycastTarget = false;
+    return img;
+}
+
+Image* picture(SceneObject* parent, const std::string& name, const std::string& path, Vec2 pos,
+               Vec2 size) {
+    auto* img = node(parent, name, pos, size)->AddComponent<Image>();
+    img->sprite = Resources::Current()->LoadSprite(path);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    return img;
+}
+
+Text* label(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos,
+            Vec2 size, int fontSize, Color color, bool bold) {
+    auto* t = node(parent, name, pos, size)->AddComponent<Text>();
+    t->SetText(text);
+    t->fontSize = fontSize;
+    t->minFontSize = fontSize * 2 / 3;
+    t->color = color;
+    t->bold = bold;
+    t->alignment = TextAnchor::MiddleCenter;
+    return t;
+}
+
+}  // namespace
+
+void BuildLoadingScene(SceneObject& root) {
+    const Vec2 screen = Engine::Current().screenSize();
+    LoadingTexts texts;
+    texts.Load();
+
+    SceneObject* canvas = root.AddChild("LoadingCanvas");
+    canvas->AddComponent<Canvas>();
+    Image* backdrop = picture(canvas, "Backdrop", "UI/menu_bg", {0, 0}, screen);
+    backdrop->preserveAspect = false;
+
+    picture(canvas, "Sparkles", "UI/sparkles", {0, 420}, {620, 250});
+    picture(canvas, "Star", "UI/star", {0, 420}, {200, 200});
+    label(canvas, "Title", texts.title, {0, 200}, {960, 190}, 150, kCream, true);
+    label(canvas, "Tagline", texts.tagline, {0, 60}, {900, 80}, 52, kGold, false);
+
+    // The bar: a plum track and a coral fill that the bar's animation widens.
+    Image* track = panel(canvas, "LoadingBar", {0, -420}, {760, 64}, kTrack, 30);
+    Image* fill = panel(track->gameObject(), "Fill", {0, 0}, {740, 44}, kCoral, 20);
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->fillAmount = 0;
+    track->gameObject()->AddComponent<LoadingBarFill>()->fill = fill;
+    Text* percent = label(canvas, "Percentage", "1%", {0, -520}, {400, 90}, 60, kCream, true);
+
+    // The continue button, with its hint; hidden until the count is full.
+    Image* button = panel(canvas, "ContinueBtn", {0, -460}, {620, 150}, kCoral, 75);
+    button->raycastTarget = true;
+    label(button->gameObject(), "Label", texts.continueLabel, {0, 0}, {560, 130}, 66, kCream, true);
+    label(button->gameObject(), "Hint", texts.hint, {0, -130}, {900, 70}, 42, kCream, false);
+
+    Image* black = panel(canvas, "BlackScreen", {0, 0}, screen, kBlack, 0);
+    black->raycastTarget = true;  // nothing under it can be pressed during the switch
+
+    // Built inactive so that every reference is in place when the controller awakes.
+    SceneObject* controlObject = root.AddChild("LoadScene", false);
+    auto* load = controlObject->AddComponent<LoadScene>();
+    load->ContinueBtn = button->gameObject();
+    load->loadingBar = track;
+    load->BlackScreen = black->gameObject();
+    load->text = percent;
+    button->gameObject()->AddComponent<Button>()->AddListener([load] { load->showAd(); });
+    controlObject->SetActive(true);
+}
+
+void RegisterLoadingScene(Engine& engine) {
+    engine.RegisterScene(kLoadingSceneName, BuildLoadingScene);
+    RegisterMainScene(engine);
+}
+
+}  // namespace sb

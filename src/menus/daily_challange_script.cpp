@@ -1,0 +1,94 @@
+#include "menus/daily_challange_script.h"
+
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/animator.h"
+#include "platform/date_time.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/static_state.h"
+#include "platform/ui.h"
+
+namespace sb {
+
+bool DailyChallangeScript::didCollect = false;
+
+namespace {
+const bool registered = StaticState::Register([] { DailyChallangeScript::didCollect = false; });
+
+template <class T>
+T* at(const std::vector<T*>& v, std::size_t i) {
+    return i < v.size() ? v[i] : nullptr;
+}
+}  // namespace
+
+DailyChallangeScript::DailyChallangeScript() {
+    (void)registered;
+    // Scene controls bind ShowPanel with "true" or "false" as its text.
+    OnMessage("ShowPanel", [this](const std::string& reset) { ShowPanel(reset == "true"); });
+    OnMessage("CollectReward", [this](const std::string&) { CollectReward(); });
+    OnMessage("DoDestuction", [this](const std::string&) { DoDestuction(); });
+}
+
+void DailyChallangeScript::Start() {
+    gameObject()->Destroy();
+}
+
+void DailyChallangeScript::ShowPanel(bool reset) {
+    if (reset) Progress::SetCurrentReward(0);
+    currentReward = Progress::CurrentReward();
+    // A negative stored index would read before the table; it starts again at the first
+    // day, as an index past the end does. The store keeps its value either way.
+    if (currentReward < 0 || currentReward >= static_cast<int>(rewards.size())) {
+        if (currentReward < 0)
+            Log::Write("DailyChallangeScript: stored day " + std::to_string(currentReward) +
+                       " read as the first");
+        currentReward = 0;
+    }
+    if (rewards.empty()) {
+        Log::Write("DailyChallangeScript: the reward table is empty");
+        return;
+    }
+    if (rewardDisplay) rewardDisplay->SetText("x" + std::to_string(rewards[currentReward]));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(currentReward); ++i) {
+        if (SceneObject* c = at(checkmarks, i)) c->SetActive(true);
+        if (SceneObject* l = at(locks, i)) l->SetActive(false);
+    }
+    showDay(static_cast<std::size_t>(currentReward));
+}
+
+void DailyChallangeScript::showDay(std::size_t day) {
+    if (SceneObject* l = at(locks, day)) l->SetActive(false);
+    SceneObject* c = at(checkmarks, day);
+    if (!c) {
+        Log::Write("DailyChallangeScript: day " + std::to_string(day) + " has no checkmark");
+        return;
+    }
+    if (auto* img = c->GetComponent<Image>()) img->fillAmount = 0;
+}
+
+void DailyChallangeScript::CollectReward() {
+    if (didCollect) return;
+    didCollect = true;
+    Progress::SetLastCollect(DateTime::Now().DayOfWeekName());
+    if (currentReward < 0 || currentReward >= static_cast<int>(rewards.size())) {
+        // Only reachable when the table is empty or was changed after ShowPanel.
+        Log::Write("DailyChallangeScript: no reward for day " + std::to_string(currentReward));
+        return;
+    }
+    MainMenuScript::totalGems += rewards[currentReward];
+    if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(0);
+    if (Animator* a = at(dailyButtonAnimators, static_cast<std::size_t>(currentReward)))
+        a->gameObject()->SetActive(true);
+    ++currentReward;
+    Progress::SetCurrentReward(currentReward);
+    if (dailyGemWonEffect) dailyGemWonEffect->SetActive(true);
+    Invoke("DoDestuction", kDestructionDelay, [this] { DoDestuction(); });
+}
+
+void DailyChallangeScript::DoDestuction() {
+    if (dailyGemWonEffect) dailyGemWonEffect->Destroy();
+    gameObject()->Destroy();
+}
+
+}  // namespace sb
