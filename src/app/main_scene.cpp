@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/change_room_scene.h"
+#include "app/settings_scene.h"
 #include "app/stage_scene.h"
 #include "changeroom/game_control.h"
 #include "host/ad_manager.h"
@@ -36,6 +37,15 @@ constexpr Color kGold{255, 210, 90, 255};
 constexpr Color kInk{74, 36, 64, 255};
 constexpr Color kDim{20, 8, 26, 170};
 constexpr Color kBadge{255, 190, 70, 255};
+
+// A label's designed text and, for interface labels, the catalogue key it is translated by.
+struct LabelText {
+    std::string key, text;
+    LabelText(std::string k, std::string t) : key(std::move(k)), text(std::move(t)) {}
+    LabelText(std::string t) : text(std::move(t)) {}  // NOLINT: plain text stays as it is
+    LabelText(const char* t) : text(t) {}             // NOLINT
+    bool empty() const { return text.empty(); }
+};
 
 struct ChapterEntry {
     std::string title;
@@ -93,11 +103,11 @@ struct SceneData {
     }
 
     // A label by its key; the key itself when the table lacks it, so a gap shows.
-    std::string L(const std::string& key) const {
+    LabelText L(const std::string& key) const {
         auto it = labels.find(key);
-        if (it != labels.end()) return it->second;
+        if (it != labels.end()) return {key, it->second};
         Log::Write("Main scene: no label \"" + key + "\"");
-        return key;
+        return {key, key};
     }
 };
 
@@ -129,11 +139,13 @@ class UiKit {
         img->raycastTarget = false;
         return img;
     }
-    static Text* Label(SceneObject* parent, const std::string& name, const std::string& text,
+    static Text* Label(SceneObject* parent, const std::string& name, const LabelText& text,
                        Vec2 pos, Vec2 size, int fontSize, Color color, bool bold = false,
                        TextAnchor anchor = TextAnchor::MiddleCenter) {
-        auto* t = Node(parent, name, pos, size)->AddComponent<Text>();
-        t->SetText(text);
+        SceneObject* o = Node(parent, name, pos, size);
+        auto* t = o->AddComponent<Text>();
+        t->SetText(text.text);
+        if (!text.key.empty()) LocaliseLabel(*o, text.key);
         t->fontSize = fontSize;
         t->minFontSize = fontSize * 2 / 3;
         t->color = color;
@@ -142,7 +154,7 @@ class UiKit {
         return t;
     }
     // A rounded button with a centred label; every press plays the click first.
-    Button* Action(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos,
+    Button* Action(SceneObject* parent, const std::string& name, const LabelText& text, Vec2 pos,
                    Vec2 size, Color color, std::function<void()> fn, int fontSize = 54) {
         Image* img = Panel(parent, name, pos, size, color, size.y / 2);
         if (!text.empty())
@@ -195,11 +207,12 @@ SceneObject* BoxOf(SceneObject* modal) {
     return modal->Find("Box");
 }
 
-std::string chapterNumber(const SceneData& data, int n) {
-    std::string s = data.L("chapterNumber");
+// Each chapter's number line has a key of its own, since a label shows its key's text as is.
+LabelText chapterNumber(const SceneData& data, int n) {
+    std::string s = data.L("chapterNumber").text;
     auto at = s.find("{0}");
     if (at != std::string::npos) s.replace(at, 3, std::to_string(n));
-    return s;
+    return {"chapterNumber" + std::to_string(n), s};
 }
 
 // The stage builder brings a menu object of its own for the splash; the main scene's
@@ -226,7 +239,8 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
     UiKit::Picture(c, "Icon", entry.icon, {0, 230}, {560, 560});
     UiKit::Label(c, "Number", chapterNumber(data, index + 1), {0, -110}, {700, 70}, 46, kRose,
                  true);
-    UiKit::Label(c, "Title", entry.title, {0, -200}, {720, 110}, 66, kInk, true);
+    UiKit::Label(c, "Title", LabelText("chapterTitle" + std::to_string(index + 1), entry.title),
+                 {0, -200}, {720, 110}, 66, kInk, true);
 
     auto start = [index] {
         if (ChapterControl* cc = chapters()) cc->StartChapter(index);
@@ -262,6 +276,9 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
 
     // Home screen.
     Image* home = UiKit::Picture(canvas, "MainMenuPanel", "UI/menu_bg", {0, 0}, screen);
+    // Shown by the opening sequence after the text table has loaded, so that its labels
+    // are translated when they are first enabled.
+    home->gameObject()->SetActive(false);
     home->preserveAspect = false;
     home->raycastTarget = true;
     m.mainMenu = home->gameObject();
@@ -424,8 +441,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     ui.IconButton(box, "CloseButton", "UI/close", {380, 310}, {100, 100},
                   [ask] { ask->SetActive(false); });
 
-    auto resultPopup = [&](const char* name, const char* icon, const std::string& text,
-                           const std::string& button) {
+    auto resultPopup = [&](const char* name, const char* icon, const LabelText& text,
+                           const LabelText& button) {
         SceneObject* popup = Modal(canvas, name, screen, {820, 680});
         SceneObject* b = BoxOf(popup);
         UiKit::Picture(b, "Icon", icon, {0, 170}, {200, 200});
@@ -588,7 +605,7 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     m.debugText = UiKit::Label(gameMenu, "DebugText", "", {0, top - 80}, {560, 60}, 32, kCream);
     m.debugText->gameObject()->SetActive(data.debug);
 
-    BuildChangeRoom(*canvas, game, screen, {data.L("changeRoom"), data.L("done")});
+    BuildChangeRoom(*canvas, game, screen, {data.L("changeRoom").text, data.L("done").text});
 }
 
 }  // namespace
@@ -626,6 +643,7 @@ void BuildMainScene(SceneObject& root) {
 
     buildStoryScreen(root, data, *m, *game, screen);
     buildMenus(root, data, *m, *cc, screen);
+    BuildSettingsPanel(root, *m, onMenu(&MainMenuScript::PlayClickAudio));
     controlObject->SetActive(true);
     gameObject->SetActive(true);
     menuObject->SetActive(true);

@@ -1,11 +1,13 @@
 #include "app/settings_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
+#include "menus/progress.h"
 #include "menus/scroll_rect_snap.h"
 #include "platform/arabic_shaper.h"
 #include "platform/json_reader.h"
@@ -49,6 +51,14 @@ constexpr Language kLanguages[] = {
 constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
 constexpr int kVisibleRows = 5;
 constexpr float kRowHeight = 150;
+
+// The list's screen that shows the language's row, as near the middle as the list allows.
+int screenShowing(const std::string& catalogue) {
+    int row = 0;
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (catalogue == kLanguages[i].catalogue) row = i;
+    return std::clamp(row - kVisibleRows / 2, 0, kLanguageCount - kVisibleRows);
+}
 
 std::string privacyPolicyAddress() {
     std::optional<std::string> text = Resources::Current()->LoadText(kSceneData);
@@ -209,8 +219,12 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
     s->musicImage = sound->Find("Icon")->GetComponent<Image>();
     SceneObject* language = kit.Row(
         box, "LanguageButton", "UI/settings/flags/en", "language", "Language", 240, kPlum, [] {
-            if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
-                m->languagesMenu->SetActive(true);
+            MainMenuScript* m = MainMenuScript::Instance;
+            if (!m || !m->languagesMenu) return;
+            m->languagesMenu->SetActive(true);
+            SceneObject* list = m->languagesMenu->Find("LanguageList");
+            if (auto* snap = list ? list->GetComponent<ScrollRectSnap>() : nullptr)
+                snap->FocusOn(screenShowing(Progress::UsedLanguage()));
         });
     s->lngIconRend = language->Find("Icon")->GetComponent<Image>();
     s->lngIconRend->gameObject()->SetSize({96, 64});

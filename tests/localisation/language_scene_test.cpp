@@ -1,0 +1,104 @@
+// The language list of the real main scene, played through its controls: choosing Arabic
+// and then English re-labels the settings panel at once, and the next chapter starts from
+// the chapter set of the chosen language.
+#include <gtest/gtest.h>
+
+#include "app/play_session.h"
+#include "app/story_walk.h"
+#include "localisation/text_manager.h"
+#include "menus/main_menu_script.h"
+#include "menus/progress.h"
+#include "platform/arabic_shaper.h"
+#include "platform/engine.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+#include "story/chapter_control.h"
+#include "story/passag_script.h"
+
+using namespace sb;
+
+namespace {
+
+PlaySession::Options options() {
+    PlaySession::Options o;
+    o.contentDir = STAGEBOOK_CONTENT_DIR;
+    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+    return o;
+}
+
+class LanguageScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(s.ok()) << s.error();
+        sb::testing::closeAds(s);
+    }
+    void run(const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
+    }
+    const Text* settingsLabel(const char* path) const {
+        SceneObject* box = MainMenuScript::Instance->settingsMenu->Find("Box");
+        SceneObject* o = box ? box->Find(path) : nullptr;
+        return o ? o->GetComponent<Text>() : nullptr;
+    }
+    // Opens the language list and picks a language, scrolling the list to its row.
+    void choose(const std::string& catalogue) {
+        run("press LanguageButton");
+        for (int i = 0; i < 6; ++i) {
+            bool visible = false;
+            for (const auto& c : s.VisibleControls()) visible |= c.name == "Language_" + catalogue;
+            if (visible) break;
+            run(catalogue == "local_en" ? "press ListUp" : "press ListDown");
+            run("wait 1");
+        }
+        run("press Language_" + catalogue);
+    }
+
+    PlaySession s{options()};
+};
+
+TEST_F(LanguageScene, ArabicAndBackRelabelTheSettingsPanelAtOnce) {
+    run("press SettingsButton");
+    const Text* sound = settingsLabel("SoundButton/Label");
+    const Text* title = settingsLabel("Title");
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(sound->text(), "Sound");
+
+    choose("local_ar");
+    EXPECT_TRUE(PassagScript::isArabic);
+    EXPECT_EQ(Progress::UsedLanguage(), "local_ar");
+    EXPECT_EQ(sound->text(), ArabicFixer::Fix("الصوت", false, true));
+    EXPECT_EQ(title->text(), ArabicFixer::Fix("الإعدادات", false, true));
+    EXPECT_FLOAT_EQ(sound->lineSpacing, -1.0f);
+    EXPECT_TRUE(sound->displayOrderRtl);
+    EXPECT_TRUE(MainMenuScript::Instance->settingsMenu->activeSelf());
+    EXPECT_FALSE(MainMenuScript::Instance->languagesMenu->activeSelf());
+
+    choose("local_en");
+    EXPECT_FALSE(PassagScript::isArabic);
+    EXPECT_EQ(sound->text(), "Sound");
+    EXPECT_EQ(title->text(), "Settings");
+    EXPECT_FLOAT_EQ(sound->lineSpacing, 1.0f);
+    EXPECT_FALSE(sound->displayOrderRtl);
+}
+
+TEST_F(LanguageScene, TheNextChapterStartsFromTheNewLanguagesSet) {
+    run("press SettingsButton");
+    choose("local_ar");
+    run("press CloseButton");
+    // The home screen follows at once as well.
+    const Text* play =
+        s.engine().FindObjectIncludingInactive("PlayButton")->Find("Label")->GetComponent<Text>();
+    EXPECT_EQ(play->text(), ArabicFixer::Fix("العب", false, true));
+    ChapterControl* cc = ChapterControl::Instance;
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->currentLngForChapters, "local_en") << "the set follows at the next chapter";
+    run("press PlayButton");
+    run("press Play");
+    EXPECT_EQ(cc->currentLngForChapters, "local_ar");
+    ASSERT_NE(cc->chapterParent, nullptr);
+    EXPECT_EQ(cc->chapterParent->children().size(), 1u) << s.Describe();
+}
+
+}  // namespace
