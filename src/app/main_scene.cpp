@@ -1,5 +1,6 @@
 #include "app/main_scene.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -10,6 +11,9 @@
 #include "changeroom/game_control.h"
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
+#include "host/native_ad_control.h"
+#include "host/native_ad_unit.h"
+#include "menus/daily_challange_script.h"
 #include "menus/main_menu_script.h"
 #include "menus/moving_gem_script.h"
 #include "platform/animator.h"
@@ -267,6 +271,179 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
     m.chapterButtons.push_back(c);
 }
 
+// An ad slot: a card with the ad's picture, its headline and its button, a badge that
+// says it is an ad and an information control. Built inactive; the controller shows it.
+NativeADUnit* buildAdSlot(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
+                          SceneObject* menuPanel, const std::string& badgeText) {
+    Image* card = UiKit::Panel(parent, name, pos, size, Color{255, 250, 242, 255}, 30, false);
+    SceneObject* o = card->gameObject();
+    auto* unit = o->AddComponent<NativeADUnit>();
+    unit->rootObject = menuPanel;
+    const float picture = size.y - 36;
+    const float left = -size.x / 2;
+    unit->nativeAdTexture =
+        UiKit::Picture(o, "Picture", "", {left + 18 + picture / 2, 0}, {picture, picture});
+    const Vec2 actionSize{230, std::min(96.0f, size.y - 50)};
+    const float actionX = size.x / 2 - 30 - actionSize.x / 2;
+    Image* action = UiKit::Panel(o, "Action", {actionX, 0}, actionSize, kCoral, actionSize.y / 2);
+    action->raycastTarget = false;
+    unit->callToActionContent =
+        UiKit::Label(action->gameObject(), "Label", std::string(NativeADUnit::kInstallLabel),
+                     {0, 0}, {actionSize.x - 30, actionSize.y - 16}, 38, kCream, true);
+    const float textLeft = left + 18 + picture + 24;
+    const float textRight = actionX - actionSize.x / 2 - 20;
+    // The headline sits under a small tag that says the card is an ad.
+    unit->headlineContent =
+        UiKit::Label(o, "Headline", "", {(textLeft + textRight) / 2, -14},
+                     {textRight - textLeft, size.y - 64}, 44, kInk, true, TextAnchor::MiddleLeft);
+    Image* badge =
+        UiKit::Panel(o, "AdBadge", {textLeft + 32, size.y / 2 - 34}, {64, 34}, kGold, 12);
+    badge->raycastTarget = false;
+    UiKit::Label(badge->gameObject(), "Label", badgeText, {0, 0}, {60, 30}, 24, kInk, true);
+    Image* info =
+        UiKit::Panel(o, "AdInfo", {size.x / 2 - 26, size.y / 2 - 26}, {40, 40}, kRose, 20);
+    UiKit::Label(info->gameObject(), "Label", "i", {0, 0}, {36, 36}, 28, kCream, true);
+    info->gameObject()->AddComponent<Button>()->AddListener([unit] { unit->AdInfo(); });
+    o->AddComponent<Button>()->AddListener([unit] { unit->AdOnClick(); });
+    return unit;
+}
+
+// The cross-promotions and the ad-information page, from their own scene data.
+struct AdData {
+    std::vector<CrossPromo> promos;
+    std::string adInfoPage;
+    std::string badge = "Ad";
+    std::map<std::string, bool> autoRefresh;
+
+    void Load() {
+        const char* file = "scene/native_ads.json";
+        std::optional<std::string> text = Resources::Current()->LoadText(file);
+        if (!text) {
+            Log::Write(std::string("Main scene: ") + file + " is missing");
+            return;
+        }
+        JsonDocument doc = JsonDocument::Parse(*text);
+        if (!doc.ok()) {
+            Log::Write(std::string("Main scene: ") + file + ": " + doc.error());
+            return;
+        }
+        try {
+            JsonValue root = doc.Root();
+            if (root.Has("adInfoPage")) adInfoPage = root["adInfoPage"].Text();
+            if (root.Has("badge")) badge = root["badge"].Text();
+            if (root.Has("crossPromos"))
+                for (JsonValue p : root["crossPromos"].Elements())
+                    promos.push_back({p["name"].Text(),
+                                      Resources::Current()->LoadSprite(p["icon"].Text()),
+                                      p["package"].Text()});
+            if (root.Has("autoRefresh"))
+                for (JsonMember m : root["autoRefresh"].Members())
+                    autoRefresh[std::string(m.key)] = m.value.Bool();
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Main scene: ") + file + ": " + e.what());
+        }
+    }
+    static std::string Badge() {
+        AdData d;
+        d.Load();
+        return d.badge;
+    }
+};
+
+// The daily reward panel: a box of seven day tiles, the amount of the day to collect and
+// the collect button. It removes itself when its component starts.
+SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
+    const char* file = "scene/daily_reward.json";
+    std::vector<int> rewards;
+    std::string title = "Daily reward", dayLabel = "Day {0}", collect = "Collect";
+    if (std::optional<std::string> text = Resources::Current()->LoadText(file)) {
+        JsonDocument doc = JsonDocument::Parse(*text);
+        try {
+            if (!doc.ok()) throw JsonError(doc.error());
+            JsonValue root = doc.Root();
+            if (root.Has("rewards"))
+                for (JsonValue r : root["rewards"].Elements())
+                    rewards.push_back(static_cast<int>(r.Int()));
+            if (root.Has("title")) title = root["title"].Text();
+            if (root.Has("day")) dayLabel = root["day"].Text();
+            if (root.Has("collect")) collect = root["collect"].Text();
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Main scene: ") + file + ": " + e.what());
+        }
+    } else {
+        Log::Write(std::string("Main scene: ") + file + " is missing");
+    }
+
+    SceneObject* panel = Modal(canvas, "DailyRewardPanel", screen, {920, 1120});
+    SceneObject* box = BoxOf(panel);
+    auto* daily = panel->AddComponent<DailyChallangeScript>();
+    daily->rewards = rewards;
+    UiKit::Label(box, "Title", title, {0, 470}, {760, 110}, 72, kInk, true);
+    const Vec2 tile{190, 230};
+    for (std::size_t i = 0; i < rewards.size(); ++i) {
+        const int row = static_cast<int>(i) / 4, col = static_cast<int>(i) % 4;
+        const int inRow = row == 0 ? std::min<int>(4, static_cast<int>(rewards.size()))
+                                   : static_cast<int>(rewards.size()) - 4;
+        const float x = (static_cast<float>(col) - (inRow - 1) / 2.0f) * (tile.x + 20);
+        const float y = 250 - row * (tile.y + 30.0f);
+        Image* day = UiKit::Panel(box, "Day" + std::to_string(i + 1), {x, y}, tile,
+                                  Color{246, 222, 206, 255}, 28);
+        std::string name = dayLabel;
+        if (auto at = name.find("{0}"); at != std::string::npos)
+            name.replace(at, 3, std::to_string(i + 1));
+        UiKit::Label(day->gameObject(), "Name", name, {0, 82}, {170, 50}, 34, kRose, true);
+        UiKit::Picture(day->gameObject(), "Gem", "UI/gem", {0, 0}, {90, 90});
+        UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]), {0, -80},
+                     {170, 50}, 38, kInk, true);
+        SceneObject* glow =
+            UiKit::Picture(day->gameObject(), "Glow", "UI/sparkles", {0, 0}, {180, 80})
+                ->gameObject();
+        glow->SetActive(false);
+        daily->dailyButtonAnimators.push_back(glow->AddComponent<Animator>());
+        SceneObject* check =
+            UiKit::Picture(day->gameObject(), "Check", "UI/check", {60, 60}, {64, 64})
+                ->gameObject();
+        check->SetActive(false);
+        daily->checkmarks.push_back(check);
+        daily->locks.push_back(
+            UiKit::Picture(day->gameObject(), "Lock", "UI/lock", {60, 60}, {60, 60})->gameObject());
+    }
+    daily->rewardDisplay =
+        UiKit::Label(box, "RewardDisplay", "", {0, -300}, {400, 100}, 80, kRose, true);
+    ui.Action(box, "CollectButton", collect, {0, -440}, {560, 130}, kCoral,
+              [daily] { daily->CollectReward(); });
+    SceneObject* effect =
+        UiKit::Picture(canvas, "DailyGemWonEffect", "UI/sparkles", {0, 0}, {700, 300})
+            ->gameObject();
+    effect->SetActive(false);
+    daily->dailyGemWonEffect = effect;
+    return panel;
+}
+
+// The controller of the four ad slots, on the object the host's callbacks go to.
+void buildNativeAds(SceneObject& root) {
+    AdData ads;
+    ads.Load();
+    SceneObject* o = root.AddChild(std::string(HostBridge::kNativeAdsObject), false);
+    auto* c = o->AddComponent<NativeADControl>();
+    c->_crossPromos = ads.promos;
+    c->_adInfoPage = ads.adInfoPage;
+    const std::pair<const char*, NativeADUnit** const> slots[] = {
+        {"MainMenuNativeAd", &c->_mainMenuAd},
+        {"SettingsNativeAd", &c->_settingsMenuAd},
+        {"ShopNativeAd", &c->_shopMenuAd},
+        {"ChaptersNativeAd", &c->_chaptersMenuAd}};
+    const char* keys[] = {"mainMenu", "settings", "shop", "chapters"};
+    for (std::size_t i = 0; i < std::size(slots); ++i) {
+        SceneObject* s = root.FindDeep(slots[i].first);
+        NativeADUnit* unit = s ? s->GetComponent<NativeADUnit>() : nullptr;
+        if (!unit) Log::Write(std::string("Main scene: no ad slot ") + slots[i].first);
+        if (unit) unit->autoRefresh = ads.autoRefresh[keys[i]];
+        *slots[i].second = unit;
+    }
+    o->SetActive(true);
+}
+
 void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, ChapterControl& cc,
                 Vec2 screen) {
     UiKit ui(onMenu(&MainMenuScript::PlayClickAudio));
@@ -335,7 +512,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         (r.op == &MainMenuScript::OpenFacebook ? m.facebookGemIndicator : m.instaGemIndicator) =
             badge->gameObject();
     }
-    UiKit::Node(m.mainMenu, "MainMenuNativeAd", {0, -840}, {1000, 150}, false);
+    const std::string adBadge = AdData::Badge();
+    buildAdSlot(m.mainMenu, "MainMenuNativeAd", {0, -840}, {1000, 150}, m.mainMenu, adBadge);
 
     // Chapter list.
     Image* list = UiKit::Picture(canvas, "ChapterMenu", "UI/menu_bg", {0, 0}, screen);
@@ -362,6 +540,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                   onMenu(&MainMenuScript::PreviousChapter));
     ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
                   onMenu(&MainMenuScript::NextChapter));
+    buildAdSlot(m.chapterMenu, "ChaptersNativeAd", {0, -770}, {1000, 150}, m.chapterMenu, adBadge);
 
     // The gem counter stays over the home screen, the list and the story screen.
     Image* counter = UiKit::Panel(canvas, "GemCounter", {540 - 200, top - 80}, {340, 104},
@@ -426,7 +605,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.watchVideoButtonShop = video->gameObject();
     m.watchVideoButtonShop->SetActive(false);
     UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
-    UiKit::Node(box, "ShopNativeAd", {0, -370}, {820, 160}, false);
+    // Under the box: the box has no room left for a card.
+    buildAdSlot(shopPanel, "ShopNativeAd", {0, -690}, {900, 160}, shopPanel, adBadge);
     ui.IconButton(box, "CloseButton", "UI/close", {400, 470}, {100, 100},
                   onMenu(&MainMenuScript::CloseShopPanel));
 
@@ -515,16 +695,17 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         UiKit::Panel(box, "LanguagesMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
     m.infoMenu =
         UiKit::Panel(box, "InfoMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
-    UiKit::Node(box, "SettingsNativeAd", {0, -480}, {820, 220}, false);
+    // Under the box, clear of the pages the settings panel fills.
+    buildAdSlot(settings, "SettingsNativeAd", {0, -790}, {900, 150}, settings, adBadge);
 
     // A chapter whose template is missing says so instead of starting nothing.
     SceneObject* missing =
         resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
     cc.notAvailablePanel = missing;
 
-    // The daily reward panel removes itself as soon as its component starts; until that
-    // component joins, the panel is an inactive object the menu does not point at.
-    UiKit::Node(canvas, "DailyRewardPanel", {0, 0}, screen, false);
+    // The daily reward panel removes itself as soon as its component starts, in the frame
+    // the menu first shows it.
+    m.dailyRewardPanel = buildDailyReward(ui, canvas, screen);
 
     // Debug buttons, shown only with the scene's debug switch.
     SceneObject* debug = UiKit::Node(canvas, "DebugMenu", {-330, -top + 90}, {400, 120});
@@ -644,6 +825,7 @@ void BuildMainScene(SceneObject& root) {
     buildStoryScreen(root, data, *m, *game, screen);
     buildMenus(root, data, *m, *cc, screen);
     BuildSettingsPanel(root, *m, onMenu(&MainMenuScript::PlayClickAudio));
+    buildNativeAds(root);
     controlObject->SetActive(true);
     gameObject->SetActive(true);
     menuObject->SetActive(true);

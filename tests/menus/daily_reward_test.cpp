@@ -1,0 +1,121 @@
+// The daily reward panel: filling it from the stored day, collecting once per run, the
+// wrap after the last day, and its removal.
+#include "menus/daily_challange_script.h"
+
+#include <gtest/gtest.h>
+
+#include "menus/main_menu_script.h"
+#include "menus/main_scene_fixture.h"
+#include "menus/progress.h"
+#include "platform/animator.h"
+
+namespace sb::testing {
+namespace {
+
+// A panel of seven days, built inactive so that its component has not started: the
+// only time the panel stays on screen.
+class DailyReward : public MainSceneTest {
+  protected:
+    DailyChallangeScript& panel(SceneObject& parent) {
+        SceneObject* p = parent.AddChild("DailyRewardPanel", false);
+        auto* d = p->AddComponent<DailyChallangeScript>();
+        d->rewards = {1, 1, 2, 2, 3, 3, 5};
+        d->rewardDisplay = p->AddChild("Amount")->AddComponent<Text>();
+        for (std::size_t i = 0; i < d->rewards.size(); ++i) {
+            SceneObject* day = p->AddChild("Day" + std::to_string(i + 1));
+            SceneObject* check = day->AddChild("Check", false);
+            check->AddComponent<Image>();
+            d->checkmarks.push_back(check);
+            d->locks.push_back(day->AddChild("Lock"));
+            d->dailyButtonAnimators.push_back(
+                day->AddChild("Glow", false)->AddComponent<Animator>());
+        }
+        return *d;
+    }
+};
+
+TEST_F(DailyReward, ThePanelFillsFromTheStoredDay) {
+    DailyChallangeScript& d = panel(engine.sceneRoot());
+    Progress::SetCurrentReward(3);
+    d.ShowPanel(false);
+    EXPECT_EQ(d.currentReward, 3);
+    EXPECT_EQ(d.rewardDisplay->text(), "x2");
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(d.checkmarks[i]->activeSelf(), i < 3) << i;
+        EXPECT_EQ(d.locks[i]->activeSelf(), i > 3) << i;
+    }
+    EXPECT_EQ(d.checkmarks[3]->GetComponent<Image>()->fillAmount, 0.0f);
+
+    d.ShowPanel(true);
+    EXPECT_EQ(d.currentReward, 0);
+    EXPECT_EQ(Progress::CurrentReward(), 0);
+    EXPECT_EQ(d.rewardDisplay->text(), "x1");
+}
+
+TEST_F(DailyReward, TheLastDayWrapsToTheFirstWhileTheStoreKeepsItsValue) {
+    struct Case {
+        int stored, shownIndex;
+    };
+    for (Case k : {Case{6, 6}, Case{7, 0}, Case{12, 0}, Case{-3, 0}}) {
+        StaticState::ResetAll();
+        DailyChallangeScript& d = panel(engine.sceneRoot());
+        Progress::SetCurrentReward(k.stored);
+        d.ShowPanel(false);
+        EXPECT_EQ(d.currentReward, k.shownIndex) << k.stored;
+        EXPECT_EQ(Progress::CurrentReward(), k.stored) << k.stored;
+    }
+
+    StaticState::ResetAll();
+    DailyChallangeScript& d = panel(engine.sceneRoot());
+    MainMenuScript::totalGems = 10;
+    Progress::SetCurrentReward(6);
+    d.ShowPanel(false);
+    d.CollectReward();
+    EXPECT_EQ(MainMenuScript::totalGems, 15);
+    EXPECT_EQ(Progress::CurrentReward(), 7);
+    d.ShowPanel(false);
+    EXPECT_EQ(d.rewardDisplay->text(), "x1");
+    EXPECT_EQ(Progress::CurrentReward(), 7);
+}
+
+TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
+    MainMenuScript& m = build();
+    DailyChallangeScript& d = panel(engine.sceneRoot());
+    m.dailyRewardPanel = d.gameObject();
+    const int before = MainMenuScript::totalGems;
+    Progress::SetCurrentReward(2);
+    d.ShowPanel(false);
+
+    m.HandleBackKey();
+    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Progress::Gems(), before + 2);
+    EXPECT_EQ(Progress::CurrentReward(), 3);
+    EXPECT_EQ(Progress::LastCollect(), "Tuesday");
+    EXPECT_TRUE(d.dailyButtonAnimators[2]->gameObject()->activeSelf());
+    EXPECT_TRUE(DailyChallangeScript::didCollect);
+
+    m.HandleBackKey();
+    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Progress::CurrentReward(), 3);
+
+    // Two seconds later the panel is gone, and the back key no longer reaches it.
+    run(2.1);
+    EXPECT_FALSE(m.dailyRewardPanelExists());
+}
+
+TEST_F(DailyReward, TheSceneRemovesThePanelWhenItsComponentStarts) {
+    // The menu shows the panel in its opening sequence; the component starts in the next
+    // start phase and the panel is gone at the end of that frame, unseen.
+    MainMenuScript& m = build();
+    EXPECT_NE(m.dailyRewardPanel, nullptr);
+    engine.Step(kFrame);
+    EXPECT_EQ(engine.FindObjectIncludingInactive("DailyRewardPanel"), nullptr);
+    EXPECT_FALSE(m.dailyRewardPanelExists());
+    const int gems = MainMenuScript::totalGems;
+    m.HandleBackKey();
+    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_FALSE(DailyChallangeScript::didCollect);
+}
+
+}  // namespace
+}  // namespace sb::testing

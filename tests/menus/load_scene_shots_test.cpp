@@ -1,0 +1,40 @@
+// Pictures of the loading screen, drawn headless: counting, and with its continue button.
+// They go to the folder named by STAGEBOOK_SHOTS_DIR (`make shots` sets it to
+// docs/screenshots), else to a scratch folder.
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/loading_scene.h"
+#include "frontend/sdl/frontend.h"
+#include "menus/main_scene_fixture.h"
+#include "platform/scratch_folder.h"
+
+namespace sb::testing {
+namespace {
+
+class LoadSceneShots : public MainSceneTest {
+  protected:
+    void shoot(const std::string& name) {
+        const char* dir = std::getenv("STAGEBOOK_SHOTS_DIR");
+        std::filesystem::path folder = dir && *dir ? std::filesystem::path(dir) : scratch.path();
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / (name + ".png")).string();
+        ASSERT_TRUE(sdl::SaveScreenshot(engine, file, [](const std::string& p) {
+            return Resources::Current()->ResolveFile(p);
+        }));
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(LoadSceneShots, CountingAndReady) {
+    RegisterLoadingScene(engine);
+    ASSERT_TRUE(engine.LoadScene(kLoadingSceneName));
+    for (int frame = 0; frame < 120; ++frame) engine.Step(kFrame);
+    shoot("loading");
+    for (int frame = 0; frame < 80; ++frame) engine.Step(kFrame);
+    shoot("loading-continue");
+}
+
+}  // namespace
+}  // namespace sb::testing
