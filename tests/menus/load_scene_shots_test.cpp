@@ -1,4 +1,4 @@
-// Pictures of the loading screen, drawn headless: counting, and with its continue button.
+// A picture of the loading screen while it counts, drawn headless.
 // They go to the folder named by STAGEBOOK_SHOTS_DIR (`make shots` sets it to
 // docs/screenshots), else to a scratch folder.
 #include <cstdlib>
@@ -27,13 +27,11 @@ class LoadSceneShots : public MainSceneTest {
     ScratchFolder scratch;
 };
 
-TEST_F(LoadSceneShots, CountingAndReady) {
+TEST_F(LoadSceneShots, Counting) {
     RegisterLoadingScene(engine);
     ASSERT_TRUE(engine.LoadScene(kLoadingSceneName));
     for (int frame = 0; frame < 120; ++frame) engine.Step(kFrame);
     shoot("loading");
-    for (int frame = 0; frame < 80; ++frame) engine.Step(kFrame);
-    shoot("loading-continue");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/loading_scene.h"
+#include "app/play_session.h"
 #include "menus/main_menu_script.h"
 #include "menus/main_scene_fixture.h"
 
@@ -96,6 +97,28 @@ TEST_F(LoadingScreen, ARejectedInterstitialDoesNotStopTheSwitch) {
     ASSERT_TRUE(press("ContinueBtn"));
     run(1.0);
     EXPECT_EQ(engine.sceneName(), kMainSceneName);
+}
+
+// A session that opens on the loading screen, as the game does, goes on into the main
+// scene through the player's commands.
+TEST(LoadingScreenSession, ContinueAndWaitReachTheMainMenu) {
+    PlaySession::Options o;
+    o.contentDir = STAGEBOOK_CONTENT_DIR;
+    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+    o.startOnLoadingScreen = true;
+    PlaySession session(o);
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_EQ(session.engine().sceneName(), kLoadingSceneName);
+    std::string error;
+    EXPECT_FALSE(session.Run("press Continue", error));
+    ASSERT_TRUE(session.Run("wait 3", error)) << error;
+    ASSERT_TRUE(session.Run("press Continue", error)) << error;
+    // The start-up interstitial pauses the game; its close control is "X".
+    ASSERT_TRUE(session.Run("press X", error)) << error;
+    ASSERT_TRUE(session.Run("wait 1", error)) << error;
+    EXPECT_EQ(session.engine().sceneName(), kMainSceneName);
+    ASSERT_TRUE(session.Run("press X", error)) << error;  // the main menu's interstitial
+    EXPECT_NE(session.Describe().find("Play"), std::string::npos) << session.Describe();
 }
 
 }  // namespace
