@@ -61,9 +61,11 @@ void BuildStageScene(SceneObject& root) {
     auto* background = stageObject->AddComponent<SpriteRenderer>();
     background->sortingOrder = 0;
     auto* stage = stageObject->AddComponent<RefScript>();
-    if (auto names = Resources::Current()->LoadText("scene/name_sets.json"))
+    if (auto names = Resources::Current()->LoadText("scene/name_sets.json")) {
         stage->LoadNameSets(*names);
-    else
+        // The game shows the Arabic names inside shaped text, so it keeps them shaped.
+        stage->ShapeArabicNames();
+    } else
         Log::Write("Stage: scene/name_sets.json is missing; no character is recognised");
 
     stage->leftCharPos = root.AddChild("LeftCharPos");

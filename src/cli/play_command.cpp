@@ -89,8 +89,9 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.contentDir = contentDir;
     po.generatedDir = generatedDir;
     po.storiesDir = o.get("--stories");
-    po.saveDir = o.has("--save") ? o.get("--save") : defaultSaveDir();
     const bool scripted = o.has("--headless");
+    // A script without --save plays on a store in memory, never on the player's own.
+    po.saveDir = o.has("--save") ? o.get("--save") : scripted ? "" : defaultSaveDir();
     if (scripted && !o.has("--script")) {
         std::fprintf(stderr, "stagebook play: --headless needs --script FILE\n");
         return 2;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/camera.h"
+#include "platform/arabic_shaper.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
@@ -185,6 +186,10 @@ const NameSet* RefScript::NamesForCode(const std::string& code) const {
     if (code == "es") return &spanishNames;
     if (code == "pl") return &polishNames;
     return nullptr;
+}
+
+void RefScript::ShapeArabicNames() {
+    for (std::string* name : arabicNames.fields()) *name = ArabicFixer::Fix(*name, false);
 }
 
 bool RefScript::LoadNameSets(const std::string& json) {

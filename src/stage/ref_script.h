@@ -124,6 +124,9 @@ class RefScript : public Component {
     // "defaultNames", "arabicNames", "englishNames", ...). False, with log lines, when the
     // data is unusable; the sets read so far stay.
     bool LoadNameSets(const std::string& json);
+    // Puts the Arabic names into their shaped, display-order form, which is how the
+    // passage texts they are put into are stored. Run once after loading the sets.
+    void ShapeArabicNames();
 
     // The eight character objects and the eight controller slots, in name-set order.
     std::array<SceneObject*, 8> castObjects() const;

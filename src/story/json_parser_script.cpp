@@ -324,7 +324,7 @@ std::string JsonParserScript::ReplaceNames(const std::string& lng, std::string t
 void JsonParserScript::FixNames() {
     RefScript* stage = RefScript::Instance;
     if (!stage) return;
-    for (std::string* name : stage->arabicNames.fields()) *name = ArabicFixer::Fix(*name, false);
+    stage->ShapeArabicNames();
 }
 
 }  // namespace sb
