@@ -103,6 +103,8 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
         po.audio = mixer.get();
     }
     po.manualClock = scripted;
+    // The game opens on its loading screen; scripts begin on the main menu.
+    po.startOnLoadingScreen = !scripted;
     PlaySession session(po);
     if (!session.ok()) {
         std::fprintf(stderr, "stagebook play: %s\n", session.error().c_str());
