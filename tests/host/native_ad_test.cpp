@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/desktop_host.h"
+#include "app/play_session.h"
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
@@ -328,6 +329,35 @@ TEST(DesktopHostNativeAd, ServesAPictureAndItsTexts) {
     Resources::Install(nullptr);
     Files::SetPersistentDataPath("");
     StaticState::ResetAll();
+}
+
+// The whole exchange in the real scene: the desktop host loads an ad when the controller
+// asks at creation, and the shop opened afterwards shows it instead of a promotion.
+TEST(NativeAdSession, TheShopShowsTheHostsAdOnceItIsLoaded) {
+    sb::testing::ScratchFolder data;
+    Files::SetPersistentDataPath(data.str());
+    {
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+        o.serveNativeAds = true;
+        PlaySession session(o);
+        ASSERT_TRUE(session.ok()) << session.error();
+        std::string error;
+        ASSERT_TRUE(session.Run("press X", error)) << error;  // the start's interstitial
+        ASSERT_TRUE(session.Run("wait 1", error)) << error;
+        ASSERT_TRUE(session.Run("press ShopButton", error)) << error;
+        ASSERT_TRUE(session.Run("wait 1", error)) << error;
+        NativeADUnit* shop = NativeADControl::shopMenuAd;
+        ASSERT_NE(shop, nullptr);
+        EXPECT_TRUE(shop->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(shop->isCrossPromo);
+        EXPECT_EQ(shop->headlineContent->text(), "Desktop native ad");
+        EXPECT_EQ(shop->callToActionContent->text(), "LEARN MORE");
+        ASSERT_TRUE(shop->nativeAdTexture->sprite);
+        EXPECT_EQ(shop->nativeAdTexture->sprite->width, 480);
+    }
+    Files::SetPersistentDataPath("");
 }
 
 }  // namespace
