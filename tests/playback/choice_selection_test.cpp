@@ -4,6 +4,8 @@
 #include "app/play_session.h"
 #include "app/story_walk.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
 #include "platform/settings_store.h"
 #include "story/chapter_control.h"
 
@@ -63,6 +65,19 @@ TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnough
     EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
 }
 
+TEST_F(ChoiceSelection, APriceTagThatIsNoWholeNumberIsFreeWithALogLine) {
+    run("go GuitarChoice");
+    SceneObject* tag = PassagScript::PriceTagOf(*current()->options[2]);
+    ASSERT_NE(tag, nullptr);
+    tag->GetChild(0)->GetComponent<Text>()->SetText("two");
+    MainMenuScript::totalGems = 0;
+    LogCapture log;
+    run("option 3");
+    EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
+    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_TRUE(log.ContainsText("treated as free"));
+}
+
 TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirstMoment) {
     const int gems = MainMenuScript::totalGems;
     run("go CHAPTEREND");
@@ -75,6 +90,12 @@ TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirs
     const std::string moment = SettingsStore::Current().GetString("chapterUnlockTime1");
     EXPECT_FALSE(moment.empty());
     EXPECT_FALSE(sb::testing::shown(MainMenuScript::Instance->gameMenu)) << "back home";
+    SceneObject* timer = s->engine().FindObjectIncludingInactive("Chapter2")->Find("Timer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->activeSelf()) << "the second chapter waits";
+    run("advance-clock 0.0002");  // under a second later
+    s->Wait(1.1);
+    EXPECT_EQ(timer->GetChild(0)->GetComponent<Text>()->text(), "01:59:59");
 
     run("advance-clock 1");
     startChapterOne();
