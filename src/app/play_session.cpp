@@ -1,6 +1,7 @@
 #include "app/play_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -62,6 +63,8 @@ struct PlaySession::State {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<DesktopHost> host;
     std::string importDir;
+    std::string dataDir;  // a data folder of the session's own, when it has no save folder
+    std::string previousData;
     double step = 1.0 / 60;
 };
 
@@ -111,6 +114,18 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     s_->resources = std::make_unique<LayeredResources>(layers);
     Resources::Install(s_->resources.get());
 
+    // The data folder (where the host writes native ads) goes with the save: a session
+    // playing on a store in memory gets a folder of its own, never the player's.
+    s_->previousData = Files::PersistentDataPath();
+    if (o.saveDir.empty()) {
+        std::error_code ec3;
+        s_->dataDir = (std::filesystem::temp_directory_path() /
+                       ("stagebook-data-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(reinterpret_cast<std::uintptr_t>(this))))
+                          .string();
+        std::filesystem::create_directories(s_->dataDir, ec3);
+        Files::SetPersistentDataPath(s_->dataDir);
+    }
     if (o.saveDir.empty()) {
         s_->store = std::make_unique<MemorySettingsStore>();
     } else {
@@ -152,6 +167,11 @@ PlaySession::~PlaySession() {
     Clock::Install(nullptr);
     SettingsStore::Install(nullptr);
     Resources::Install(nullptr);
+    if (!s_->dataDir.empty()) {
+        Files::SetPersistentDataPath(s_->previousData);
+        std::error_code ec;
+        std::filesystem::remove_all(s_->dataDir, ec);
+    }
     if (!s_->importDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(s_->importDir, ec);

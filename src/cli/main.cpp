@@ -56,9 +56,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
-sb::sdl::Resolver resolver() {
-    return [](const std::string& p) { return sb::Resources::Current()->ResolveFile(p); };
-}
+sb::sdl::Resolver resolver() { return sb::sdl::ContentResolver(); }
 
 // The names of a comma-separated list, blanks around each trimmed; empty ones dropped.
 std::vector<std::string> splitNames(const std::string& list) {

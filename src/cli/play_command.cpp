@@ -112,8 +112,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     if (scripted) return headless(session, o.get("--script"));
     if (!window) return terminal(session);
-    auto resolve = [](const std::string& p) { return Resources::Current()->ResolveFile(p); };
-    return sdl::RunWindow(session.engine(), resolve, {});
+    return sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
 }
 
 }  // namespace sb

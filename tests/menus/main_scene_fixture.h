@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/folder_resources.h"
 #include "platform/host_channel.h"
 #include "platform/layered_resources.h"
@@ -23,6 +24,7 @@
 #include "platform/recording_browser.h"
 #include "platform/recording_host_channel.h"
 #include "platform/resources.h"
+#include "platform/scratch_folder.h"
 #include "platform/scene_object.h"
 #include "platform/settings_store.h"
 #include "platform/static_state.h"
@@ -39,6 +41,8 @@ class MainSceneTest : public ::testing::Test {
         Clock::Install(&clock);
         Browser::Install(&browser);
         Resources::Install(&resources);
+        // The scene makes its native-ads folder in the data folder: never the user's.
+        Files::SetPersistentDataPath(data.str());
         engine.SetScreenSize({1080, 1920});
     }
     void TearDown() override {
@@ -47,8 +51,11 @@ class MainSceneTest : public ::testing::Test {
         Browser::Install(nullptr);
         Clock::Install(nullptr);
         SettingsStore::Install(nullptr);
+        Files::SetPersistentDataPath("");
         StaticState::ResetAll();
     }
+
+    ScratchFolder data;
 
     // Builds the scene and runs its first frame (the opening sequence).
     MainMenuScript& build() {

@@ -5,12 +5,24 @@
 #include <SDL_ttf.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "frontend/sdl/scene_renderer.h"
 #include "platform/application.h"
 #include "platform/log.h"
+#include "platform/resources.h"
 
 namespace sb::sdl {
+
+Resolver ContentResolver() {
+    return [](const std::string& path) -> std::string {
+        if (!path.empty() && path[0] == '/') {
+            std::error_code ec;
+            return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+        }
+        return Resources::Current()->ResolveFile(path);
+    };
+}
 
 bool DisplayAvailable() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");

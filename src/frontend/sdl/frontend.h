@@ -12,6 +12,10 @@ namespace sb::sdl {
 
 using Resolver = std::function<std::string(const std::string&)>;
 
+// Finds pictures through the installed resources; a picture fetched from the data folder
+// (a native ad's image) already carries its absolute file path.
+Resolver ContentResolver();
+
 // True when a window can be opened: a display is named and the video driver starts.
 bool DisplayAvailable();
 
