@@ -3,8 +3,10 @@
 #include <functional>
 #include <vector>
 
+#include "app/palette.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
+#include "app/scene_data.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -21,12 +23,8 @@ namespace {
 
 constexpr const char* kData = "scene/change_room.json";
 
-constexpr Color kPlum{59, 31, 74, 255};
-constexpr Color kRose{178, 69, 106, 255};
-constexpr Color kCoral{255, 122, 89, 255};
-constexpr Color kCream{255, 243, 228, 255};
+using namespace palette;
 constexpr Color kBlush{246, 214, 222, 255};
-constexpr Color kInk{74, 36, 64, 255};
 
 // The preview draws over the whole stage, Emma included, while the panel is open.
 constexpr int kPreviewOrder = 60;
@@ -134,16 +132,8 @@ struct Data {
     std::vector<EyesSprites> eyes;
 
     void Load() {
-        auto text = Resources::Current()->LoadText(kData);
-        if (!text) {
-            Log::Write(std::string("Change room: ") + kData + " is missing");
-            return;
-        }
-        JsonDocument doc = JsonDocument::Parse(*text);
-        if (!doc.ok()) {
-            Log::Write(std::string("Change room: ") + kData + ": " + doc.error());
-            return;
-        }
+        JsonDocument doc = ReadSceneData(kData, "Change room");
+        if (!doc.ok()) return;
         try {
             JsonValue root = doc.Root();
             if (root.Has("character")) character = root["character"].Text();

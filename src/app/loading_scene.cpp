@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/palette.h"
 #include "app/main_scene.h"
 #include "menus/load_scene.h"
 #include "platform/engine.h"
+#include "app/scene_data.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -18,9 +20,7 @@ namespace {
 
 constexpr const char* kSceneData = "scene/loading.json";
 
-constexpr Color kCoral{255, 122, 89, 255};
-constexpr Color kCream{255, 243, 228, 255};
-constexpr Color kGold{255, 210, 90, 255};
+using namespace palette;
 constexpr Color kTrack{59, 31, 74, 200};
 constexpr Color kBlack{0, 0, 0, 255};
 
@@ -31,16 +31,8 @@ struct LoadingTexts {
     std::string hint;
 
     void Load() {
-        std::optional<std::string> text = Resources::Current()->LoadText(kSceneData);
-        if (!text) {
-            Log::Write(std::string("Loading scene: ") + kSceneData + " is missing");
-            return;
-        }
-        JsonDocument doc = JsonDocument::Parse(*text);
-        if (!doc.ok()) {
-            Log::Write(std::string("Loading scene: ") + kSceneData + ": " + doc.error());
-            return;
-        }
+        JsonDocument doc = ReadSceneData(kSceneData, "Loading scene");
+        if (!doc.ok()) return;
         try {
             JsonValue root = doc.Root();
             if (root.Has("title")) title = root["title"].Text();

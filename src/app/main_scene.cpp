@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "app/palette.h"
 #include "app/change_room_scene.h"
 #include "app/settings_scene.h"
 #include "app/stage_scene.h"
@@ -18,6 +19,7 @@
 #include "menus/moving_gem_script.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
+#include "app/scene_data.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -33,12 +35,7 @@ namespace {
 constexpr const char* kSceneData = "scene/main_menu.json";
 
 // The palette: warm plum and rose with cream panels and a coral call to action.
-constexpr Color kPlum{59, 31, 74, 255};
-constexpr Color kRose{178, 69, 106, 255};
-constexpr Color kCoral{255, 122, 89, 255};
-constexpr Color kCream{255, 243, 228, 255};
-constexpr Color kGold{255, 210, 90, 255};
-constexpr Color kInk{74, 36, 64, 255};
+using namespace palette;
 constexpr Color kDim{20, 8, 26, 170};
 constexpr Color kBadge{255, 190, 70, 255};
 
@@ -67,16 +64,8 @@ struct SceneData {
     std::map<std::string, std::string> labels;
 
     void Load() {
-        std::optional<std::string> text = Resources::Current()->LoadText(kSceneData);
-        if (!text) {
-            Log::Write(std::string("Main scene: ") + kSceneData + " is missing");
-            return;
-        }
-        JsonDocument doc = JsonDocument::Parse(*text);
-        if (!doc.ok()) {
-            Log::Write(std::string("Main scene: ") + kSceneData + ": " + doc.error());
-            return;
-        }
+        JsonDocument doc = ReadSceneData(kSceneData, "Main scene");
+        if (!doc.ok()) return;
         try {
             JsonValue root = doc.Root();
             if (root.Has("title")) title = root["title"].Text();
@@ -317,16 +306,8 @@ struct AdData {
 
     void Load() {
         const char* file = "scene/native_ads.json";
-        std::optional<std::string> text = Resources::Current()->LoadText(file);
-        if (!text) {
-            Log::Write(std::string("Main scene: ") + file + " is missing");
-            return;
-        }
-        JsonDocument doc = JsonDocument::Parse(*text);
-        if (!doc.ok()) {
-            Log::Write(std::string("Main scene: ") + file + ": " + doc.error());
-            return;
-        }
+        JsonDocument doc = ReadSceneData(file, "Main scene");
+        if (!doc.ok()) return;
         try {
             JsonValue root = doc.Root();
             if (root.Has("adInfoPage")) adInfoPage = root["adInfoPage"].Text();

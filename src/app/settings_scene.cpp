@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/palette.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
@@ -23,11 +24,7 @@ namespace {
 
 constexpr const char* kSceneData = "scene/main_menu.json";
 
-constexpr Color kPlum{59, 31, 74, 255};
-constexpr Color kRose{178, 69, 106, 255};
-constexpr Color kCoral{255, 122, 89, 255};
-constexpr Color kCream{255, 243, 228, 255};
-constexpr Color kInk{74, 36, 64, 255};
+using namespace palette;
 constexpr Color kRow{245, 222, 212, 255};
 
 // The languages in the flag order the stage director sends, each named in itself.

@@ -1,0 +1,16 @@
+// Scene data: the JSON documents under content/ that the scene builders read (prices,
+// addresses, tables, labels). What is missing or broken gets a log line naming the
+// reader and the file, and the reader keeps its defaults.
+#pragma once
+
+#include <string>
+
+#include "platform/json_reader.h"
+
+namespace sb {
+
+// The parsed document, or one that is not ok (with its log line written) when the file is
+// missing or is not JSON.
+JsonDocument ReadSceneData(const std::string& path, const std::string& reader);
+
+}  // namespace sb
