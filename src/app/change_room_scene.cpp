@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/ui_build.h"
 #include "app/palette.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
@@ -68,34 +69,6 @@ Color parseColor(const std::string& hex) {
     return c;
 }
 
-SceneObject* node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
-                  bool active = true) {
-    SceneObject* o = parent->AddChild(name, active);
-    o->SetLocalPosition({pos.x, pos.y, 0});
-    o->SetSize(size);
-    return o;
-}
-
-Image* panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, Color color,
-             float radius, bool active = true) {
-    auto* img = node(parent, name, pos, size, active)->AddComponent<Image>();
-    img->color = color;
-    img->cornerRadius = radius;
-    return img;
-}
-
-Text* label(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos,
-            Vec2 size, int fontSize, Color color, bool bold = false) {
-    auto* t = node(parent, name, pos, size)->AddComponent<Text>();
-    t->SetText(text);
-    t->fontSize = fontSize;
-    t->minFontSize = fontSize * 2 / 3;
-    t->color = color;
-    t->bold = bold;
-    t->alignment = TextAnchor::MiddleCenter;
-    return t;
-}
-
 Button* bind(SceneObject* o, std::function<void()> fn) {
     auto* b = o->AddComponent<Button>();
     b->AddListener([] {
@@ -107,8 +80,8 @@ Button* bind(SceneObject* o, std::function<void()> fn) {
 
 Button* arrow(SceneObject* parent, const std::string& name, const std::string& icon, Vec2 pos,
               std::function<void()> fn) {
-    Image* disc = panel(parent, name, pos, {130, 130}, kRose, 65);
-    auto* pic = node(disc->gameObject(), "Icon", {0, 0}, {70, 70})->AddComponent<Image>();
+    Image* disc = ui::Panel(parent, name, pos, {130, 130}, kRose, 65);
+    auto* pic = ui::Node(disc->gameObject(), "Icon", {0, 0}, {70, 70})->AddComponent<Image>();
     pic->sprite = Resources::Current()->LoadSprite(icon);
     pic->preserveAspect = true;
     return bind(disc->gameObject(), std::move(fn));
@@ -116,11 +89,11 @@ Button* arrow(SceneObject* parent, const std::string& name, const std::string& i
 
 // One card per item: a round swatch of the item's colour and its name.
 SceneObject* itemCard(SceneObject* parent, const std::string& name, const Item& item) {
-    SceneObject* card = node(parent, name, {0, 0}, {520, 300}, false);
-    panel(card, "Ring", {0, 45}, {176, 176}, kCream, 88);
-    panel(card, "Swatch", {0, 45}, {150, 150}, item.swatch, 75);
-    panel(card, "Shine", {-30, 80}, {40, 40}, Color{255, 255, 255, 110}, 20);
-    label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true);
+    SceneObject* card = ui::Node(parent, name, {0, 0}, {520, 300}, false);
+    ui::Panel(card, "Ring", {0, 45}, {176, 176}, kCream, 88);
+    ui::Panel(card, "Swatch", {0, 45}, {150, 150}, item.swatch, 75);
+    ui::Panel(card, "Shine", {-30, 80}, {40, 40}, Color{255, 255, 255, 110}, 20);
+    ui::Label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true);
     return card;
 }
 
@@ -246,16 +219,16 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     checkLength("lips styles", data.lips.size(), game.mainCharLips.size());
 
     // The panel itself has no picture: the preview shows through its upper part.
-    SceneObject* room = node(&canvas, "ChangeRoom", {0, 0}, screen, false);
+    SceneObject* room = ui::Node(&canvas, "ChangeRoom", {0, 0}, screen, false);
     room->AddComponent<PreviewLink>()->preview = previewRoot;
     game.changeRoom = room;
 
     // Below the story screen's top bar (menu button and gem counter).
-    Image* ribbon = panel(room, "TitleRibbon", {0, top - 230}, {600, 120}, kPlum, 60);
-    label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream, true);
+    Image* ribbon = ui::Panel(room, "TitleRibbon", {0, top - 230}, {600, 120}, kPlum, 60);
+    ui::Label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream, true);
 
     const Vec2 cardSize{screen.x - 60, 800};
-    Image* card = panel(room, "Wardrobe", {0, bottom + 30 + cardSize.y / 2}, cardSize, kCream, 56);
+    Image* card = ui::Panel(room, "Wardrobe", {0, bottom + 30 + cardSize.y / 2}, cardSize, kCream, 56);
     SceneObject* c = card->gameObject();
     const float cardTop = cardSize.y / 2;
 
@@ -266,22 +239,22 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     std::vector<SceneObject*> pages;
     for (int i = 0; i < 4; ++i) {
         std::string text = i < static_cast<int>(data.tabs.size()) ? data.tabs[i] : std::string();
-        Image* tab = panel(c, "Tab" + std::to_string(i),
+        Image* tab = ui::Panel(c, "Tab" + std::to_string(i),
                            {-cardSize.x / 2 + 40 + tabW * (i + 0.5f), cardTop - 85},
                            {tabW - 16, 100}, kBlush, 50);
-        label(tab->gameObject(), "Label", text, {0, 0}, {tabW - 40, 80}, 44, kInk, true);
+        ui::Label(tab->gameObject(), "Label", text, {0, 0}, {tabW - 40, 80}, 44, kInk, true);
         bind(tab->gameObject(), [i] {
             if (GameControl::Instance) GameControl::Instance->SwapItemTabs(i);
         });
         game.buttons.push_back(tab);
         pages.push_back(
-            node(c, "Page" + std::to_string(i), {0, 60}, {cardSize.x - 40, 360}, false));
+            ui::Node(c, "Page" + std::to_string(i), {0, 60}, {cardSize.x - 40, 360}, false));
     }
     game.tabs = pages;
 
     auto carousel = [&](SceneObject* page, const std::string& kind, const std::vector<Item>& items,
                         bool hair, bool outfit, bool lips) {
-        Image* stageCard = panel(page, kind + "Carousel", {0, 0}, {560, 320}, kBlush, 40);
+        Image* stageCard = ui::Panel(page, kind + "Carousel", {0, 0}, {560, 320}, kBlush, 40);
         auto* swap = stageCard->gameObject()->AddComponent<ChangeMenuItemSwap>();
         swap->isHair = hair;
         swap->isOutfit = outfit;
@@ -299,18 +272,18 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     const float eyeStep = 260;
     for (std::size_t i = 0; i < data.eyeItems.size(); ++i) {
         float x = (static_cast<float>(i) - (data.eyeItems.size() - 1) / 2.0f) * eyeStep;
-        Image* b = panel(pages[3], "Eyes" + std::to_string(i), {x, 0}, {230, 300}, kBlush, 40);
-        panel(b->gameObject(), "Ring", {0, 40}, {150, 150}, kCream, 75);
-        panel(b->gameObject(), "Swatch", {0, 40}, {120, 120}, data.eyeItems[i].swatch, 60);
-        label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40, kInk, true);
+        Image* b = ui::Panel(pages[3], "Eyes" + std::to_string(i), {x, 0}, {230, 300}, kBlush, 40);
+        ui::Panel(b->gameObject(), "Ring", {0, 40}, {150, 150}, kCream, 75);
+        ui::Panel(b->gameObject(), "Swatch", {0, 40}, {120, 120}, data.eyeItems[i].swatch, 60);
+        ui::Label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40, kInk, true);
         const int id = static_cast<int>(i);
         bind(b->gameObject(), [id] {
             if (GameControl::Instance) GameControl::Instance->ChangeEyes(id);
         });
     }
 
-    Image* confirm = panel(c, "ConfirmButton", {0, -cardTop + 120}, {560, 130}, kCoral, 65);
-    label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56, kCream, true);
+    Image* confirm = ui::Panel(c, "ConfirmButton", {0, -cardTop + 120}, {560, 130}, kCoral, 65);
+    ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56, kCream, true);
     bind(confirm->gameObject(), [] {
         if (GameControl::Instance) GameControl::Instance->ContinueStory();
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui_build.h"
 #include "app/palette.h"
 #include "app/main_scene.h"
 #include "menus/load_scene.h"
@@ -61,42 +62,12 @@ class LoadingBarFill : public Component {
     int frame_ = 0;
 };
 
-SceneObject* node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
-                  bool active = true) {
-    SceneObject* o = parent->AddChild(name, active);
-    o->SetLocalPosition({pos.x, pos.y, 0});
-    o->SetSize(size);
-    return o;
-}
-
+// The loading screen's panels are decoration: they let the pointer through.
 Image* panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, Color color,
              float radius) {
-    auto* img = node(parent, name, pos, size)->AddComponent<Image>();
-    img->color = color;
-    img->cornerRadius = radius;
+    Image* img = ui::Panel(parent, name, pos, size, color, radius);
     img->raycastTarget = false;
     return img;
-}
-
-Image* picture(SceneObject* parent, const std::string& name, const std::string& path, Vec2 pos,
-               Vec2 size) {
-    auto* img = node(parent, name, pos, size)->AddComponent<Image>();
-    img->sprite = Resources::Current()->LoadSprite(path);
-    img->preserveAspect = true;
-    img->raycastTarget = false;
-    return img;
-}
-
-Text* label(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos,
-            Vec2 size, int fontSize, Color color, bool bold) {
-    auto* t = node(parent, name, pos, size)->AddComponent<Text>();
-    t->SetText(text);
-    t->fontSize = fontSize;
-    t->minFontSize = fontSize * 2 / 3;
-    t->color = color;
-    t->bold = bold;
-    t->alignment = TextAnchor::MiddleCenter;
-    return t;
 }
 
 }  // namespace
@@ -108,13 +79,13 @@ void BuildLoadingScene(SceneObject& root) {
 
     SceneObject* canvas = root.AddChild("LoadingCanvas");
     canvas->AddComponent<Canvas>();
-    Image* backdrop = picture(canvas, "Backdrop", "UI/menu_bg", {0, 0}, screen);
+    Image* backdrop = ui::Picture(canvas, "Backdrop", "UI/menu_bg", {0, 0}, screen);
     backdrop->preserveAspect = false;
 
-    picture(canvas, "Sparkles", "UI/sparkles", {0, 420}, {620, 250});
-    picture(canvas, "Star", "UI/star", {0, 420}, {200, 200});
-    label(canvas, "Title", texts.title, {0, 200}, {960, 190}, 150, kCream, true);
-    label(canvas, "Tagline", texts.tagline, {0, 60}, {900, 80}, 52, kGold, false);
+    ui::Picture(canvas, "Sparkles", "UI/sparkles", {0, 420}, {620, 250});
+    ui::Picture(canvas, "Star", "UI/star", {0, 420}, {200, 200});
+    ui::Label(canvas, "Title", texts.title, {0, 200}, {960, 190}, 150, kCream, true);
+    ui::Label(canvas, "Tagline", texts.tagline, {0, 60}, {900, 80}, 52, kGold, false);
 
     // The bar: a plum track and a coral fill that the bar's animation widens.
     Image* track = panel(canvas, "LoadingBar", {0, -420}, {760, 64}, kTrack, 30);
@@ -122,13 +93,13 @@ void BuildLoadingScene(SceneObject& root) {
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0;
     track->gameObject()->AddComponent<LoadingBarFill>()->fill = fill;
-    Text* percent = label(canvas, "Percentage", "1%", {0, -520}, {400, 90}, 60, kCream, true);
+    Text* percent = ui::Label(canvas, "Percentage", "1%", {0, -520}, {400, 90}, 60, kCream, true);
 
     // The continue button, with its hint; hidden until the count is full.
     Image* button = panel(canvas, "ContinueBtn", {0, -460}, {620, 150}, kCoral, 75);
     button->raycastTarget = true;
-    label(button->gameObject(), "Label", texts.continueLabel, {0, 0}, {560, 130}, 66, kCream, true);
-    label(button->gameObject(), "Hint", texts.hint, {0, -130}, {900, 70}, 42, kCream, false);
+    ui::Label(button->gameObject(), "Label", texts.continueLabel, {0, 0}, {560, 130}, 66, kCream, true);
+    ui::Label(button->gameObject(), "Hint", texts.hint, {0, -130}, {900, 70}, 42, kCream, false);
 
     Image* black = panel(canvas, "BlackScreen", {0, 0}, screen, kBlack, 0);
     black->raycastTarget = true;  // nothing under it can be pressed during the switch

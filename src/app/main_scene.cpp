@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "app/ui_build.h"
 #include "app/palette.h"
 #include "app/change_room_scene.h"
 #include "app/settings_scene.h"
@@ -112,38 +113,21 @@ class UiKit {
 
     static SceneObject* Node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                              bool active = true) {
-        SceneObject* o = parent->AddChild(name, active);
-        o->SetLocalPosition({pos.x, pos.y, 0});
-        o->SetSize(size);
-        return o;
+        return ui::Node(parent, name, pos, size, active);
     }
     static Image* Panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                         Color color, float radius, bool active = true) {
-        auto* img = Node(parent, name, pos, size, active)->AddComponent<Image>();
-        img->color = color;
-        img->cornerRadius = radius;
-        return img;
+        return ui::Panel(parent, name, pos, size, color, radius, active);
     }
     static Image* Picture(SceneObject* parent, const std::string& name, const std::string& path,
                           Vec2 pos, Vec2 size) {
-        auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
-        img->sprite = Resources::Current()->LoadSprite(path);
-        img->preserveAspect = true;
-        img->raycastTarget = false;
-        return img;
+        return ui::Picture(parent, name, path, pos, size);
     }
     static Text* Label(SceneObject* parent, const std::string& name, const LabelText& text,
                        Vec2 pos, Vec2 size, int fontSize, Color color, bool bold = false,
                        TextAnchor anchor = TextAnchor::MiddleCenter) {
-        SceneObject* o = Node(parent, name, pos, size);
-        auto* t = o->AddComponent<Text>();
-        t->SetText(text.text);
-        if (!text.key.empty()) LocaliseLabel(*o, text.key);
-        t->fontSize = fontSize;
-        t->minFontSize = fontSize * 2 / 3;
-        t->color = color;
-        t->bold = bold;
-        t->alignment = anchor;
+        Text* t = ui::Label(parent, name, text.text, pos, size, fontSize, color, bold, anchor);
+        if (!text.key.empty()) LocaliseLabel(*t->gameObject(), text.key);
         return t;
     }
     // A rounded button with a centred label; every press plays the click first.

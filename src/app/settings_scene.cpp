@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui_build.h"
 #include "app/palette.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
@@ -78,39 +79,22 @@ class Kit {
 
     static SceneObject* Node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                              bool active = true) {
-        SceneObject* o = parent->AddChild(name, active);
-        o->SetLocalPosition({pos.x, pos.y, 0});
-        o->SetSize(size);
-        return o;
+        return ui::Node(parent, name, pos, size, active);
     }
     static Image* Panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                         Color color, float radius) {
-        auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
-        img->color = color;
-        img->cornerRadius = radius;
-        return img;
+        return ui::Panel(parent, name, pos, size, color, radius);
     }
     static Image* Picture(SceneObject* parent, const std::string& name, const std::string& path,
                           Vec2 pos, Vec2 size) {
-        auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
-        img->sprite = Resources::Current()->LoadSprite(path);
-        img->preserveAspect = true;
-        img->raycastTarget = false;
-        return img;
+        return ui::Picture(parent, name, path, pos, size);
     }
     // A label with a catalogue key; `text` is its designed English text.
     static Text* Label(SceneObject* parent, const std::string& name, const std::string& key,
                        const std::string& text, Vec2 pos, Vec2 size, int fontSize, Color color,
                        TextAnchor anchor = TextAnchor::MiddleCenter) {
-        SceneObject* o = Node(parent, name, pos, size);
-        auto* t = o->AddComponent<Text>();
-        t->SetText(text);
-        t->fontSize = fontSize;
-        t->minFontSize = fontSize * 2 / 3;
-        t->color = color;
-        t->bold = true;
-        t->alignment = anchor;
-        if (!key.empty()) LocaliseLabel(*o, key);
+        Text* t = ui::Label(parent, name, text, pos, size, fontSize, color, true, anchor);
+        if (!key.empty()) LocaliseLabel(*t->gameObject(), key);
         return t;
     }
     Button* Bind(SceneObject* o, std::function<void()> fn) {
