@@ -91,6 +91,16 @@ void HostBridge::OpenStore(const std::string& packageName) {
     send(kOpenStore, {packageName});
 }
 
+bool HostBridge::Ask(std::string_view operation, const std::function<void()>& request) {
+    try {
+        request();
+        return true;
+    } catch (const HostError& e) {
+        LogFailure(operation, e);
+        return false;
+    }
+}
+
 void HostBridge::LogFailure(std::string_view operation, const HostError& error) {
     Log::Write(std::string(operation) + ": host request failed: " + error.what());
 }

@@ -3,6 +3,8 @@
 // names of the game operations the host calls back and of the objects that receive them.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +79,9 @@ class HostBridge {
 
     // The one line a public operation writes when a host request inside it failed.
     static void LogFailure(std::string_view operation, const HostError& error);
+    // Runs a request for a caller whose later steps go on without it (the screen flow
+    // never waits on the host): a rejected request is logged and reported as false.
+    static bool Ask(std::string_view operation, const std::function<void()>& request);
 };
 
 }  // namespace sb

@@ -26,20 +26,6 @@ constexpr double kChapterDoneDelay = 1.3;
 constexpr double kGemFlightDelay = 0.5;
 constexpr const char* kComingSoon = "ComingSoon";
 
-void askHost(const char* operation, void (*request)()) {
-    try {
-        request();
-    } catch (const HostError& e) {
-        HostBridge::LogFailure(operation, e);
-    }
-}
-
-void tellNativeAds(const char* operation) {
-    if (!Engine::Exists()) return;
-    if (SceneObject* o = Engine::Current().FindObjectIncludingInactive("NativeADControl"))
-        o->SendMessage(operation);
-}
-
 }  // namespace
 
 SceneObject* MainMenuScript::buttonPart(int index, const char* part) const {
@@ -105,7 +91,7 @@ void MainMenuScript::ProcessChapterIndex(int index) {
 }
 
 void MainMenuScript::CheckUnlockedChapters() {
-    tellNativeAds("HideMainMenuNativeAD");
+    panels::Tell("NativeADControl", "HideMainMenuNativeAD");
     currentChapterIndex = 0;
     for (int i = 1; i < static_cast<int>(chapterButtons.size()); ++i)
         if (Progress::ChapterUnlocked(i)) currentChapterIndex = i;
@@ -136,11 +122,11 @@ void MainMenuScript::CloseChaptersMenu() {
     Hide(chapterMenu);
     Show(flareEffect);
     Show(mainMenuEffect);
-    tellNativeAds("ShowMainMenuNativeAD");
+    panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
 }
 
 void MainMenuScript::StartStory() {
-    askHost("MainMenuScript.StartStory", &AdManager::HideBanner);
+    HostBridge::Ask("MainMenuScript.StartStory", &AdManager::HideBanner);
     Show(gameMenu);
     for (SceneObject* p :
          {chapterMenu, mainMenu, settingsMenu, shopPanel, optionsPanel, chapterDoneMenu})

@@ -30,20 +30,6 @@ constexpr double kVideoButtonShown = 5.0;
 constexpr double kVideoButtonRest = 5.0;
 constexpr int kDebugGems = 100;
 
-void askHost(const char* operation, void (*request)()) {
-    try {
-        request();
-    } catch (const HostError& e) {
-        HostBridge::LogFailure(operation, e);
-    }
-}
-
-void tellNativeAds(const char* operation) {
-    if (!Engine::Exists()) return;
-    if (SceneObject* o = Engine::Current().FindObjectIncludingInactive("NativeADControl"))
-        o->SendMessage(operation);
-}
-
 }  // namespace
 
 void MainMenuScript::showGems() {
@@ -69,7 +55,7 @@ void MainMenuScript::AnimateGem() {
 
 void MainMenuScript::ShowShopPanel() {
     CheckForVideo();
-    askHost("MainMenuScript.ShowShopPanel", &AdManager::HideBanner);
+    HostBridge::Ask("MainMenuScript.ShowShopPanel", &AdManager::HideBanner);
     Invoke("ActivateShopVideoButton", kShopVideoDelay, [this] { ActivateShopVideoButton(); });
     Hide(flareEffect);
     Hide(mainMenuEffect);
@@ -78,7 +64,7 @@ void MainMenuScript::ShowShopPanel() {
 
 void MainMenuScript::ActivateShopVideoButton() {
     SetShown(watchVideoButtonShop, AdManager::isVideoAvailable);
-    tellNativeAds("ShowShopMenuNativeAD");
+    panels::Tell("NativeADControl", "ShowShopMenuNativeAD");
 }
 
 void MainMenuScript::CloseShopPanel() {
@@ -86,8 +72,8 @@ void MainMenuScript::CloseShopPanel() {
         !Shown(chapterDoneMenu)) {
         Show(flareEffect);
         Show(mainMenuEffect);
-        askHost("MainMenuScript.CloseShopPanel", &AdManager::ShowBanner);
-        tellNativeAds("ShowMainMenuNativeAD");
+        HostBridge::Ask("MainMenuScript.CloseShopPanel", &AdManager::ShowBanner);
+        panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
     }
     Hide(watchVideoButtonShop);
     Hide(shopPanel);
@@ -95,7 +81,7 @@ void MainMenuScript::CloseShopPanel() {
 
 void MainMenuScript::CheckForVideo() {
     if (!AdManager::isVideoAvailable)
-        askHost("MainMenuScript.CheckForVideo", &AdManager::CheckIfVideoAvailable);
+        HostBridge::Ask("MainMenuScript.CheckForVideo", &AdManager::CheckIfVideoAvailable);
 }
 
 void MainMenuScript::AskToWatchViedeo() {
@@ -104,7 +90,7 @@ void MainMenuScript::AskToWatchViedeo() {
 
 void MainMenuScript::ShowVideo() {
     Hide(askToWatchVideo);
-    askHost("MainMenuScript.ShowVideo", &AdManager::ShowRewardVideo);
+    HostBridge::Ask("MainMenuScript.ShowVideo", &AdManager::ShowRewardVideo);
     Hide(watchVideoButtonShop);
     Hide(videoButtonGO);
     Invoke("AwardPlayerAfterVideo", kAwardDelay, [this] { AwardPlayerAfterVideo(); });
@@ -131,7 +117,7 @@ void MainMenuScript::AwardPlayerAfterVideo() {
 
 void MainMenuScript::CheckForVideoAndActivateButton() {
     if (!AdManager::isVideoAvailable) {
-        askHost("MainMenuScript.CheckForVideoAndActivateButton", &AdManager::CheckIfVideoAvailable);
+        HostBridge::Ask("MainMenuScript.CheckForVideoAndActivateButton", &AdManager::CheckIfVideoAvailable);
         return;
     }
     if (wasButtonActive || Shown(videoFinished) || !videoButtonGO) return;

@@ -21,16 +21,6 @@ void setShown(SceneObject* o, bool shown) {
     if (o) o->SetActive(shown);
 }
 
-// The screen flow never waits on the host: a request it rejects is logged and the
-// loading screen goes on, as it does when there is no host at all.
-void askHost(const char* operation, void (*request)()) {
-    try {
-        request();
-    } catch (const HostError& e) {
-        HostBridge::LogFailure(operation, e);
-    }
-}
-
 }  // namespace
 
 LoadScene::LoadScene() {
@@ -56,7 +46,7 @@ void LoadScene::ShowInterstitialOnStart() {
 }
 
 void LoadScene::Awake() {
-    askHost("LoadScene.Awake", &LoadScene::HideBanner);
+    HostBridge::Ask("LoadScene.Awake", &LoadScene::HideBanner);
     setShown(ContinueBtn, false);
 }
 
@@ -101,7 +91,7 @@ void LoadScene::showAd() {
     MainMenuScript::firstEntry = true;
     setShown(ContinueBtn, false);
     AdOk = true;
-    askHost("LoadScene.showAd", &LoadScene::ShowInterstitialOnStart);
+    HostBridge::Ask("LoadScene.showAd", &LoadScene::ShowInterstitialOnStart);
     Log::Write("How many times");
     setShown(BlackScreen, true);
     Invoke("sceneL", kActivationDelay, [this] { sceneL(); });

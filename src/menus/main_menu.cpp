@@ -29,26 +29,11 @@ namespace {
 constexpr int kFirstGems = 5;
 constexpr int kStartsPerRatingPrompt = 3;
 
-// A host request that fails is logged and the menu goes on: a missing ad must never leave
-// a panel half laid out or the gem total unread.
-void askHost(const char* operation, void (*request)()) {
-    try {
-        request();
-    } catch (const HostError& e) {
-        HostBridge::LogFailure(operation, e);
-    }
-}
-
 // Operations of parts that join the scene later (native ads, text catalogues, the daily
 // reward) are reached by name, so the menu works before they exist.
 void tell(SceneObject* target, const char* operation) {
     if (target) target->SendMessage(operation);
 }
-void tellObject(const char* objectName, const char* operation) {
-    if (!Engine::Exists()) return;
-    tell(Engine::Current().FindObjectIncludingInactive(objectName), operation);
-}
-
 bool inTree(const SceneObject& root, const SceneObject* wanted) {
     if (&root == wanted) return true;
     for (const auto& c : root.children())
@@ -72,7 +57,7 @@ void MainMenuScript::OpeningSequence() {
     oneSecond = Seconds(1.0);
     oneFrame = EndOfFrame();
     fiveHours = TimeSpan::FromHours(2);
-    askHost("MainMenuScript.Start", &AdManager::ShowInterstitial);
+    HostBridge::Ask("MainMenuScript.Start", &AdManager::ShowInterstitial);
 
     if (Progress::HasGems()) {
         totalGems = Progress::Gems();
@@ -81,7 +66,7 @@ void MainMenuScript::OpeningSequence() {
         Progress::Flush();
         totalGems = kFirstGems;
     }
-    tellObject("TextManager", "Init");
+    panels::Tell("TextManager", "Init");
     showGems();
 
     Hide(rateMenu);
@@ -121,7 +106,7 @@ void MainMenuScript::OpeningSequence() {
 
     SetShown(facebookGemIndicator, Progress::ClickedFB() == 0);
     SetShown(instaGemIndicator, Progress::ClickedInsta() == 0);
-    tellObject("NativeADControl", "ShowMainMenuNativeAD");
+    panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
     if (dailyRewardPanelExists()) Show(dailyRewardPanel);
     // The menu first shows now, so this is when the stored sound setting applies.
     checkMusic();
@@ -199,7 +184,7 @@ void MainMenuScript::GoHome() {
         if (RefScript::Instance->mainCam) RefScript::Instance->mainCam->SetPosition({0, 0, -10});
         RefScript::Instance->DeactivateAll();
     }
-    askHost("MainMenuScript.GoHome", &AdManager::ShowBanner);
+    HostBridge::Ask("MainMenuScript.GoHome", &AdManager::ShowBanner);
 }
 
 void MainMenuScript::ToggleDropdownMenu() {
@@ -214,16 +199,16 @@ void MainMenuScript::ShowSettingsMenu() {
     Show(settingsMenu);
     Hide(flareEffect);
     Hide(mainMenuEffect);
-    askHost("MainMenuScript.ShowSettingsMenu", &AdManager::HideBanner);
-    tellObject("NativeADControl", "ShowSettingsMenuNativeAD");
+    HostBridge::Ask("MainMenuScript.ShowSettingsMenu", &AdManager::HideBanner);
+    panels::Tell("NativeADControl", "ShowSettingsMenuNativeAD");
 }
 
 void MainMenuScript::CloseSettingsMenu() {
     Hide(settingsMenu);
     Show(flareEffect);
     Show(mainMenuEffect);
-    tellObject("NativeADControl", "ShowMainMenuNativeAD");
-    askHost("MainMenuScript.CloseSettingsMenu", &AdManager::ShowBanner);
+    panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
+    HostBridge::Ask("MainMenuScript.CloseSettingsMenu", &AdManager::ShowBanner);
 }
 
 void MainMenuScript::DontRateEverEverEverAgain() {

@@ -2,6 +2,7 @@
 // and testing a panel that is null is quietly nothing.
 #pragma once
 
+#include "platform/engine.h"
 #include "platform/scene_object.h"
 
 namespace sb::panels {
@@ -17,6 +18,14 @@ inline void SetShown(SceneObject* panel, bool shown) {
 }
 inline bool Shown(const SceneObject* panel) {
     return panel && panel->activeSelf();
+}
+
+// Sends an operation by name to the object of that name, if the scene has one: parts that
+// join the scene later (native ads, catalogues, the daily reward) are reached this way.
+inline void Tell(const char* objectName, const char* operation) {
+    if (!Engine::Exists()) return;
+    if (SceneObject* o = Engine::Current().FindObjectIncludingInactive(objectName))
+        o->SendMessage(operation);
 }
 
 }  // namespace sb::panels
