@@ -1,5 +1,11 @@
 #include "platform/folder_resources.h"
 
+#include <cstdlib>
+
+#include <cctype>
+
+#include <fstream>
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -63,10 +69,56 @@ std::optional<std::string> FolderResources::LoadText(std::string_view path) {
     return text;
 }
 
+namespace {
+
+// A picture's size from its header, without decoding it: the width and height of a PNG's
+// first chunk, or the width and height attributes of an SVG's root element. Zero when the
+// header does not say; the picture is then decoded to measure it.
+std::pair<int, int> headerSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.size() >= 24 && head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
+        head.compare(12, 4, "IHDR") == 0) {
+        auto be32 = [&](std::size_t at) {
+            return (static_cast<unsigned char>(head[at]) << 24) |
+                   (static_cast<unsigned char>(head[at + 1]) << 16) |
+                   (static_cast<unsigned char>(head[at + 2]) << 8) |
+                   static_cast<unsigned char>(head[at + 3]);
+        };
+        return {static_cast<int>(be32(16)), static_cast<int>(be32(20))};
+    }
+    std::size_t svg = head.find("<svg");
+    if (svg == std::string::npos) return {0, 0};
+    std::size_t close = head.find('>', svg);
+    const std::string tag = head.substr(svg, close == std::string::npos ? std::string::npos : close - svg);
+    auto attribute = [&](const char* name) {
+        std::string key = std::string(" ") + name + "=\"";
+        std::size_t at = tag.find(key);
+        if (at == std::string::npos) return 0;
+        std::size_t start = at + key.size();
+        std::size_t digits = start;
+        while (digits < tag.size() && std::isdigit(static_cast<unsigned char>(tag[digits]))) ++digits;
+        // Only plain pixel sizes: "100%" or "12em" are left to the decoder.
+        if (digits == start || digits >= tag.size() || (tag[digits] != '"' && tag.compare(digits, 3, "px\"") != 0))
+            return 0;
+        return std::atoi(tag.c_str() + start);
+    };
+    return {attribute("width"), attribute("height")};
+}
+
+}  // namespace
+
 SpriteRef FolderResources::LoadSprite(std::string_view path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
     fs::path file = find(path, kPictureExtensions, std::size(kPictureExtensions));
     if (file.empty()) return nullptr;
+    if (auto [w, h] = headerSize(file); w > 0 && h > 0) {
+        auto sprite = std::make_shared<Sprite>(Sprite{std::string(path), w, h});
+        sprites_.emplace(std::string(path), sprite);
+        return sprite;
+    }
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (!surface) {
         Log::Write("Resources: unreadable picture " + std::string(path) + ": " + IMG_GetError());

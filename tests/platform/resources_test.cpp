@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <filesystem>
 
 #include "platform/folder_resources.h"
@@ -67,6 +69,26 @@ TEST(Resources, PicturesAreMeasuredAndCachedByPath) {
     LogCapture log;
     EXPECT_EQ(resources.LoadSprite("BGS/BROKEN"), nullptr);
     EXPECT_TRUE(log.ContainsText("Resources: unreadable picture BGS/BROKEN"));
+}
+
+TEST(Resources, HeaderSizesAgreeWithDecodingAndOtherPicturesAreDecoded) {
+    sb::testing::ScratchFolder scratch;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
+    std::filesystem::create_directories(scratch.path() / "UI");
+    ASSERT_EQ(IMG_SavePNG(s, (scratch.path() / "UI/dot.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    scratch.Write("UI/px.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12px\" height=\"9px\"><rect width=\"12\" height=\"9\"/></svg>");
+    scratch.Write("UI/box.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30 20\"><rect width=\"30\" height=\"20\"/></svg>");
+    FolderResources resources(scratch.path());
+    for (const char* path : {"UI/dot", "UI/px", "UI/box"}) {
+        sb::SpriteRef sprite = resources.LoadSprite(path);
+        ASSERT_NE(sprite, nullptr) << path;
+        SDL_Surface* decoded = IMG_Load(resources.ResolveFile(path).c_str());
+        ASSERT_NE(decoded, nullptr) << path;
+        EXPECT_EQ(sprite->width, decoded->w) << path;
+        EXPECT_EQ(sprite->height, decoded->h) << path;
+        SDL_FreeSurface(decoded);
+    }
 }
 
 TEST(Resources, ResolveFileGivesTheAbsoluteFileForTheFrontend) {
