@@ -9,7 +9,7 @@
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "menus/scroll_rect_snap.h"
 #include "platform/arabic_shaper.h"
 #include "platform/json_reader.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "changeroom/game_control.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 

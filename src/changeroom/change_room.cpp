@@ -6,7 +6,7 @@
 #include "changeroom/game_control.h"
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/host_channel.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"

@@ -1,7 +1,7 @@
 #include "localisation/settings_menu_script.h"
 
 #include "host/host_bridge.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/browser.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"

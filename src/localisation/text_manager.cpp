@@ -6,7 +6,7 @@
 #include "host/host_bridge.h"
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/resources.h"

@@ -7,7 +7,7 @@
 #include "host/host_bridge.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"

@@ -1,7 +1,7 @@
 #include "menus/daily_challange_script.h"
 
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/animator.h"
 #include "platform/date_time.h"
 #include "platform/log.h"

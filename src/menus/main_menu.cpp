@@ -5,7 +5,7 @@
 #include "host/host_bridge.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/animator.h"
 #include "platform/application.h"
 #include "platform/engine.h"

@@ -4,7 +4,7 @@
 
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"

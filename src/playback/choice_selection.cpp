@@ -5,7 +5,7 @@
 #include <string>
 
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "platform/scene_object.h"

@@ -1,6 +1,6 @@
 // RefScript: stage items and location changes.
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_object.h"

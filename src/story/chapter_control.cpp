@@ -2,7 +2,7 @@
 
 #include "changeroom/game_control.h"
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"

@@ -1,6 +1,6 @@
 #include "story/chapter_script.h"
 
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/static_state.h"

@@ -8,7 +8,7 @@
 #include "app/play_session.h"
 #include "changeroom/game_control.h"
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/scene_object.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"

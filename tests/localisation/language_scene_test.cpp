@@ -7,7 +7,7 @@
 #include "app/story_walk.h"
 #include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/arabic_shaper.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"

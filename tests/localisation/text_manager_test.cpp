@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "localisation/tx_loc.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/arabic_shaper.h"
 #include "platform/engine.h"
 #include "platform/folder_resources.h"

@@ -6,7 +6,7 @@
 
 #include "menus/main_menu_script.h"
 #include "menus/main_scene_fixture.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/animator.h"
 
 namespace sb::testing {

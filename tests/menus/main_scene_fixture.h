@@ -9,7 +9,7 @@
 
 #include "app/main_scene.h"
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/main_menu_script.h"
-#include "menus/progress.h"
+#include "progress/progress.h"
 #include "platform/animator.h"
 #include "stage/audio_manager.h"
 #include "stage/stage_fixture.h"

@@ -1,4 +1,4 @@
-#include "menus/progress.h"
+#include "progress/progress.h"
 
 #include <algorithm>
 #include <array>
