@@ -9,7 +9,7 @@
 
 #include "app/story_walk.h"
 #include "platform/engine.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "platform/settings_store.h"
 #include "platform/static_state.h"
 #include "story/chapter_control.h"

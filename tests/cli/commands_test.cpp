@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "support/command_run.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/random.h"
 #include "platform/recording_host_channel.h"
 #include "platform/resources.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "platform/static_state.h"
 #include "platform/ui.h"
 

@@ -7,7 +7,7 @@
 #include "app/loading_scene.h"
 #include "frontend/sdl/frontend.h"
 #include "menus/main_scene_fixture.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace sb::testing {
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/recording_browser.h"
 #include "platform/recording_host_channel.h"
 #include "platform/resources.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "platform/scene_object.h"
 #include "platform/settings_store.h"
 #include "platform/static_state.h"

@@ -6,7 +6,7 @@
 #include "frontend/sdl/frontend.h"
 #include "host/ad_manager.h"
 #include "menus/main_scene_fixture.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace sb::testing {
 namespace {

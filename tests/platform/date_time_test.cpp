@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/manual_clock.h"
-#include "platform/scoped_time_zone.h"
+#include "support/scoped_time_zone.h"
 #include "platform/static_state.h"
 #include "platform/time_span.h"
 

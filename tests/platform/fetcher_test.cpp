@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "platform/static_state.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "platform/folder_resources.h"
 #include "platform/log.h"
 #include "platform/memory_resources.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "platform/static_state.h"
 
 namespace fs = std::filesystem;

@@ -15,10 +15,10 @@
 
 #include "platform/log.h"
 #include "platform/memory_settings_store.h"
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/static_state.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace sb {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/date_time.h"
 #include "platform/log.h"
 #include "platform/memory_settings_store.h"
-#include "platform/scoped_time_zone.h"
+#include "support/scoped_time_zone.h"
 #include "platform/settings_store.h"
 #include "platform/static_state.h"
 

@@ -15,7 +15,7 @@
 #include "platform/log.h"
 #include "platform/memory_resources.h"
 #include "platform/random.h"
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 #include "platform/static_state.h"
 #include "platform/synth.h"
 #include "stage/changeroom_sound_control.h"

@@ -6,7 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/folder_resources.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "platform/static_state.h"
 #include "platform/ui.h"
 #include "story/chapter_script.h"

@@ -7,7 +7,7 @@
 #include "platform/resources.h"
 #include "platform/static_state.h"
 #include "platform/folder_resources.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 #include "stage/ref_script.h"
 #include "story/json_parser_script.h"
 #include "story/passag_script.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 
 namespace sb::testing {
 
