@@ -2,9 +2,9 @@
 // 5 milliseconds for 1,000 passages.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "story/chapter_template.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The cost of the frame loop itself: one Step over a thousand idle components.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace {
 

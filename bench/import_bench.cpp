@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/json_writer.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "stage/ref_script.h"
 #include "story/json_parser_script.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/play_session.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/vec.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 // character sprite through the camera, and English, Russian and Arabic text on a canvas.
 #pragma once
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace sb {
 

@@ -7,11 +7,11 @@
 
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 
 namespace sb {

@@ -7,12 +7,12 @@
 #include "app/palette.h"
 #include "app/main_scene.h"
 #include "menus/load_scene.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "app/scene_data.h"
 #include "platform/json_reader.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 
 namespace sb {

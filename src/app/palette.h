@@ -2,7 +2,7 @@
 // call to action, gold for gems and stars.
 #pragma once
 
-#include "platform/vec.h"
+#include "platform/core/vec.h"
 
 namespace sb::palette {
 

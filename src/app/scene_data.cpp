@@ -1,6 +1,6 @@
 #include "app/scene_data.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
 
 namespace sb {

@@ -13,9 +13,9 @@
 #include "menus/scroll_rect_snap.h"
 #include "platform/arabic_shaper.h"
 #include "platform/json_reader.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 #include "stage/ref_script.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 
 namespace sb::ui {

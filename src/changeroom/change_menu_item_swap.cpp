@@ -4,8 +4,8 @@
 
 #include "changeroom/game_control.h"
 #include "progress/progress.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 
 namespace sb {
 

@@ -1,7 +1,7 @@
 #include "changeroom/game_control.h"
 
 #include "host/host_bridge.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/sprite.h"
-#include "platform/vec.h"
+#include "platform/core/vec.h"
 #include "stage/eyes_sprites.h"
 #include "stage/set_sprites.h"
 

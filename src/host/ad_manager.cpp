@@ -1,9 +1,9 @@
 #include "host/ad_manager.h"
 
 #include "host/host_bridge.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sb {
 namespace {

@@ -5,10 +5,10 @@
 #include "platform/browser.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 
 namespace sb {

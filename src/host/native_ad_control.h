@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/native_ad_cross_promo.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

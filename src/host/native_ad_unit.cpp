@@ -2,8 +2,8 @@
 
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 
 namespace sb {

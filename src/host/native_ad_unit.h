@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/native_ad_cross_promo.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 
 #include "changeroom/game_control.h"
 #include "host/host_bridge.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 // animated object, and this component forwards it to the change-room controller.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

@@ -3,8 +3,8 @@
 #include "host/host_bridge.h"
 #include "progress/progress.h"
 #include "platform/browser.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 #include "stage/audio_manager.h"
 

@@ -8,11 +8,11 @@
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
 #include "platform/animator.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/settings_store.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "stage/ref_script.h"
 
 namespace sb {

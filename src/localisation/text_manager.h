@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

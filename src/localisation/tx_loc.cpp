@@ -5,8 +5,8 @@
 
 #include "localisation/text_manager.h"
 #include "platform/arabic_shaper.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 #include "story/passag_script.h"
 

@@ -4,9 +4,9 @@
 #include "progress/progress.h"
 #include "platform/animator.h"
 #include "platform/date_time.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 
 namespace sb {

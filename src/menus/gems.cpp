@@ -8,9 +8,9 @@
 #include "menus/panels.h"
 #include "progress/progress.h"
 #include "platform/browser.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 
 namespace sb {

@@ -4,9 +4,9 @@
 
 #include "host/host_bridge.h"
 #include "menus/main_menu_script.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 
 namespace sb {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/date_time.h"
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 #include "platform/time_span.h"
 
 namespace sb {

@@ -3,8 +3,8 @@
 // toward a control point and the counter, lands within about a second and hides.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/vec.h"
+#include "platform/core/component.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 

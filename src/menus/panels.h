@@ -2,8 +2,8 @@
 // and testing a panel that is null is quietly nothing.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 
 namespace sb::panels {
 

@@ -3,7 +3,7 @@
 // from 0.5444681 units on.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

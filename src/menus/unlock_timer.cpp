@@ -5,8 +5,8 @@
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "progress/progress.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 #include "story/chapter_control.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace sb {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/static_state.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 // 2 * orthographicSize world units from bottom to top and aspect() times that across.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

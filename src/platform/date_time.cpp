@@ -5,7 +5,7 @@
 #include <charconv>
 #include <ctime>
 
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 
 namespace sb {
 namespace {

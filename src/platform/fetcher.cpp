@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/log.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/static_state.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 

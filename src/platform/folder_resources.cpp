@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 

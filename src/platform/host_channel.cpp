@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 namespace {

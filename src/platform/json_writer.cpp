@@ -1,6 +1,6 @@
 #include "platform/json_writer.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/unicode.h"
 
 namespace sb {

@@ -1,6 +1,6 @@
 #include "platform/layered_resources.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sb {
 

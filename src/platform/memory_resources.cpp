@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sb {
 

@@ -1,6 +1,6 @@
 #include "platform/memory_settings_store.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sb {
 

@@ -1,8 +1,8 @@
 #include "platform/resources.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/memory_resources.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 namespace {

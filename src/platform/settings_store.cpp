@@ -1,7 +1,7 @@
 #include "platform/settings_store.h"
 
 #include "platform/memory_settings_store.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 namespace {

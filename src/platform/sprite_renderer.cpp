@@ -1,6 +1,6 @@
 #include "platform/sprite_renderer.h"
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace sb {
 

@@ -2,9 +2,9 @@
 // sprite's pixel size divided by pixelsPerUnit, times the object's world scale.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/sprite.h"
-#include "platform/vec.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sb {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
 
 namespace sb {

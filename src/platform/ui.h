@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/sprite.h"
-#include "platform/vec.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 

@@ -6,9 +6,9 @@
 
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/settings_store.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 #include "platform/unicode.h"
 #include "stage/audio_manager.h"

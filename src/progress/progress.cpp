@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/settings_store.h"
 
 namespace sb {

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/json_reader.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "platform/synth.h"
 
 namespace sb {

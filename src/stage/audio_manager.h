@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

@@ -1,6 +1,6 @@
 #include "stage/changeroom_sound_control.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "stage/audio_manager.h"
 
 namespace sb {

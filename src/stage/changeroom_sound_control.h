@@ -2,7 +2,7 @@
 // shown, and the music from before comes back when it is hidden.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sb {
 

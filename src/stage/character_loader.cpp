@@ -6,9 +6,9 @@
 
 #include "platform/animator.h"
 #include "platform/json_reader.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/sprite_renderer.h"
 #include "stage/character_script.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "stage/set_renderers.h"
 #include "stage/set_sprites.h"
 

@@ -1,9 +1,9 @@
 // RefScript: stage items and location changes.
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/sprite_renderer.h"
 #include "platform/unicode.h"
 #include "stage/audio_manager.h"

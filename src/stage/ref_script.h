@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/routine.h"
-#include "platform/vec.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/core/vec.h"
 #include "stage/name_set.h"
 
 namespace sb {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/action_list.h"
+#include "platform/core/action_list.h"
 
 namespace sb {
 

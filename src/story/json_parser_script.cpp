@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "platform/arabic_shaper.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "platform/unicode.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/json_reader.h"
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 #include "stage/name_set.h"
 
 namespace sb {

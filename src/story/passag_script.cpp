@@ -1,6 +1,6 @@
 #include "story/passag_script.h"
 
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/action_list.h"
-#include "platform/component.h"
-#include "platform/routine.h"
+#include "platform/core/action_list.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
 
 namespace sb {
 

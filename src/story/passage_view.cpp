@@ -1,7 +1,7 @@
 #include "story/passage_view.h"
 
 #include "platform/resources.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "stage/ref_script.h"

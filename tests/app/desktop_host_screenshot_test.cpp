@@ -12,8 +12,8 @@
 #include "frontend/sdl/frontend.h"
 #include "host/ad_manager.h"
 #include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/static_state.h"
+#include "platform/core/engine.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 
 using namespace sb;

@@ -6,9 +6,9 @@
 
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/static_state.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 
 using namespace sb;

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "app/story_walk.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/scratch_folder.h"
 #include "platform/settings_store.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "story/chapter_control.h"
 
 using namespace sb;

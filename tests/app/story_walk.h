@@ -9,7 +9,7 @@
 #include "changeroom/game_control.h"
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/story_walk.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/settings_store.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/recording_host_channel.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 using namespace sb;
 using Call = RecordingHostChannel::RecordedCall;

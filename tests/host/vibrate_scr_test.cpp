@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "changeroom/game_control.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/recording_host_channel.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 using namespace sb;
 using Call = RecordingHostChannel::RecordedCall;

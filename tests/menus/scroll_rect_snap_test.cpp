@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "menus/scroll_menu_scaller.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/static_state.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 
 using namespace sb;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/log.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
 #include "platform/recording_browser.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 using sb::Browser;
 

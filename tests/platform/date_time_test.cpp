@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/manual_clock.h"
+#include "platform/core/clock.h"
+#include "platform/core/manual_clock.h"
 #include "support/scoped_time_zone.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "platform/time_span.h"
 
 namespace sb {

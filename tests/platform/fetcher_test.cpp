@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/scratch_folder.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace fs = std::filesystem;
 using sb::Fetcher;

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/recording_host_channel.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 using sb::HostCallback;
 using sb::HostChannel;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/json_reader.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 using sb::JsonDocument;
 using sb::JsonWriter;

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "platform/folder_resources.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/memory_resources.h"
 #include "support/scratch_folder.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace fs = std::filesystem;
 using sb::FolderResources;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/memory_settings_store.h"
 #include "support/scoped_env.h"
 #include "platform/sqlite_settings_store.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "support/scratch_folder.h"
 
 namespace sb {

@@ -11,9 +11,9 @@
 #include <random>
 #include <sstream>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/memory_resources.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace fs = std::filesystem;
 using namespace sb;

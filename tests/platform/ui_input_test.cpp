@@ -4,7 +4,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/ui.h"
 
 using namespace sb;

@@ -3,8 +3,8 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/ui.h"
 #include "platform/settings_store.h"
 #include "story/chapter_control.h"

@@ -1,10 +1,10 @@
 // A passage node while it plays: typing, taps, the top fifth, blocking panels, branches.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/folder_resources.h"
 #include "platform/memory_settings_store.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/date_time.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/memory_settings_store.h"
 #include "support/scoped_time_zone.h"
 #include "platform/settings_store.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/stage_scene.h"
 #include "platform/arabic_shaper.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/folder_resources.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "stage/ref_script.h"
 
 using namespace sb;

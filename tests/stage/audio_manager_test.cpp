@@ -10,13 +10,13 @@
 #include <set>
 
 #include "frontend/sdl/mixer_backend.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/folder_resources.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/memory_resources.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 #include "support/scoped_env.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "platform/synth.h"
 #include "stage/changeroom_sound_control.h"
 #include "stage/location_table.h"

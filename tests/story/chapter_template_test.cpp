@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/folder_resources.h"
 #include "support/scratch_folder.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "platform/ui.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"

@@ -1,11 +1,11 @@
 // The importer: document location, root names, name replacement and the timed imports.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 #include "platform/folder_resources.h"
 #include "support/scratch_folder.h"
 #include "stage/ref_script.h"

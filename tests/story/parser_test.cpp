@@ -1,10 +1,10 @@
 // The story document parser: speaker, emotion, body, links, tags and the start passage.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/json_writer.h"
-#include "platform/log.h"
-#include "platform/static_state.h"
+#include "platform/core/log.h"
+#include "platform/core/static_state.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "frontend/sdl/scene_renderer.h"
-#include "platform/application.h"
-#include "platform/log.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
 
 namespace sb::sdl {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace sb::sdl {
 

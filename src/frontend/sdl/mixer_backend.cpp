@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/synth.h"
 

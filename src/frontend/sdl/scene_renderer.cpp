@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/camera.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/ui.h"
 
 namespace sb::sdl {

@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/routine.h"
-#include "platform/vec.h"
+#include "platform/core/routine.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 

@@ -1,8 +1,8 @@
-#include "platform/component.h"
+#include "platform/core/component.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 
 namespace sb {
 

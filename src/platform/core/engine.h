@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/routine.h"
-#include "platform/scene_object.h"
+#include "platform/core/input.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
 
 namespace sb {
 

@@ -1,7 +1,7 @@
-#include "platform/action_list.h"
+#include "platform/core/action_list.h"
 
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 
 namespace sb {
 

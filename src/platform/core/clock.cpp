@@ -1,8 +1,8 @@
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 
 #include <chrono>
 
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 namespace {

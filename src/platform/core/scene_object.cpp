@@ -1,9 +1,9 @@
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace sb {
 namespace {

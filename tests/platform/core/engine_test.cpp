@@ -1,10 +1,10 @@
 // The frame loop: lifecycle order, delayed calls, routines, removal and scene loading.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/host_channel.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 using namespace sb;
 

@@ -1,6 +1,6 @@
-#include "platform/application.h"
+#include "platform/core/application.h"
 
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
 namespace {

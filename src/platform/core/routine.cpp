@@ -1,6 +1,6 @@
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "platform/static_state.h"
+#include "platform/core/static_state.h"
 
 #include <vector>
 

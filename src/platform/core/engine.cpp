@@ -1,4 +1,4 @@
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,7 +6,7 @@
 
 #include "platform/fetcher.h"
 #include "platform/host_channel.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform/ui.h"
 
 namespace sb {

@@ -2,7 +2,7 @@
 // moments can be checked at exact instants. Install it with Clock::Install.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "platform/date_time.h"
 #include "platform/time_span.h"
 

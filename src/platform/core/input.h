@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/vec.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 

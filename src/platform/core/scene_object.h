@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/vec.h"
+#include "platform/core/component.h"
+#include "platform/core/vec.h"
 
 namespace sb {
 
