@@ -1,10 +1,10 @@
 #include "app/demo_scene.h"
 
 #include "platform/arabic_shaper.h"
-#include "platform/camera.h"
+#include "platform/ui/camera.h"
 #include "platform/resources.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
+#include "platform/ui/sprite_renderer.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 

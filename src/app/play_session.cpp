@@ -28,7 +28,7 @@
 #include "platform/settings_store.h"
 #include "platform/sqlite_settings_store.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "platform/unicode.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"

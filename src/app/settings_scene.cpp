@@ -16,7 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "stage/ref_script.h"
 
 namespace sb {

@@ -1,14 +1,14 @@
 #include "app/stage_scene.h"
 
 #include "menus/main_menu_script.h"
-#include "platform/animator.h"
-#include "platform/camera.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
+#include "platform/ui/sprite_renderer.h"
+#include "platform/ui/ui.h"
 #include "stage/character_loader.h"
 #include "stage/ref_script.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb::ui {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 #include "platform/core/vec.h"
 #include "stage/eyes_sprites.h"
 #include "stage/set_sprites.h"

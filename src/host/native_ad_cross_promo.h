@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

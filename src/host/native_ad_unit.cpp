@@ -4,7 +4,7 @@
 #include "host/native_ad_control.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 

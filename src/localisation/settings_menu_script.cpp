@@ -5,7 +5,7 @@
 #include "platform/browser.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "stage/audio_manager.h"
 
 namespace sb {

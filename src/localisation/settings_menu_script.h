@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

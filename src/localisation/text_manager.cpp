@@ -7,7 +7,7 @@
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"

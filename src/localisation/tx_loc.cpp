@@ -7,7 +7,7 @@
 #include "platform/arabic_shaper.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "story/passag_script.h"
 
 namespace sb {

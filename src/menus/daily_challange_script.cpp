@@ -2,12 +2,12 @@
 
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/date_time.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 

@@ -3,7 +3,7 @@
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
 #include "menus/panels.h"
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"

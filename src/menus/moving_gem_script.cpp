@@ -5,7 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 

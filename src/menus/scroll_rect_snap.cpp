@@ -9,7 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 

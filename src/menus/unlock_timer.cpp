@@ -7,7 +7,7 @@
 #include "progress/progress.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "story/chapter_control.h"
 
 namespace sb {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

@@ -9,7 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "platform/unicode.h"
 #include "stage/audio_manager.h"
 #include "stage/character_script.h"

@@ -4,12 +4,12 @@
 #include <map>
 #include <vector>
 
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 #include "stage/character_script.h"
 
 namespace sb {

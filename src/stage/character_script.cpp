@@ -1,6 +1,6 @@
 #include "stage/character_script.h"
 
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/core/scene_object.h"
 #include "stage/ref_script.h"
 

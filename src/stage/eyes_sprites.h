@@ -2,7 +2,7 @@
 // the left and the right eye. Copied by value.
 #pragma once
 
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

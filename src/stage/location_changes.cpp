@@ -4,7 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 #include "platform/unicode.h"
 #include "stage/audio_manager.h"
 #include "stage/location_table.h"

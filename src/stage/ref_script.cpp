@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "platform/camera.h"
+#include "platform/ui/camera.h"
 #include "platform/arabic_shaper.h"
 #include "platform/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 #include "platform/core/static_state.h"
 #include "platform/unicode.h"
 #include "stage/character_script.h"

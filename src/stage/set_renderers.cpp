@@ -1,6 +1,6 @@
 #include "stage/set_renderers.h"
 
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 
 namespace sb {
 

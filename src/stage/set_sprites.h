@@ -2,7 +2,7 @@
 // Copied by value; an empty picture dresses its renderer in nothing.
 #pragma once
 
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

@@ -8,7 +8,7 @@
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"

@@ -8,7 +8,7 @@
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "platform/unicode.h"
 #include "stage/location_table.h"
 #include "story/chapter_script.h"

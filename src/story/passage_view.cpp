@@ -2,7 +2,7 @@
 
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
 

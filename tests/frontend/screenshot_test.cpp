@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "frontend/sdl/frontend.h"
-#include "platform/camera.h"
-#include "platform/ui.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/ui.h"
 
 using namespace sb;
 

@@ -18,7 +18,7 @@
 #include "platform/resources.h"
 #include "support/scratch_folder.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 using namespace sb;
 

@@ -11,7 +11,7 @@
 #include "platform/arabic_shaper.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
 

@@ -20,7 +20,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/settings_store.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "stage/ref_script.h"
 #include "story/passag_script.h"
 

@@ -7,7 +7,7 @@
 #include "menus/main_menu_script.h"
 #include "menus/main_scene_fixture.h"
 #include "progress/progress.h"
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 
 namespace sb::testing {
 namespace {

@@ -28,7 +28,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/settings_store.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "story/chapter_control.h"
 
 namespace sb::testing {

@@ -5,7 +5,7 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "platform/settings_store.h"
 #include "story/chapter_control.h"
 

@@ -5,7 +5,7 @@
 #include "platform/folder_resources.h"
 #include "platform/memory_settings_store.h"
 #include "platform/core/static_state.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"

@@ -1,7 +1,7 @@
 // The two stage slots, the cast, the aspect rule and the camera glide.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
+#include "platform/ui/camera.h"
 #include "stage/stage_fixture.h"
 
 using namespace sb;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/folder_resources.h"
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 #include "stage/stage_fixture.h"
 
 using namespace sb;

@@ -1,7 +1,7 @@
 // A character's talking and idle states, and its costumes.
 #include <gtest/gtest.h>
 
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "stage/stage_fixture.h"
 
 using namespace sb;

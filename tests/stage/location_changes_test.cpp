@@ -3,7 +3,7 @@
 
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "stage/audio_manager.h"
 #include "stage/stage_fixture.h"
 #include "story/chapter_control.h"

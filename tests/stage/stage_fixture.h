@@ -17,7 +17,7 @@
 #include "platform/recording_host_channel.h"
 #include "platform/resources.h"
 #include "platform/settings_store.h"
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 #include "platform/core/static_state.h"
 #include "stage/character_script.h"
 #include "stage/location_table.h"

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/camera.h"
+#include "platform/ui/camera.h"
 #include "platform/core/log.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
+#include "platform/ui/sprite_renderer.h"
+#include "platform/ui/ui.h"
 
 namespace sb::sdl {
 namespace {

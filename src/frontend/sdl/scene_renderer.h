@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb::sdl {
 

@@ -7,7 +7,7 @@
 #include "platform/fetcher.h"
 #include "platform/host_channel.h"
 #include "platform/core/log.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 
 #include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
+#include "platform/ui/sprite_renderer.h"
+#include "platform/ui/ui.h"
 
 namespace sb {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 #include "platform/core/vec.h"
 
 namespace sb {

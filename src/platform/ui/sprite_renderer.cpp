@@ -1,4 +1,4 @@
-#include "platform/sprite_renderer.h"
+#include "platform/ui/sprite_renderer.h"
 
 #include "platform/core/scene_object.h"
 

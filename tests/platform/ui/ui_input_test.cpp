@@ -1,11 +1,11 @@
 // Pointer input reaching controls, and the user-interface elements' own behaviour.
 #include <gtest/gtest.h>
 
-#include "platform/animator.h"
+#include "platform/ui/animator.h"
 #include "platform/audio.h"
-#include "platform/camera.h"
+#include "platform/ui/camera.h"
 #include "platform/core/engine.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 using namespace sb;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 #include "platform/core/vec.h"
 
 namespace sb {
