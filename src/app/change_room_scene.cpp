@@ -8,7 +8,7 @@
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
 #include "app/scene_data.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"

@@ -1,6 +1,6 @@
 #include "app/demo_scene.h"
 
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/ui/camera.h"
 #include "platform/resources.h"
 #include "platform/ui/sprite_renderer.h"

@@ -9,7 +9,7 @@
 #include "menus/load_scene.h"
 #include "platform/core/engine.h"
 #include "app/scene_data.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"

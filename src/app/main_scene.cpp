@@ -21,7 +21,7 @@
 #include "platform/ui/animator.h"
 #include "platform/core/engine.h"
 #include "app/scene_data.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 
 namespace sb {
 

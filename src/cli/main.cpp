@@ -11,7 +11,7 @@
 
 #include "app/demo_scene.h"
 #include "app/play_session.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include <fstream>
 #include "app/stage_scene.h"
 #include "cli/content_root.h"
@@ -24,7 +24,7 @@
 #include "platform/layered_resources.h"
 #include "platform/core/log.h"
 #include "platform/core/static_state.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"
 

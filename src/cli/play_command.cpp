@@ -10,7 +10,7 @@
 #include "frontend/sdl/mixer_backend.h"
 #include "platform/resources.h"
 #include "platform/sqlite_settings_store.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "menus/main_menu_script.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "localisation/text_manager.h"
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"

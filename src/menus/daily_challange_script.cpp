@@ -3,7 +3,7 @@
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
 #include "platform/ui/animator.h"
-#include "platform/date_time.h"
+#include "platform/text/date_time.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/date_time.h"
+#include "platform/text/date_time.h"
 #include "platform/core/routine.h"
-#include "platform/time_span.h"
+#include "platform/text/time_span.h"
 
 namespace sb {
 

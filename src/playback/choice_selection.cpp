@@ -10,7 +10,7 @@
 #include "platform/settings_store.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/date_time.h"
+#include "platform/text/date_time.h"
 
 namespace sb {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/core/engine.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/resources.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/animator.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"

@@ -5,7 +5,7 @@
 #include "platform/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/sprite_renderer.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "stage/audio_manager.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"

@@ -3,14 +3,14 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
 #include "platform/fetcher.h"
 #include "platform/files.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"

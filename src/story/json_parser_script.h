@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/routine.h"
 #include "stage/name_set.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/json_writer.h"
-#include "platform/unicode.h"
+#include "platform/text/json_writer.h"
+#include "platform/text/unicode.h"
 
 namespace sb {
 namespace {

@@ -8,7 +8,7 @@
 #include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"

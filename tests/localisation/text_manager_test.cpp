@@ -9,7 +9,7 @@
 
 #include "localisation/tx_loc.h"
 #include "progress/progress.h"
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
 #include "platform/folder_resources.h"
 #include "platform/host_channel.h"

@@ -12,7 +12,7 @@
 #include "progress/progress.h"
 #include "platform/browser.h"
 #include "platform/core/clock.h"
-#include "platform/date_time.h"
+#include "platform/text/date_time.h"
 #include "platform/core/engine.h"
 #include "platform/files.h"
 #include "platform/folder_resources.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/date_time.h"
+#include "platform/text/date_time.h"
 #include "platform/core/log.h"
 #include "platform/memory_settings_store.h"
 #include "support/scoped_time_zone.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/stage_scene.h"
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
 #include "platform/folder_resources.h"
 #include "platform/core/static_state.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/json_writer.h"
+#include "platform/text/json_writer.h"
 #include "platform/core/log.h"
 #include "platform/core/static_state.h"
 #include "stage/ref_script.h"

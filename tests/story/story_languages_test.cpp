@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "platform/files.h"
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "story/story_formats.h"
 
 using namespace sb;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/core/clock.h"
-#include "platform/date_time.h"
-#include "platform/time_span.h"
+#include "platform/text/date_time.h"
+#include "platform/text/time_span.h"
 
 namespace sb {
 

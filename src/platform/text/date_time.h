@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/time_span.h"
+#include "platform/text/time_span.h"
 
 namespace sb {
 

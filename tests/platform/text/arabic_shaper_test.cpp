@@ -1,10 +1,10 @@
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 using sb::ArabicFixer;
 using sb::Unicode;

@@ -1,8 +1,8 @@
-#include "platform/json_writer.h"
+#include "platform/text/json_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/json_reader.h"
+#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 
 using sb::JsonDocument;

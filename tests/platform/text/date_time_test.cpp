@@ -1,4 +1,4 @@
-#include "platform/date_time.h"
+#include "platform/text/date_time.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/core/manual_clock.h"
 #include "support/scoped_time_zone.h"
 #include "platform/core/static_state.h"
-#include "platform/time_span.h"
+#include "platform/text/time_span.h"
 
 namespace sb {
 namespace {

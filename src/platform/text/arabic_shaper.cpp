@@ -1,10 +1,10 @@
-#include "platform/arabic_shaper.h"
+#include "platform/text/arabic_shaper.h"
 
 #include <fribidi.h>
 
 #include <vector>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace sb {
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/json_writer.h"
+#include "platform/text/json_writer.h"
 
 #include "platform/core/log.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace sb {
 namespace {
