@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/sqlite_settings_store.h"
+#include "platform/storage/sqlite_settings_store.h"
 
 namespace {
 

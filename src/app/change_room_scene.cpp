@@ -10,7 +10,7 @@
 #include "app/scene_data.h"
 #include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"

@@ -2,7 +2,7 @@
 
 #include "platform/text/arabic_shaper.h"
 #include "platform/ui/camera.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 

@@ -11,7 +11,7 @@
 #include "app/scene_data.h"
 #include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 

@@ -1,7 +1,7 @@
 #include "app/scene_data.h"
 
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 namespace sb {
 

@@ -14,7 +14,7 @@
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 #include "stage/ref_script.h"

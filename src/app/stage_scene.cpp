@@ -5,7 +5,7 @@
 #include "platform/ui/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"

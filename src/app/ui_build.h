@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 

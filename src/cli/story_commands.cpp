@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "story/json_parser_script.h"
 #include "story/story_import.h"
 

@@ -9,9 +9,9 @@
 #include "progress/progress.h"
 #include "platform/ui/animator.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "platform/core/static_state.h"
 #include "stage/ref_script.h"
 

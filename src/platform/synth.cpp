@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 namespace sb {
 namespace {

@@ -7,7 +7,7 @@
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
 #include "platform/core/log.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 #include "platform/text/unicode.h"

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/core/log.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 
 namespace sb {
 namespace {

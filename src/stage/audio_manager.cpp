@@ -7,7 +7,7 @@
 #include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
 #include "platform/synth.h"

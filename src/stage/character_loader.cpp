@@ -7,7 +7,7 @@
 #include "platform/ui/animator.h"
 #include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/sprite_renderer.h"
 #include "stage/character_script.h"

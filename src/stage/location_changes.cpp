@@ -2,7 +2,7 @@
 #include "menus/main_menu_script.h"
 #include "progress/progress.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/text/unicode.h"

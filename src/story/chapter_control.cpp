@@ -5,7 +5,7 @@
 #include "progress/progress.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
 #include "platform/ui/ui.h"

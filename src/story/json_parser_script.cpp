@@ -5,8 +5,8 @@
 
 #include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
-#include "platform/fetcher.h"
-#include "platform/files.h"
+#include "platform/storage/fetcher.h"
+#include "platform/storage/files.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"

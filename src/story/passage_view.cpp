@@ -1,6 +1,6 @@
 #include "story/passage_view.h"
 
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_template.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/core/engine.h"
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/storage/files.h"
+#include "platform/storage/resources.h"
 #include "stage/ref_script.h"
 #include "story/json_parser_script.h"
 

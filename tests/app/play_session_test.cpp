@@ -10,7 +10,7 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "support/scratch_folder.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "platform/core/static_state.h"
 #include "story/chapter_control.h"
 

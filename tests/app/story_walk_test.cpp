@@ -6,7 +6,7 @@
 
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
-#include "platform/memory_resources.h"
+#include "platform/storage/memory_resources.h"
 #include "platform/core/static_state.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "story/chapter_control.h"
 
 using namespace sb;

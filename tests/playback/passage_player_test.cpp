@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/folder_resources.h"
-#include "platform/memory_settings_store.h"
+#include "platform/storage/folder_resources.h"
+#include "platform/storage/memory_settings_store.h"
 #include "platform/core/static_state.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_script.h"

@@ -8,9 +8,9 @@
 
 #include "platform/text/date_time.h"
 #include "platform/core/log.h"
-#include "platform/memory_settings_store.h"
+#include "platform/storage/memory_settings_store.h"
 #include "support/scoped_time_zone.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "platform/core/static_state.h"
 
 namespace sb {

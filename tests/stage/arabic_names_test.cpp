@@ -5,7 +5,7 @@
 #include "app/stage_scene.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
-#include "platform/folder_resources.h"
+#include "platform/storage/folder_resources.h"
 #include "platform/core/static_state.h"
 #include "stage/ref_script.h"
 

@@ -11,9 +11,9 @@
 
 #include "frontend/sdl/mixer_backend.h"
 #include "platform/core/engine.h"
-#include "platform/folder_resources.h"
+#include "platform/storage/folder_resources.h"
 #include "platform/core/log.h"
-#include "platform/memory_resources.h"
+#include "platform/storage/memory_resources.h"
 #include "platform/core/random.h"
 #include "support/scoped_env.h"
 #include "platform/core/static_state.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/core/engine.h"
-#include "platform/folder_resources.h"
+#include "platform/storage/folder_resources.h"
 #include "support/scratch_folder.h"
 #include "platform/core/static_state.h"
 #include "platform/ui/ui.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <regex>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "platform/text/json_reader.h"
 #include "story/story_formats.h"
 

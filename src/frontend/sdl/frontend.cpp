@@ -10,7 +10,7 @@
 #include "frontend/sdl/scene_renderer.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 namespace sb::sdl {
 

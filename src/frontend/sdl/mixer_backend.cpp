@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 #include "platform/synth.h"
 
 namespace sb::sdl {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <limits>
 
-#include "platform/fetcher.h"
+#include "platform/storage/fetcher.h"
 #include "platform/host_channel.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"

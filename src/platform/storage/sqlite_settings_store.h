@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/settings_cache.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_cache.h"
+#include "platform/storage/settings_store.h"
 
 namespace sb {
 

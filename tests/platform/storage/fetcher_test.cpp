@@ -1,11 +1,11 @@
-#include "platform/fetcher.h"
+#include "platform/storage/fetcher.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "platform/core/log.h"
 #include "support/scratch_folder.h"
 #include "platform/core/static_state.h"

@@ -1,6 +1,6 @@
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 
-#include "platform/memory_settings_store.h"
+#include "platform/storage/memory_settings_store.h"
 #include "platform/core/static_state.h"
 
 namespace sb {

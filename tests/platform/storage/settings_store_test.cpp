@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/memory_settings_store.h"
+#include "platform/storage/memory_settings_store.h"
 #include "support/scoped_env.h"
-#include "platform/sqlite_settings_store.h"
+#include "platform/storage/sqlite_settings_store.h"
 #include "platform/core/static_state.h"
 #include "support/scratch_folder.h"
 

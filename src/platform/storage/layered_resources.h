@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "platform/sqlite_settings_store.h"
+#include "platform/storage/sqlite_settings_store.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "platform/memory_settings_store.h"
+#include "platform/storage/memory_settings_store.h"
 
 #include "platform/core/log.h"
 

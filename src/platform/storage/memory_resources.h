@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "platform/folder_resources.h"
+#include "platform/storage/folder_resources.h"
 
 #include <cstdlib>
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 #include "platform/core/log.h"
-#include "platform/memory_resources.h"
+#include "platform/storage/memory_resources.h"
 #include "platform/core/static_state.h"
 
 namespace sb {

@@ -1,4 +1,4 @@
-#include "platform/resources.h"
+#include "platform/storage/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/folder_resources.h"
+#include "platform/storage/folder_resources.h"
 #include "platform/core/log.h"
-#include "platform/memory_resources.h"
+#include "platform/storage/memory_resources.h"
 #include "support/scratch_folder.h"
 #include "platform/core/static_state.h"
 

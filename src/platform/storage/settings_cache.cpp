@@ -1,4 +1,4 @@
-#include "platform/settings_cache.h"
+#include "platform/storage/settings_cache.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/fetcher.h"
+#include "platform/storage/fetcher.h"
 
 #include <SDL_image.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "platform/core/log.h"
 #include "platform/core/static_state.h"
 

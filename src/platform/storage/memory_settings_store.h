@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/settings_cache.h"
-#include "platform/settings_store.h"
+#include "platform/storage/settings_cache.h"
+#include "platform/storage/settings_store.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "platform/memory_resources.h"
+#include "platform/storage/memory_resources.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/layered_resources.h"
+#include "platform/storage/layered_resources.h"
 
 #include "platform/core/log.h"
 
