@@ -13,7 +13,7 @@
 #include "app/loading_scene.h"
 #include "app/main_scene.h"
 #include "menus/main_menu_script.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/core/clock.h"
 #include "platform/text/date_time.h"
 #include "platform/core/engine.h"

@@ -10,7 +10,7 @@
 #include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
-#include "platform/synth.h"
+#include "platform/audio/synth.h"
 
 namespace sb {
 

@@ -17,7 +17,7 @@
 #include "platform/core/random.h"
 #include "support/scoped_env.h"
 #include "platform/core/static_state.h"
-#include "platform/synth.h"
+#include "platform/audio/synth.h"
 #include "stage/changeroom_sound_control.h"
 #include "stage/location_table.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/resources.h"
-#include "platform/synth.h"
+#include "platform/audio/synth.h"
 
 namespace sb::sdl {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 struct Mix_Chunk;
 

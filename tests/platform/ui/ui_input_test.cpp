@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/animator.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/ui/camera.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"

@@ -1,5 +1,5 @@
 // The synthesiser: lengths, levels, loops that join, pitch, and scores that cannot be read.
-#include "platform/synth.h"
+#include "platform/audio/synth.h"
 
 #include <gtest/gtest.h>
 
