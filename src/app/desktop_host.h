@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 
 namespace sb {
 

@@ -19,7 +19,7 @@
 #include "platform/core/engine.h"
 #include "platform/storage/files.h"
 #include "platform/storage/folder_resources.h"
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 #include "platform/storage/layered_resources.h"
 #include "platform/core/log.h"
 #include "platform/core/manual_clock.h"

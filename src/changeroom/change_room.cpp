@@ -7,7 +7,7 @@
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
 #include "progress/progress.h"
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/sprite_renderer.h"

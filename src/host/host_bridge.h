@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 
 namespace sb {
 

@@ -2,7 +2,7 @@
 
 #include "host/host_bridge.h"
 #include "host/native_ad_unit.h"
-#include "platform/browser.h"
+#include "platform/services/browser.h"
 #include "platform/storage/fetcher.h"
 #include "platform/storage/files.h"
 #include "platform/core/log.h"

@@ -2,7 +2,7 @@
 
 #include "host/host_bridge.h"
 #include "progress/progress.h"
-#include "platform/browser.h"
+#include "platform/services/browser.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"

@@ -7,7 +7,7 @@
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "progress/progress.h"
-#include "platform/browser.h"
+#include "platform/services/browser.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"

@@ -8,7 +8,7 @@
 #include "host/host_bridge.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/recording_host_channel.h"
+#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
 
 using namespace sb;

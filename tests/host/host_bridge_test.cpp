@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/core/log.h"
-#include "platform/recording_host_channel.h"
+#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
 
 using namespace sb;

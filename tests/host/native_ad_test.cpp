@@ -14,7 +14,7 @@
 #include "platform/storage/folder_resources.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/recording_host_channel.h"
+#include "platform/services/recording_host_channel.h"
 #include "platform/storage/resources.h"
 #include "support/scratch_folder.h"
 #include "platform/core/static_state.h"

@@ -6,7 +6,7 @@
 #include "changeroom/game_control.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/recording_host_channel.h"
+#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
 
 using namespace sb;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/storage/fetcher.h"
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
 

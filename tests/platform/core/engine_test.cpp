@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 #include "platform/core/log.h"
 
 using namespace sb;

@@ -1,4 +1,4 @@
-#include "platform/browser.h"
+#include "platform/services/browser.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

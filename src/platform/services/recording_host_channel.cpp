@@ -1,4 +1,4 @@
-#include "platform/recording_host_channel.h"
+#include "platform/services/recording_host_channel.h"
 
 namespace sb {
 

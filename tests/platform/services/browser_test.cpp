@@ -1,10 +1,10 @@
-#include "platform/browser.h"
+#include "platform/services/browser.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/core/application.h"
 #include "platform/core/log.h"
-#include "platform/recording_browser.h"
+#include "platform/services/recording_browser.h"
 #include "platform/core/static_state.h"
 
 using sb::Browser;

@@ -1,10 +1,10 @@
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/recording_host_channel.h"
+#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
 
 using sb::HostCallback;

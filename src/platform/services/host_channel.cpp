@@ -1,4 +1,4 @@
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 
 #include <mutex>
 

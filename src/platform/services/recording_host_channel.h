@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_channel.h"
+#include "platform/services/host_channel.h"
 
 namespace sb {
 
