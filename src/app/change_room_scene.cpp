@@ -3,15 +3,15 @@
 #include <functional>
 #include <vector>
 
-#include "app/ui_build.h"
 #include "app/palette.h"
+#include "app/scene_data.h"
+#include "app/ui_build.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
-#include "app/scene_data.h"
-#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/resources.h"
+#include "platform/text/json_reader.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "stage/audio_manager.h"

@@ -1,8 +1,8 @@
 #include "app/demo_scene.h"
 
+#include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/ui/camera.h"
-#include "platform/storage/resources.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 

@@ -8,10 +8,10 @@
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
 #include "platform/core/engine.h"
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/files.h"
+#include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 
 namespace sb {

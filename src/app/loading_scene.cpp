@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ui_build.h"
-#include "app/palette.h"
 #include "app/main_scene.h"
+#include "app/palette.h"
+#include "app/scene_data.h"
+#include "app/ui_build.h"
 #include "menus/load_scene.h"
 #include "platform/core/engine.h"
-#include "app/scene_data.h"
-#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/resources.h"
+#include "platform/text/json_reader.h"
 #include "platform/ui/ui.h"
 
 namespace sb {

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ui_build.h"
 #include "app/palette.h"
+#include "app/ui_build.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
 #include "menus/scroll_rect_snap.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
-#include "platform/core/log.h"
-#include "platform/storage/resources.h"
-#include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
+#include "progress/progress.h"
 #include "stage/ref_script.h"
 
 namespace sb {

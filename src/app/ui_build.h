@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 
 namespace sb::ui {

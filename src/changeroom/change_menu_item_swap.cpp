@@ -3,9 +3,9 @@
 #include <string>
 
 #include "changeroom/game_control.h"
-#include "progress/progress.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "progress/progress.h"
 
 namespace sb {
 

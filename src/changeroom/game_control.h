@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/ui/sprite.h"
 #include "platform/core/vec.h"
+#include "platform/ui/sprite.h"
 #include "stage/eyes_sprites.h"
 #include "stage/set_sprites.h"
 

@@ -8,10 +8,10 @@
 #include "app/play_session.h"
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
+#include "menus/main_menu_script.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
-#include "menus/main_menu_script.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 

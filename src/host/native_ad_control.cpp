@@ -2,13 +2,13 @@
 
 #include "host/host_bridge.h"
 #include "host/native_ad_unit.h"
-#include "platform/services/browser.h"
-#include "platform/storage/fetcher.h"
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/services/browser.h"
+#include "platform/storage/fetcher.h"
+#include "platform/storage/files.h"
 #include "platform/ui/ui.h"
 
 namespace sb {

@@ -1,11 +1,11 @@
 #include "localisation/settings_menu_script.h"
 
 #include "host/host_bridge.h"
-#include "progress/progress.h"
-#include "platform/services/browser.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/services/browser.h"
 #include "platform/ui/ui.h"
+#include "progress/progress.h"
 #include "stage/audio_manager.h"
 
 namespace sb {

@@ -6,13 +6,13 @@
 #include "host/host_bridge.h"
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
-#include "platform/ui/animator.h"
 #include "platform/core/log.h"
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
-#include "platform/storage/settings_store.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/resources.h"
+#include "platform/storage/settings_store.h"
+#include "platform/ui/animator.h"
+#include "progress/progress.h"
 #include "stage/ref_script.h"
 
 namespace sb {

@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "localisation/text_manager.h"
-#include "platform/text/arabic_shaper.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/ui/ui.h"
 #include "story/passag_script.h"
 

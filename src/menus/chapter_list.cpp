@@ -7,11 +7,11 @@
 #include "host/host_bridge.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
-#include "progress/progress.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
+#include "progress/progress.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 

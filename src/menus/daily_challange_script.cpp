@@ -1,13 +1,13 @@
 #include "menus/daily_challange_script.h"
 
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
-#include "platform/ui/animator.h"
-#include "platform/text/date_time.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/text/date_time.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
+#include "progress/progress.h"
 
 namespace sb {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/text/date_time.h"
 #include "platform/core/routine.h"
+#include "platform/text/date_time.h"
 #include "platform/text/time_span.h"
 
 namespace sb {

@@ -4,10 +4,10 @@
 
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
-#include "progress/progress.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
+#include "progress/progress.h"
 #include "story/chapter_control.h"
 
 namespace sb {

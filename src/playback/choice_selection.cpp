@@ -5,12 +5,12 @@
 #include <string>
 
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
 #include "platform/core/log.h"
-#include "platform/storage/settings_store.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui/ui.h"
+#include "platform/storage/settings_store.h"
 #include "platform/text/unicode.h"
+#include "platform/ui/ui.h"
+#include "progress/progress.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"

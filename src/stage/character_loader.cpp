@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
-#include "platform/ui/animator.h"
-#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/resources.h"
+#include "platform/text/json_reader.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/sprite_renderer.h"
 #include "stage/character_script.h"
 

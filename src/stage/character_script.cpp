@@ -1,7 +1,7 @@
 #include "stage/character_script.h"
 
-#include "platform/ui/animator.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/animator.h"
 #include "stage/ref_script.h"
 
 namespace sb {

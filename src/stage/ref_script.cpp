@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "platform/ui/camera.h"
-#include "platform/text/arabic_shaper.h"
-#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/ui/sprite_renderer.h"
 #include "platform/core/static_state.h"
+#include "platform/text/arabic_shaper.h"
+#include "platform/text/json_reader.h"
 #include "platform/text/unicode.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/sprite_renderer.h"
 #include "stage/character_script.h"
 #include "story/passag_script.h"
 

@@ -1,9 +1,9 @@
 #include "story/chapter_script.h"
 
-#include "progress/progress.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "progress/progress.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <set>
 
+#include "platform/core/scene_object.h"
 #include "platform/text/json_reader.h"
 #include "platform/text/json_writer.h"
-#include "platform/core/scene_object.h"
-#include "platform/ui/ui.h"
 #include "platform/text/unicode.h"
+#include "platform/ui/ui.h"
 #include "stage/location_table.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
-#include "platform/storage/fetcher.h"
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/fetcher.h"
+#include "platform/storage/files.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"

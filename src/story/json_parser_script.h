@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/text/json_reader.h"
 #include "platform/core/routine.h"
+#include "platform/text/json_reader.h"
 #include "stage/name_set.h"
 
 namespace sb {

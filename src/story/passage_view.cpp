@@ -1,7 +1,7 @@
 #include "story/passage_view.h"
 
-#include "platform/storage/resources.h"
 #include "platform/core/scene_object.h"
+#include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"

@@ -11,9 +11,9 @@
 #include "app/desktop_host.h"
 #include "frontend/sdl/frontend.h"
 #include "host/ad_manager.h"
-#include "platform/ui/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/static_state.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/ui.h"
 
 using namespace sb;

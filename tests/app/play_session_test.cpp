@@ -9,10 +9,10 @@
 
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
-#include "support/scratch_folder.h"
-#include "platform/storage/settings_store.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/settings_store.h"
 #include "story/chapter_control.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 

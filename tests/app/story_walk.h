@@ -8,8 +8,8 @@
 #include "app/play_session.h"
 #include "changeroom/game_control.h"
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
 #include "platform/core/scene_object.h"
+#include "progress/progress.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 

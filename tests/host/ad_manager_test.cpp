@@ -8,8 +8,8 @@
 #include "host/host_bridge.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_host_channel.h"
 
 using namespace sb;
 using Call = RecordingHostChannel::RecordedCall;

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "platform/core/log.h"
-#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_host_channel.h"
 
 using namespace sb;
 using Call = RecordingHostChannel::RecordedCall;

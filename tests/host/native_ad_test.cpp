@@ -10,15 +10,15 @@
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
 #include "platform/core/engine.h"
-#include "platform/storage/files.h"
-#include "platform/storage/folder_resources.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/services/recording_host_channel.h"
-#include "platform/storage/resources.h"
-#include "support/scratch_folder.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_host_channel.h"
+#include "platform/storage/files.h"
+#include "platform/storage/folder_resources.h"
+#include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 

@@ -6,8 +6,8 @@
 #include "changeroom/game_control.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_host_channel.h"
 
 using namespace sb;
 using Call = RecordingHostChannel::RecordedCall;

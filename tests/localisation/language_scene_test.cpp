@@ -7,11 +7,11 @@
 #include "app/story_walk.h"
 #include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
-#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/ui/ui.h"
+#include "progress/progress.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
 

@@ -6,8 +6,8 @@
 
 #include "menus/main_menu_script.h"
 #include "menus/main_scene_fixture.h"
-#include "progress/progress.h"
 #include "platform/ui/animator.h"
+#include "progress/progress.h"
 
 namespace sb::testing {
 namespace {

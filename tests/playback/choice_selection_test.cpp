@@ -5,8 +5,8 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/ui/ui.h"
 #include "platform/storage/settings_store.h"
+#include "platform/ui/ui.h"
 #include "story/chapter_control.h"
 
 using namespace sb;

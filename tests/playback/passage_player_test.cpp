@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/static_state.h"
 #include "platform/storage/folder_resources.h"
 #include "platform/storage/memory_settings_store.h"
-#include "platform/core/static_state.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/date_time.h"
 #include "platform/core/log.h"
-#include "platform/storage/memory_settings_store.h"
-#include "support/scoped_time_zone.h"
-#include "platform/storage/settings_store.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/memory_settings_store.h"
+#include "platform/storage/settings_store.h"
+#include "platform/text/date_time.h"
+#include "support/scoped_time_zone.h"
 
 namespace sb {
 namespace {

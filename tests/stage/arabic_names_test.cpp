@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/stage_scene.h"
-#include "platform/text/arabic_shaper.h"
 #include "platform/core/engine.h"
-#include "platform/storage/folder_resources.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/folder_resources.h"
+#include "platform/text/arabic_shaper.h"
 #include "stage/ref_script.h"
 
 using namespace sb;

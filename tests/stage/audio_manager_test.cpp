@@ -10,16 +10,16 @@
 #include <set>
 
 #include "frontend/sdl/mixer_backend.h"
-#include "platform/core/engine.h"
-#include "platform/storage/folder_resources.h"
-#include "platform/core/log.h"
-#include "platform/storage/memory_resources.h"
-#include "platform/core/random.h"
-#include "support/scoped_env.h"
-#include "platform/core/static_state.h"
 #include "platform/audio/synth.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/static_state.h"
+#include "platform/storage/folder_resources.h"
+#include "platform/storage/memory_resources.h"
 #include "stage/changeroom_sound_control.h"
 #include "stage/location_table.h"
+#include "support/scoped_env.h"
 
 using namespace sb;
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/animator.h"
 #include "platform/storage/folder_resources.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/sprite_renderer.h"
 #include "stage/stage_fixture.h"
 

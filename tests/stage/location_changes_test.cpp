@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "menus/main_menu_script.h"
-#include "progress/progress.h"
 #include "platform/ui/animator.h"
+#include "progress/progress.h"
 #include "stage/audio_manager.h"
 #include "stage/stage_fixture.h"
 #include "story/chapter_control.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/scratch_folder.h"
 #include "support/command_run.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

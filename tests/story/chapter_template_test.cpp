@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "platform/core/engine.h"
-#include "platform/storage/folder_resources.h"
-#include "support/scratch_folder.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/folder_resources.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
 #include "story/story_import.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
-#include "platform/storage/resources.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/files.h"
 #include "platform/storage/folder_resources.h"
-#include "support/scratch_folder.h"
+#include "platform/storage/resources.h"
 #include "stage/ref_script.h"
 #include "story/json_parser_script.h"
 #include "story/passag_script.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/text/json_writer.h"
 #include "platform/core/log.h"
 #include "platform/core/static_state.h"
+#include "platform/text/json_writer.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"

@@ -11,9 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/audio/synth.h"
 #include "platform/core/log.h"
 #include "platform/storage/resources.h"
-#include "platform/audio/synth.h"
 
 namespace sb::sdl {
 namespace {

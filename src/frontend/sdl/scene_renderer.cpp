@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/ui/camera.h"
 #include "platform/core/log.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 

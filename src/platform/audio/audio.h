@@ -1,3 +1,6 @@
+// platform/audio: what is heard. Audio sources and their backends, and the synthesiser that
+// renders the game's sound scores (score reading, voices and effects).
+//
 // Audio sources and the backend that makes them heard. A source plays one clip (looping
 // or not) and any number of one-shots over it; muting silences all of them. The backend
 // is an interface: a silent one for tests and headless runs (it only keeps time), and

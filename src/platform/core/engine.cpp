@@ -4,9 +4,9 @@
 #include <exception>
 #include <limits>
 
-#include "platform/storage/fetcher.h"
-#include "platform/services/host_channel.h"
 #include "platform/core/log.h"
+#include "platform/services/host_channel.h"
+#include "platform/storage/fetcher.h"
 #include "platform/ui/ui.h"
 
 namespace sb {

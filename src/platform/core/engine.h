@@ -1,3 +1,6 @@
+// platform/core: how a frame runs. Scene objects, components, routines, delayed calls,
+// action lists, class-level state reset, clock, random, log, input, vectors, application.
+//
 // The frame loop and the services it owns: scenes, time, delayed calls, routines, input
 // delivery and deferred removal. One Engine per process (tests make a fresh one each);
 // it is reached through Engine::Current().

@@ -1,3 +1,6 @@
+// platform/services: the outside world. The system browser and the host channel, each with
+// the recording double tests use.
+//
 // The raw channel to the phone's host application: the game calls host methods by name
 // with text arguments, and the host calls game operations back by object and operation
 // name with one text. Without a host (the desktop, unless one is installed) Current()

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/files.h"
 
 namespace fs = std::filesystem;
 

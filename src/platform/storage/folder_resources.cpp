@@ -13,8 +13,8 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
+#include "platform/storage/files.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "platform/storage/resources.h"
 
 #include "platform/core/log.h"
-#include "platform/storage/memory_resources.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/memory_resources.h"
 
 namespace sb {
 namespace {

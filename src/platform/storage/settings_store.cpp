@@ -1,7 +1,7 @@
 #include "platform/storage/settings_store.h"
 
-#include "platform/storage/memory_settings_store.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/memory_settings_store.h"
 
 namespace sb {
 namespace {

@@ -1,3 +1,6 @@
+// platform/storage: where things are kept and found. Settings stores (SQLite, memory, the
+// write-back cache), files, resources (folder, layered, memory) and the file fetcher.
+//
 // The engine's key-value settings store, where all of the player's progress lives: one flat
 // namespace of case-sensitive keys, each holding a 32-bit integer or a string (writing the
 // other type replaces it). Writes are visible at once; Flush makes them durable.

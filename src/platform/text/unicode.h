@@ -1,3 +1,6 @@
+// platform/text: text and data. Unicode helpers, the Arabic shaper, date-time with its
+// 64-bit encoding, and the JSON reader and writer.
+//
 // Unicode text helpers over UTF-8 strings: code points, lengths and positions counted in
 // code points, upper-casing and white-space trimming. The story parser counts characters
 // with these, never bytes.

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/ui/sprite.h"
 #include "platform/core/vec.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

@@ -1,3 +1,6 @@
+// platform/ui: what is drawn and touched. UI elements (canvas, text, image, button, scroll
+// view), the camera, sprites and their renderer, and the animator.
+//
 // User-interface elements. A Canvas marks the root of a screen-space tree: its object is
 // placed at the screen centre with the screen's size, and every element below it is a
 // rectangle centred on its world position, in screen pixels from the bottom left.
@@ -10,8 +13,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/ui/sprite.h"
 #include "platform/core/vec.h"
+#include "platform/ui/sprite.h"
 
 namespace sb {
 

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "platform/core/log.h"
-#include "platform/storage/memory_resources.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/memory_resources.h"
 
 namespace fs = std::filesystem;
 using namespace sb;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/host_channel.h"
 #include "platform/core/log.h"
+#include "platform/services/host_channel.h"
 
 using namespace sb;
 

@@ -4,8 +4,8 @@
 
 #include "platform/core/application.h"
 #include "platform/core/log.h"
-#include "platform/services/recording_browser.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_browser.h"
 
 using sb::Browser;
 

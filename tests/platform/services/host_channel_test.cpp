@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/services/recording_host_channel.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_host_channel.h"
 
 using sb::HostCallback;
 using sb::HostChannel;

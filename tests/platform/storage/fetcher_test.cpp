@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/storage/files.h"
 #include "platform/core/log.h"
-#include "support/scratch_folder.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/files.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using sb::Fetcher;
@@ -17,7 +17,7 @@ using sb::LogCapture;
 
 namespace {
 
-const fs::path kContent = fs::path(STAGEBOOK_TEST_DIR) / "platform/fixtures/content";
+const fs::path kContent = fs::path(STAGEBOOK_TEST_DIR) / "platform/storage/fixtures/content";
 
 class FetcherTest : public ::testing::Test {
   protected:

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "platform/storage/folder_resources.h"
 #include "platform/core/log.h"
+#include "platform/core/static_state.h"
+#include "platform/storage/folder_resources.h"
 #include "platform/storage/memory_resources.h"
 #include "support/scratch_folder.h"
-#include "platform/core/static_state.h"
 
 namespace fs = std::filesystem;
 using sb::FolderResources;
@@ -20,7 +20,7 @@ using sb::Resources;
 
 namespace {
 
-const fs::path kContent = fs::path(STAGEBOOK_TEST_DIR) / "platform/fixtures/content";
+const fs::path kContent = fs::path(STAGEBOOK_TEST_DIR) / "platform/storage/fixtures/content";
 
 const char* const kOutsidePaths[] = {
     "../secret", "BGS/../../secret", "BGS/../BGS/BOSTON", "..", "/etc/passwd", "BGS\\BOSTON",

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/storage/memory_settings_store.h"
-#include "support/scoped_env.h"
-#include "platform/storage/sqlite_settings_store.h"
 #include "platform/core/static_state.h"
+#include "platform/storage/memory_settings_store.h"
+#include "platform/storage/sqlite_settings_store.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace sb {

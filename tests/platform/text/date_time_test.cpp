@@ -9,9 +9,9 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/manual_clock.h"
-#include "support/scoped_time_zone.h"
 #include "platform/core/static_state.h"
 #include "platform/text/time_span.h"
+#include "support/scoped_time_zone.h"
 
 namespace sb {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text/json_reader.h"
 #include "platform/core/log.h"
+#include "platform/text/json_reader.h"
 
 using sb::JsonDocument;
 using sb::JsonWriter;

@@ -1,10 +1,10 @@
 // Pointer input reaching controls, and the user-interface elements' own behaviour.
 #include <gtest/gtest.h>
 
-#include "platform/ui/animator.h"
 #include "platform/audio/audio.h"
-#include "platform/ui/camera.h"
 #include "platform/core/engine.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/ui.h"
 
 using namespace sb;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/core/engine.h"
-#include "platform/text/json_writer.h"
 #include "platform/core/static_state.h"
+#include "platform/text/json_writer.h"
 #include "stage/ref_script.h"
 #include "story/json_parser_script.h"
 
