@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 #include "platform/storage/files.h"
 
@@ -23,14 +22,13 @@ StoryFile::StoryFile(const std::string& file) : file_(file) {
         return;
     }
     // mkdtemp makes the folder for this run alone, so nobody can slip another in its place.
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "stagebook-story-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) {
-        error_ = "cannot make a folder for " + file + " under " + pattern;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "stagebook-story-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error_ = "cannot make a folder for " + file + " in " + pattern;
         return;
     }
-    dir_ = name.data();
+    dir_ = pattern;
     const std::filesystem::path copy = std::filesystem::path(dir_) / "en" / "CHAPTER1.txt";
     std::filesystem::create_directories(copy.parent_path(), ec);
     copy_ = copy.string();
