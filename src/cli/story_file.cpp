@@ -13,7 +13,7 @@ namespace sb {
 StoryFile::StoryFile(const std::string& file) : file_(file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        error_ = file + ": no such story file";
+        error_ = file + (std::filesystem::exists(file, ec) ? ": not a file" : ": no such story file");
         return;
     }
     std::optional<std::string> text = Files::ReadFile(file);
