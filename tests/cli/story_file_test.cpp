@@ -22,21 +22,26 @@ const std::string kOpenChapter = "wait 6\npress Play\npress Play\n";
 // sees what a run leaves behind.
 std::string env(const ScratchFolder& tmp) {
     return "TMPDIR='" + tmp.str() + "' XDG_DATA_HOME='" + tmp.str() +
-           "/xdg' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+           "/xdg' DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
 }
 
-CommandRun playHeadless(const ScratchFolder& tmp, const std::string& file,
-                        const std::string& moves) {
-    std::filesystem::path script = tmp.Write("script.txt", kOpenChapter + moves + "\n");
+// Runs stagebook with `args` (after the environment of env(tmp)), as a shell would.
+CommandRun runIn(const ScratchFolder& tmp, const std::string& args) {
     CommandRun r{-1, ""};
-    std::string cmd = env(tmp) + "'" STAGEBOOK_BINARY "' play --headless --script '" +
-                      script.string() + "' '" + file + "' 2>&1";
+    std::string cmd = env(tmp) + "'" STAGEBOOK_BINARY "' " + args + " 2>&1";
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
         while (std::fgets(buf, sizeof buf, p)) r.output += buf;
         int status = pclose(p);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    return r;
+}
+
+CommandRun playHeadless(const ScratchFolder& tmp, const std::string& file,
+                        const std::string& moves) {
+    std::filesystem::path script = tmp.Write("script.txt", kOpenChapter + moves + "\n");
+    CommandRun r = runIn(tmp, "play --headless --script '" + script.string() + "' '" + file + "'");
     std::filesystem::remove(script);
     return r;
 }
@@ -90,6 +95,17 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
     }
 }
 
+TEST(StoryFile, AShotOfAStoryFileShowsItsFirstPassage) {
+    ScratchFolder tmp, out;
+    std::filesystem::path script = out.Write("shot.txt", kOpenChapter + "wait 3\n");
+    const std::filesystem::path png = out.path() / "start.png";
+    CommandRun r = runIn(tmp, "shot --script '" + script.string() + "' --out '" + png.string() +
+                                  "' '" + kTwine + "endings.html'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0u, 1000u) << r.output;
+    EXPECT_EQ(leftovers(tmp), std::vector<std::string>{});
+}
+
 TEST(StoryFile, AStoryThatCannotPlayIsRefusedNamingTheAuthorsFile) {
     ScratchFolder tmp;
     const std::string deadEnd = kTwine + "dead_end.twee";
@@ -127,16 +143,10 @@ TEST(StoryFile, TheTerminalPlayerKeepsAStoryFileOffThePlayersSaveUnlessToldOther
         // The terminal opens on the loading screen, as the game does.
         std::filesystem::path input = tmp.Write(
             "input.txt", "wait 6\npress Continue\nwait 12\npress Play\npress Play\nadvance 100\nquit\n");
-        std::string cmd = env(tmp) + "DISPLAY= WAYLAND_DISPLAY= '" STAGEBOOK_BINARY "' play " +
-                          extra + " '" + kTwine + "endings.twee' < '" + input.string() + "' 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            while (std::fgets(buf, sizeof buf, p)) out += buf;
-            pclose(p);
-        }
+        CommandRun r = runIn(tmp, "play " + extra + " '" + kTwine + "endings.twee' < '" +
+                                      input.string() + "'");
         std::filesystem::remove(input);
-        return out;
+        return r.output;
     };
     std::string out = terminal("");
     EXPECT_NE(out.find("advance: the chapter ended at 'Home'"), std::string::npos) << out;
