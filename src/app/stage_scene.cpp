@@ -1,7 +1,6 @@
 #include "app/stage_scene.h"
 
 #include "app/scene_data.h"
-
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"

@@ -35,7 +35,7 @@ const char* kUsage =
     "usage: stagebook [play] [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook play --headless --script FILE [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
-    "       stagebook shot --script FILE --out FILE.png [STORY]   (plays a headless script, then draws)\n"
+    "       stagebook shot --script FILE --out FILE.png [STORY]   (plays a script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"

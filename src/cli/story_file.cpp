@@ -13,7 +13,8 @@ namespace sb {
 StoryFile::StoryFile(const std::string& file) : file_(file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        error_ = file + (std::filesystem::exists(file, ec) ? ": not a file" : ": no such story file");
+        error_ =
+            file + (std::filesystem::exists(file, ec) ? ": not a file" : ": no such story file");
         return;
     }
     std::optional<std::string> text = Files::ReadFile(file);
@@ -49,8 +50,7 @@ std::string StoryFile::Explain(std::string message) const {
     return message;
 }
 
-std::unique_ptr<StoryFile> StoryFileFromOptions(const Options& o, const char* command,
-                                                int& code) {
+std::unique_ptr<StoryFile> StoryFileFromOptions(const Options& o, const char* command, int& code) {
     code = 0;
     if (o.positional.empty()) return nullptr;
     code = 2;
@@ -60,7 +60,8 @@ std::unique_ptr<StoryFile> StoryFileFromOptions(const Options& o, const char* co
         return nullptr;
     }
     if (o.has("--stories")) {
-        std::fprintf(stderr, "stagebook %s: give a story file or --stories DIR, not both\n", command);
+        std::fprintf(stderr, "stagebook %s: give a story file or --stories DIR, not both\n",
+                     command);
         return nullptr;
     }
     auto story = std::make_unique<StoryFile>(o.positional[0]);

@@ -66,7 +66,8 @@ void RefScript::OpenDefaultStage() {
     const std::string item = Unicode::ToUpper(defaultLocation);
     const LocationRow* row = FindLocation(item);
     if (!row) {
-        Log::Write("RefScript: the default location " + item + " is not a place of the location table");
+        Log::Write("RefScript: the default location " + item +
+                   " is not a place of the location table");
         return;
     }
     applyBackground(item);

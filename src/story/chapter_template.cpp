@@ -125,8 +125,8 @@ void noteEndings(const ChapterTemplate& t, std::vector<StoryProblem>& problems) 
     for (const TemplatePassage& p : t.passages)
         if (p.kind == PassageKind::End) names += (count++ ? ", " : "") + p.name;
     if (count == 0) return;
-    problems.push_back({"", std::to_string(count) + (count == 1 ? " ending: " : " endings: ") + names,
-                        false, true});
+    const std::string what = count == 1 ? " ending: " : " endings: ";
+    problems.push_back({"", std::to_string(count) + what + names, false, true});
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class TwineStory : public ::testing::Test {
     static std::string background() {
         RefScript* stage = RefScript::Instance;
         return stage && stage->thisRend && stage->thisRend->sprite ? stage->thisRend->sprite->path
-                                                                    : "";
+                                                                   : "";
     }
     static int onStage() {
         int n = 0;
@@ -90,7 +90,8 @@ TEST_F(TwineStory, OpensInTheDefaultLocationAloneThenItsOwnSceneChangeIsAFullOne
     EXPECT_NE(background().find("BGS/LIBRARY"), std::string::npos) << background();
     EXPECT_EQ(AudioManager::Instance->musicAsrc->clip, AudioManager::Instance->libraryAudio);
     EXPECT_TRUE(RefScript::Instance->emmaChar->activeSelf());
-    EXPECT_EQ(Progress::LastPlayedPassage(0), "Out") << "the story's own scene change saves its place";
+    EXPECT_EQ(Progress::LastPlayedPassage(0), "Out")
+        << "the story's own scene change saves its place";
 }
 
 TEST_F(TwineStory, AnEndingClosesTheChapterWithItsRewardAndUnlock) {
@@ -103,7 +104,6 @@ TEST_F(TwineStory, AnEndingClosesTheChapterWithItsRewardAndUnlock) {
     EXPECT_EQ(MainMenuScript::totalGems, gems + 1) << "the first finish's gem";
     EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->chapterDoneMenu));
     EXPECT_EQ(onStage(), 0);
-
 }
 
 TEST_F(TwineStory, EveryEndingClosesTheChapter) {

@@ -62,22 +62,32 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
         std::vector<std::string> expected;
     } cases[] = {
         {"several endings and no CHAPTEREND, opening without a scene change (Twee)",
-         "endings.twee", "advance 100",
+         "endings.twee",
+         "advance 100",
          {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu",
           "gems: 6"}},
-        {"the same story published as Twine HTML", "endings.html", "advance 100",
+        {"the same story published as Twine HTML",
+         "endings.html",
+         "advance 100",
          {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu",
           "gems: 6"}},
-        {"another option, another ending", "endings.twee", "advance 1\noption 2\nadvance 100",
+        {"another option, another ending",
+         "endings.twee",
+         "advance 1\noption 2\nadvance 100",
          {"advance: stopped at 'Walk' after 1 step",
           "advance: the chapter ended at 'Lost' after 2 steps"}},
-        {"the third ending, from the HTML", "endings.html", "advance 1\noption 3\nadvance 100",
+        {"the third ending, from the HTML",
+         "endings.html",
+         "advance 1\noption 3\nadvance 100",
          {"advance: the chapter ended at 'Rescue' after 1 step"}},
-        {"a scene change waited out, a change room confirmed", "change_room.twee",
+        {"a scene change waited out, a change room confirmed",
+         "change_room.twee",
          "advance 100\nadvance 100",
          {"advance: confirmed the change room at 'Dress' after 1 step",
           "advance: the chapter ended at 'Ready' after 1 step"}},
-        {"a Twine tool's own fixture", "public/extwee-example6.twee", "advance 100",
+        {"a Twine tool's own fixture",
+         "public/extwee-example6.twee",
+         "advance 100",
          {"advance: the chapter ended at 'Start' after 1 step"}},
     };
     for (const Case& c : cases) {
@@ -102,7 +112,8 @@ TEST(StoryFile, AShotOfAStoryFileShowsItsFirstPassage) {
     CommandRun r = runIn(tmp, "shot --script '" + script.string() + "' --out '" + png.string() +
                                   "' '" + kTwine + "endings.html'");
     EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0u, 1000u) << r.output;
+    EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0u, 1000u)
+        << r.output;
     EXPECT_EQ(leftovers(tmp), std::vector<std::string>{});
 }
 
@@ -142,9 +153,10 @@ TEST(StoryFile, TheTerminalPlayerKeepsAStoryFileOffThePlayersSaveUnlessToldOther
     auto terminal = [&](const std::string& extra) {
         // The terminal opens on the loading screen, as the game does.
         std::filesystem::path input = tmp.Write(
-            "input.txt", "wait 6\npress Continue\nwait 12\npress Play\npress Play\nadvance 100\nquit\n");
-        CommandRun r = runIn(tmp, "play " + extra + " '" + kTwine + "endings.twee' < '" +
-                                      input.string() + "'");
+            "input.txt",
+            "wait 6\npress Continue\nwait 12\npress Play\npress Play\nadvance 100\nquit\n");
+        CommandRun r = runIn(
+            tmp, "play " + extra + " '" + kTwine + "endings.twee' < '" + input.string() + "'");
         std::filesystem::remove(input);
         return r.output;
     };
@@ -163,22 +175,27 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
         int code;
         std::vector<std::string> expected;
     } cases[] = {
-        {"endings.twee", 0,
+        {"endings.twee",
+         0,
          {"endings.twee: note: 3 endings: Home, Lost, Rescue", "enChapter1: 7 passages",
           "checked 1 document: 0 errors, 0 warnings"}},
         {"endings.html", 0, {"endings.html: note: 3 endings: Home, Lost, Rescue"}},
-        {"dead_end.twee", 1,
-         {"dead_end.twee: error: passage 'Cellar': a passage without links must be the chapter end"}},
+        {"dead_end.twee",
+         1,
+         {"dead_end.twee: error: passage 'Cellar': a passage without links must be the chapter "
+          "end"}},
         // Real files from Twine tools, read for what this game makes of them.
         {"public/extwee-Example1.html", 1, {"extwee-Example1.html: note: 1 ending: A third"}},
-        {"public/twison-fixture.html", 1,
+        {"public/twison-fixture.html",
+         1,
          {"note: 4 endings: somewhere, nowhere, third link, someNode"}},
     };
     for (const Case& c : cases) {
         CommandRun r = sb::testing::RunStagebook("check '" + kTwine + c.file + "'");
         EXPECT_EQ(r.code, c.code) << c.file << "\n" << r.output;
         for (const std::string& line : c.expected)
-            EXPECT_NE(r.output.find(line), std::string::npos) << c.file << ": " << line << "\n" << r.output;
+            EXPECT_NE(r.output.find(line), std::string::npos) << c.file << ": " << line << "\n"
+                                                              << r.output;
         std::size_t notes = 0;
         for (std::size_t at = r.output.find("note: "); at != std::string::npos;
              at = r.output.find("note: ", at + 1))
@@ -187,7 +204,8 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
     }
     CommandRun dead = sb::testing::RunStagebook("check '" + kTwine + "dead_end.twee'");
     EXPECT_EQ(dead.output.find("ending"), std::string::npos)
-        << "a chapter with CHAPTEREND has no other endings\n" << dead.output;
+        << "a chapter with CHAPTEREND has no other endings\n"
+        << dead.output;
 }
 
 }  // namespace
