@@ -346,8 +346,8 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "advance") {
         char* end = nullptr;
         long n = rest.empty() ? 1 : std::strtol(rest.c_str(), &end, 10);
-        if ((end && *end) || n < 1 || n > 1000000) {
-            error = "advance needs a number of steps";
+        if ((end && *end) || n < 1 || n > 100000) {
+            error = "advance needs a number of steps, from 1 to 100000";
             return false;
         }
         return advance(static_cast<int>(n), error);
