@@ -71,6 +71,10 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
          "advance 100",
          {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu",
           "gems: 6"}},
+        {"the same story as a JSON passage document, the form Twison exports",
+         "endings.json",
+         "advance 100",
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu"}},
         {"another option, another ending",
          "endings.twee",
          "advance 1\noption 2\nadvance 100",
@@ -180,6 +184,7 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
          {"endings.twee: note: 3 endings: Home, Lost, Rescue", "enChapter1: 7 passages",
           "checked 1 document: 0 errors, 0 warnings"}},
         {"endings.html", 0, {"endings.html: note: 3 endings: Home, Lost, Rescue"}},
+        {"endings.json", 0, {"endings.json: note: 3 endings: Home, Lost, Rescue"}},
         {"dead_end.twee",
          1,
          {"dead_end.twee: error: passage 'Cellar': a passage without links must be the chapter "
