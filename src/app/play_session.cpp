@@ -30,6 +30,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/story_import.h"
@@ -51,6 +52,34 @@ std::string oneLine(std::string s) {
         if (c == '\n') c = ' ';
     return s;
 }
+
+bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
+
+// Where the story is between two moves of the player's, for advance.
+enum class StoryState { Ready, Busy, Ended, ChangeRoom, Covered };
+
+StoryState storyState(const DesktopHost& host, std::string& cover) {
+    ChapterControl* control = ChapterControl::Instance;
+    if (!control || !control->currentChapter) return StoryState::Ended;
+    if (shown(PassagScript::changeroom)) return StoryState::ChangeRoom;
+    for (SceneObject* panel : {PassagScript::shopPanel, PassagScript::videoFinished,
+                               PassagScript::videoNotFinished, PassagScript::askTowatchVideo,
+                               PassagScript::dropDownMenu})
+        if (shown(panel)) {
+            cover = panel->name();
+            return StoryState::Covered;
+        }
+    if (MainMenuScript::showingAd || host.interstitialShown() || host.rewardVideoPlaying())
+        return StoryState::Busy;
+    // Between the chapter's start and the story screen, taps would land on the menus.
+    if (MainMenuScript* menu = MainMenuScript::Instance; menu && !shown(menu->gameMenu))
+        return StoryState::Busy;
+    PassagScript* node = ChapterScript::currentPassage;
+    if (!node || !shown(node->gameObject()) || node->isChangeScene) return StoryState::Busy;
+    return StoryState::Ready;
+}
+
+std::string stepsText(int n) { return std::to_string(n) + (n == 1 ? " step" : " steps"); }
 
 }  // namespace
 
@@ -206,7 +235,54 @@ std::vector<PlaySession::Control> PlaySession::VisibleControls() const {
     return out;
 }
 
+bool PlaySession::advance(int limit, std::string& error) {
+    if (!ChapterControl::Instance || !ChapterControl::Instance->currentChapter) {
+        error = "advance: no chapter is being played";
+        return false;
+    }
+    std::string at, cover;
+    int steps = 0;
+    for (;;) {
+        StoryState state = StoryState::Busy;
+        // A scene change takes three seconds and an interstitial five; a minute is plenty.
+        for (int i = 0; i < 1200 && (state = storyState(*s_->host, cover)) == StoryState::Busy; ++i)
+            Wait(0.05);
+        if (PassagScript* node = ChapterScript::currentPassage; node && state != StoryState::Ended)
+            at = node->gameObject()->name();
+        const std::string where = "'" + at + "' after " + stepsText(steps);
+        switch (state) {
+            case StoryState::Ended:
+                // The chapter-done popup follows a moment later.
+                Wait(2.0);
+                output_ = "advance: the chapter ended at " + where + "\n";
+                return true;
+            case StoryState::ChangeRoom:
+                if (!Run("press ConfirmButton", error)) return false;
+                output_ = "advance: confirmed the change room at " + where + "\n";
+                return true;
+            case StoryState::Covered:
+                output_ = "advance: stopped at " + where + ": " + cover + " covers the story\n";
+                return true;
+            case StoryState::Busy:
+                error = "advance: the story does not go on from '" + at + "'";
+                return false;
+            case StoryState::Ready: break;
+        }
+        if (steps == limit) {
+            output_ = "advance: stopped at " + where + "\n";
+            return true;
+        }
+        PassagScript* node = ChapterScript::currentPassage;
+        // The first tap of a passage still typing only shows the rest of its text.
+        const std::string move = shown(node->optionsHolder) ? "option 1" : "tap";
+        if (move == "tap" && node->animateText && !Run("tap", error)) return false;
+        if (!Run(move, error)) return false;
+        ++steps;
+    }
+}
+
 bool PlaySession::Run(const std::string& line, std::string& error) {
+    output_.clear();
     std::istringstream in(line);
     std::string verb;
     in >> verb;
@@ -267,6 +343,14 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         }
         Wait(s);
         return true;
+    } else if (verb == "advance") {
+        char* end = nullptr;
+        long n = rest.empty() ? 1 : std::strtol(rest.c_str(), &end, 10);
+        if ((end && *end) || n < 1 || n > 100000) {
+            error = "advance needs a number of steps, from 1 to 100000";
+            return false;
+        }
+        return advance(static_cast<int>(n), error);
     } else if (verb == "advance-clock") {
         char* end = nullptr;
         double h = std::strtod(rest.c_str(), &end);

@@ -47,9 +47,13 @@ class PlaySession {
     const std::string& error() const { return error_; }
 
     // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
-    // advance-clock HOURS, or go PASSAGE (jumps to a passage of the chapter being played,
-    // for authors). False, with `error` set, for an unknown command or control.
+    // advance-clock HOURS, go PASSAGE (jumps to a passage of the chapter being played,
+    // for authors), or advance N (up to N times: tap on, or pick the first option, waiting
+    // out scene changes and ads; it stops at the chapter's end, or at a change room, which
+    // it confirms). False, with `error` set, for an unknown command or control.
     bool Run(const std::string& command, std::string& error);
+    // What the last command had to say beyond the screen (advance: where it stopped), or "".
+    const std::string& output() const { return output_; }
     // What the player sees now, a few lines of text.
     std::string Describe() const;
 
@@ -65,9 +69,11 @@ class PlaySession {
     std::vector<Control> VisibleControls() const;
 
   private:
+    bool advance(int limit, std::string& error);
     struct State;
     std::unique_ptr<State> s_;
     std::string error_;
+    std::string output_;
 };
 
 }  // namespace sb

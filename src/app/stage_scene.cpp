@@ -1,5 +1,6 @@
 #include "app/stage_scene.h"
 
+#include "app/scene_data.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -84,6 +85,14 @@ void BuildStageScene(SceneObject& root) {
         *fields[i] = c;
     }
     stage->camOffset = StageLayout::kCamOffset;
+    if (JsonDocument data = ReadSceneData("scene/stage.json", "Stage"); data.ok()) {
+        try {
+            if (data.Root().Has("defaultLocation"))
+                stage->defaultLocation = data.Root()["defaultLocation"].Text();
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Stage: scene/stage.json: ") + e.what());
+        }
+    }
     stageObject->SetActive(true);
     stage->SwapNameset("local_en");
 

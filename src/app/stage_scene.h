@@ -21,7 +21,8 @@ struct StageLayout {
 
 // Builds the stage under `root` (an Engine scene builder). Reads the character names
 // from "scene/name_sets.json" and recognises the English ones; the characters from
-// "characters/<Name>/". Missing content is logged and leaves the part concerned empty.
+// "characters/<Name>/"; the default location from "scene/stage.json". Missing content is
+// logged and leaves the part concerned empty.
 void BuildStageScene(SceneObject& root);
 
 }  // namespace sb

@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/play_command.h"
 #include "cli/story_commands.h"
+#include "cli/story_file.h"
 #include "frontend/sdl/frontend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -31,15 +32,17 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR]\n"
-    "       stagebook play --headless --script FILE [--save DIR] [--stories DIR]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY]\n"
+    "       stagebook play --headless --script FILE [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
-    "       stagebook shot --script FILE --out FILE.png   (plays a headless script, then draws)\n"
+    "       stagebook shot --script FILE --out FILE.png [STORY]   (plays a script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
-    "       stagebook check DIR/CODE/CHAPTER<N>.txt ...\n"
+    "       stagebook check DIR/CODE/CHAPTER<N>.txt ... | STORY ...\n"
     "\n"
+    "  STORY   one story document of any accepted form (Twee, Twine HTML or JSON), played\n"
+    "          alone as chapter 1, on a save of its own unless --save says otherwise\n"
     "  play    plays in a window where there is a display, in the terminal otherwise\n"
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
@@ -109,12 +112,17 @@ bool setUpStage(sb::Engine& engine, const std::string& location,
 
 // Plays a headless script on the real main scene, then draws what the player sees.
 int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated) {
+    int code = 0;
+    std::unique_ptr<sb::StoryFile> story = sb::StoryFileFromOptions(o, "shot", code);
+    if (code) return code;
     sb::PlaySession::Options po;
     po.contentDir = content;
-    po.generatedDir = generated;
+    po.generatedDir = story ? "" : generated;
+    if (story) po.storiesDir = story->dataDir();
     sb::PlaySession session(po);
     if (!session.ok()) {
-        std::fprintf(stderr, "stagebook shot: %s\n", session.error().c_str());
+        std::fprintf(stderr, "stagebook shot: %s\n",
+                     (story ? story->Explain(session.error()) : session.error()).c_str());
         return 1;
     }
     std::ifstream script(o.get("--script"));
@@ -201,7 +209,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stagebook: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    if (!o.positional.empty() && o.command != "check") {
+    // play and shot --script take one story file; check takes any number.
+    const bool takesFiles = o.command == "check" || o.command == "play" ||
+                            (o.command == "shot" && o.has("--script"));
+    if (!o.positional.empty() && !takesFiles) {
         std::fprintf(stderr, "stagebook: unexpected argument %s\n%s", o.positional[0].c_str(), kUsage);
         return 2;
     }

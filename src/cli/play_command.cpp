@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/play_session.h"
+#include "cli/story_file.h"
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
@@ -41,7 +42,8 @@ int headless(PlaySession& session, const std::string& scriptFile) {
             std::fprintf(stderr, "%s:%d: %s\n", scriptFile.c_str(), number, error.c_str());
             return 1;
         }
-        std::printf("> %s\n%s", command.c_str(), session.Describe().c_str());
+        std::printf("> %s\n%s%s", command.c_str(), session.output().c_str(),
+                    session.Describe().c_str());
     }
     return 0;
 }
@@ -63,7 +65,7 @@ void settle(PlaySession& session) {
 
 int terminal(PlaySession& session) {
     std::printf("stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
-                "tap, tap-top, option N, press NAME, back, wait SECONDS, quit.\n\n%s",
+                "tap, tap-top, option N, press NAME, back, wait SECONDS, advance N, quit.\n\n%s",
                 session.Describe().c_str());
     std::string line;
     while (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line)) {
@@ -77,7 +79,7 @@ int terminal(PlaySession& session) {
             continue;
         }
         settle(session);
-        std::printf("%s", session.Describe().c_str());
+        std::printf("%s%s", session.output().c_str(), session.Describe().c_str());
     }
     return 0;
 }
@@ -85,13 +87,18 @@ int terminal(PlaySession& session) {
 }  // namespace
 
 int RunPlay(const Options& o, const std::string& contentDir, const std::string& generatedDir) {
+    int code = 0;
+    std::unique_ptr<StoryFile> story = StoryFileFromOptions(o, "play", code);
+    if (code) return code;
     PlaySession::Options po;
     po.contentDir = contentDir;
-    po.generatedDir = generatedDir;
-    po.storiesDir = o.get("--stories");
+    // A story file is played alone, as chapter 1: the bundled chapters stay out of it.
+    po.generatedDir = story ? "" : generatedDir;
+    po.storiesDir = story ? story->dataDir() : o.get("--stories");
     const bool scripted = o.has("--headless");
-    // A script without --save plays on a store in memory, never on the player's own.
-    po.saveDir = o.has("--save") ? o.get("--save") : scripted ? "" : defaultSaveDir();
+    // A script or a story file without --save plays on a store in memory, never on the
+    // player's own.
+    po.saveDir = o.has("--save") ? o.get("--save") : (scripted || story) ? "" : defaultSaveDir();
     if (scripted && !o.has("--script")) {
         std::fprintf(stderr, "stagebook play: --headless needs --script FILE\n");
         return 2;
@@ -107,7 +114,8 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.startOnLoadingScreen = !scripted;
     PlaySession session(po);
     if (!session.ok()) {
-        std::fprintf(stderr, "stagebook play: %s\n", session.error().c_str());
+        std::fprintf(stderr, "stagebook play: %s\n",
+                     (story ? story->Explain(session.error()) : session.error()).c_str());
         return 1;
     }
     if (scripted) return headless(session, o.get("--script"));

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/story_file.h"
 #include "platform/storage/files.h"
 #include "story/json_parser_script.h"
 #include "story/story_import.h"
@@ -17,7 +19,8 @@ const char* kLanguages[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl"
 void printProblems(const ImportedChapter& c, bool warnings) {
     for (const StoryProblem& p : c.problems) {
         if (!p.error && !warnings) continue;
-        std::fprintf(stderr, "%s: %s%s%s%s\n", c.file.c_str(), p.error ? "error: " : "warning: ",
+        std::fprintf(stderr, "%s: %s%s%s%s\n", c.file.c_str(),
+                     p.error ? "error: " : p.note ? "note: " : "warning: ",
                      p.passage.empty() ? "" : "passage '", p.passage.c_str(),
                      p.passage.empty() ? p.message.c_str() : ("': " + p.message).c_str());
     }
@@ -110,21 +113,28 @@ int RunCheck(const Options& o, Resources& content) {
     struct Job {
         std::string code, data;
         int chapter;
+        std::shared_ptr<StoryFile> story;  // a document checked on its own
     };
     std::vector<Job> jobs;
     if (!o.positional.empty()) {
-        // Files named directly: DIR/CODE/CHAPTER<N>.txt, the language from the folder.
+        // Files named directly: DIR/CODE/CHAPTER<N>.txt, the language from the folder. Any
+        // other file is a story of its own, read as an English chapter 1.
         for (const std::string& f : o.positional) {
             std::filesystem::path p(f);
             std::string name = p.filename().string();
             int n = 0;
             if (std::sscanf(name.c_str(), "CHAPTER%d.txt", &n) != 1) {
-                std::fprintf(stderr, "%s: a story document is named CHAPTER<N>.txt\n", f.c_str());
-                return 2;
+                auto story = std::make_shared<StoryFile>(f);
+                if (!story->ok()) {
+                    std::fprintf(stderr, "%s\n", story->error().c_str());
+                    return 2;
+                }
+                jobs.push_back({"en", story->dataDir(), 1, story});
+                continue;
             }
             std::string code = o.get("--lang", p.parent_path().filename().string());
             if (!knownLanguage(code)) return 2;
-            jobs.push_back({code, p.parent_path().parent_path().string(), n});
+            jobs.push_back({code, p.parent_path().parent_path().string(), n, nullptr});
         }
     } else {
         if (!o.has("--data")) {
@@ -140,11 +150,12 @@ int RunCheck(const Options& o, Resources& content) {
         std::vector<int> list = chapters(o, ok);
         if (!ok) return 2;
         for (const std::string& code : codes)
-            for (int n : list) jobs.push_back({code, o.get("--data"), n});
+            for (int n : list) jobs.push_back({code, o.get("--data"), n, nullptr});
     }
     int errors = 0, warnings = 0, checked = 0;
     for (const Job& j : jobs) {
         ImportedChapter c = ImportStoryChapter(content, j.code, j.data, j.chapter);
+        if (j.story) c.file = j.story->Explain(c.file);
         if (c.missing) {
             if (!o.positional.empty()) {
                 std::fprintf(stderr, "%s: error: no such file\n", c.file.c_str());
@@ -154,7 +165,8 @@ int RunCheck(const Options& o, Resources& content) {
         }
         ++checked;
         printProblems(c, true);
-        for (const StoryProblem& p : c.problems) (p.error ? errors : warnings)++;
+        for (const StoryProblem& p : c.problems)
+            if (!p.note) (p.error ? errors : warnings)++;
         if (!c.hasErrors()) std::printf("%s\n", summary(c).c_str());
     }
     std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked, checked == 1 ? "" : "s",

@@ -79,7 +79,7 @@ bool PassagScript::MoveTo(std::size_t index) {
 void PassagScript::SelectOption0() {
     if (MainMenuScript::showingAd) return;
     if (options[0] && !PaidCheck(0)) return;
-    if (!isChapterEnd(gameObject()->name())) {
+    if (!endsChapter && !isChapterEnd(gameObject()->name())) {
         if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
         MoveTo(0);
         return;

@@ -14,6 +14,17 @@
 #include "story/passag_script.h"
 
 namespace sb {
+namespace {
+
+void playMusic(const std::string& who, const std::string& music) {
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio)
+        Log::Write(who + ": no audio manager for " + music);
+    else if (!audio->gameObject()->SendMessage(music))
+        Log::Write(who + ": the audio manager has no operation " + music);
+}
+
+}  // namespace
 
 void RefScript::ActivateItem(const std::string& s) {
     // Compared before upper-casing: "boston" after "BOSTON" is a new location.
@@ -46,12 +57,21 @@ void RefScript::ActivateItem(const std::string& s) {
             (*stage)->applyBackground(keyword);
         else
             Log::Write("DoChange: the stage that asked for " + keyword + " is gone");
-        AudioManager* audio = AudioManager::Instance;
-        if (!audio)
-            Log::Write("DoChange: no audio manager for " + music);
-        else if (!audio->gameObject()->SendMessage(music))
-            Log::Write("DoChange: the audio manager has no operation " + music);
+        playMusic("DoChange", music);
     };
+}
+
+void RefScript::OpenDefaultStage() {
+    DeactivateAll();
+    const std::string item = Unicode::ToUpper(defaultLocation);
+    const LocationRow* row = FindLocation(item);
+    if (!row) {
+        Log::Write("RefScript: the default location " + item +
+                   " is not a place of the location table");
+        return;
+    }
+    applyBackground(item);
+    playMusic("RefScript", std::string(row->musicOperation));
 }
 
 void RefScript::saveResumePoint() {

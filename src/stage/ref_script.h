@@ -44,6 +44,8 @@ class RefScript : public Component {
 
     // The background renderer: the sprite renderer on the director's own object.
     SpriteRenderer* thisRend = nullptr;
+    // Scene data: where a chapter that does not open on a scene change stands.
+    std::string defaultLocation = "ROOMD";
 
     // The cast, scene data, in name-set order.
     SceneObject* emmaChar = nullptr;
@@ -94,6 +96,10 @@ class RefScript : public Component {
     void ActivateItem(const std::string& s);
     // Runs the pending change: the new background, then the keyword's music.
     static void DoChange();
+    // The stage for a chapter that opens without a scene change: the default location's
+    // background and music at once, nobody on stage. No splash and no resume point: it is
+    // no location the story asked for, so the chapter's first scene change is a full one.
+    void OpenDefaultStage();
 
     // Cast and camera.
     Vec3 GetChar(const std::string& character);

@@ -3,7 +3,9 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/text/unicode.h"
 #include "progress/progress.h"
+#include "stage/location_table.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
@@ -18,6 +20,17 @@ const bool kRegistered = StaticState::Register([] {
     ChapterScript::Instance = nullptr;
     ChapterScript::currentPassage = nullptr;
 });
+
+// A scene change that names a place sets its own stage; any other passage would play in
+// front of whatever the stage showed last, or of nothing at all.
+void setStageFor(const SceneObject& passage) {
+    auto* node = passage.GetComponent<PassagScript>();
+    if (!node || !RefScript::Instance) return;
+    if (node->isChangeScene)
+        for (const std::string& item : node->itemsToActivate)
+            if (FindLocation(Unicode::ToUpper(item))) return;
+    RefScript::Instance->OpenDefaultStage();
+}
 }  // namespace
 
 void ChapterScript::OnDestroy() {
@@ -32,9 +45,10 @@ void ChapterScript::StartOver() {
     Log::Write("calling startover");
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
     Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
-    if (firstPassage)
+    if (firstPassage) {
+        setStageFor(*firstPassage);
         firstPassage->SetActive(true);
-    else
+    } else
         Log::Write("Chapter " + gameObject()->name() + " has no first passage");
 }
 
@@ -42,6 +56,7 @@ void ChapterScript::ContinueChapter(const std::string& passageName) {
     for (const auto& child : gameObject()->children()) {
         if (child->name() == passageName) {
             if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+            setStageFor(*child);
             child->SetActive(true);
             return;
         }

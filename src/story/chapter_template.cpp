@@ -117,6 +117,18 @@ void addCues(const JsonValue& passage, TemplatePassage& out) {
     if (ringing) out.onDisable.push_back({"", "StopRinging", ""});
 }
 
+// A story written for Twine has no CHAPTEREND: its passages without links are its endings,
+// and each ends the chapter. The author hears once which ones they are.
+void noteEndings(const ChapterTemplate& t, std::vector<StoryProblem>& problems) {
+    std::string names;
+    int count = 0;
+    for (const TemplatePassage& p : t.passages)
+        if (p.kind == PassageKind::End) names += (count++ ? ", " : "") + p.name;
+    if (count == 0) return;
+    const std::string what = count == 1 ? " ending: " : " endings: ";
+    problems.push_back({"", std::to_string(count) + what + names, false, true});
+}
+
 }  // namespace
 
 std::string TemplatePath(const std::string& code, int chapter) {
@@ -266,6 +278,7 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         n->text = p.text;
         n->emotion = p.emotion;
         n->links = p.links;
+        n->endsChapter = p.kind == PassageKind::End;
         n->OnStartEvent.actions = p.onStart;
         n->OnDisableEvent.actions = p.onDisable;
         n->prepare = [shared, i, rtl](PassagScript& self) {
@@ -308,9 +321,11 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
     }
     if (nodes.empty()) err("", "the document has no passages");
     std::set<std::string> names;
+    bool namedEnd = false;
     for (PassagScript* n : nodes) {
         if (!names.insert(n->gameObject()->name()).second)
             err(n->gameObject()->name(), "two passages have this name");
+        namedEnd = namedEnd || isEndName(n->gameObject()->name());
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const PassagScript& n = *nodes[i];
@@ -362,7 +377,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                                 " goes on by exactly one link, not " + std::to_string(links));
         } else if (links == 0) {
             p.kind = PassageKind::End;
-            if (!isEndName(p.name))
+            if (namedEnd && !isEndName(p.name))
                 err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
         } else if (links == 1) {
             p.kind = isEndName(p.name) ? PassageKind::End : PassageKind::Plain;
@@ -383,6 +398,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
         if (chapter && chapter->firstPassage) t.firstPassage = chapter->firstPassage->name();
     }
     if (t.firstPassage.empty() && !nodes.empty()) err("", "there is no start passage (a passage named Start)");
+    if (!namedEnd) noteEndings(t, problems);
     return t;
 }
 

@@ -44,6 +44,7 @@ struct StoryProblem {
     std::string passage;  // empty for the chapter as a whole
     std::string message;
     bool error = true;    // false: a warning
+    bool note = false;    // information for the author, neither error nor warning
 };
 
 struct ChapterTemplate {

@@ -38,6 +38,9 @@ public:
     std::string text;
     // Filled by the chapter template: the node that option i leads to.
     std::vector<SceneObject*> linkRefs;
+    // Filled by the chapter template: moving on from this node ends the chapter. Besides
+    // CHAPTEREND, a passage without links in a chapter that has no CHAPTEREND.
+    bool endsChapter = false;
     // Filled by the parser.
     std::vector<std::string> links;
     std::string emotion;

@@ -259,3 +259,30 @@ TEST_F(LocationChangeTest, DoChangeWithNothingPendingIsLogged) {
 }
 
 }  // namespace
+
+// A chapter that opens without a scene change stands in the default location.
+class DefaultStageTest : public sb::testing::StageTest {};
+
+TEST_F(DefaultStageTest, TheDefaultLocationFromSceneDataShowsAtOnceWithNobodyOnStage) {
+    res.AddText("scene/stage.json", R"({"defaultLocation": "library"})");
+    RefScript& stage = buildStage();
+    stage.ActivateItem("Emma");
+    ASSERT_TRUE(stage.emmaChar->activeSelf());
+    stage.OpenDefaultStage();
+    EXPECT_NE(background().find("BGS/LIBRARY"), std::string::npos) << background();
+    EXPECT_FALSE(stage.emmaChar->activeSelf());
+    EXPECT_FALSE(MainMenuScript::showingAd) << "no splash";
+    EXPECT_EQ(host.CountOf("Corvina_Reklame"), 0u) << "no interstitial";
+    EXPECT_FALSE(store.HasKey("lastPlayedPassage0")) << "no resume point";
+    EXPECT_FALSE(RefScript::currentActiveBg.has_value())
+        << "the story's first scene change, even to the same place, is a full one";
+}
+
+TEST_F(DefaultStageTest, ADefaultThatIsNoPlaceIsLoggedAndShowsNothing) {
+    res.AddText("scene/stage.json", R"({"defaultLocation": "ATLANTIS"})");
+    RefScript& stage = buildStage();
+    LogCapture log;
+    stage.OpenDefaultStage();
+    EXPECT_EQ(background(), "");
+    EXPECT_TRUE(log.ContainsText("the default location ATLANTIS is not a place"));
+}

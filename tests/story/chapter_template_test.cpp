@@ -190,4 +190,66 @@ TEST_F(TemplateTest, PublishedHtmlReadsLikeTwee) {
     EXPECT_EQ(passage(c.result, "Next").options.at(1).price, 2);
 }
 
+TEST_F(TemplateTest, PassagesWithoutLinksEndAChapterThatHasNoChapterEnd) {
+    struct Case {
+        const char* what;
+        const char* twee;
+        std::vector<std::string> ends;  // the passages that end the chapter
+        const char* note;               // the one note, or ""
+        const char* deadEnd;            // the passage reported as a dead end, or ""
+    } cases[] = {
+        {"several endings, no CHAPTEREND",
+         ":: Start\nNarrator: Go.\n\n[[Left|Home]]\n[[Right|Lost]]\n[[Back|Rescue]]\n\n"
+         ":: Home\nNarrator: Home.\n\n:: Lost\nNarrator: Lost.\n\n:: Rescue\nNarrator: Saved.\n",
+         {"Home", "Lost", "Rescue"}, "3 endings: Home, Lost, Rescue", ""},
+        {"one ending",
+         ":: Start\nNarrator: Go.\n\n[[Home]]\n\n:: Home\nNarrator: Home.\n",
+         {"Home"}, "1 ending: Home", ""},
+        {"a CHAPTEREND makes any other passage without links a dead end",
+         ":: Start\nNarrator: Go.\n\n[[Up|CHAPTEREND]]\n[[Down|Cellar]]\n\n"
+         ":: Cellar\nNarrator: Stuck.\n\n:: CHAPTEREND\nNarrator: The end.\n",
+         {"Cellar", "CHAPTEREND"}, "", "Cellar"},
+        {"CHAPTEREND1 in any case counts as the chapter end too",
+         ":: Start\nNarrator: Go.\n\n[[Up|chapterEnd1]]\n[[Down|Cellar]]\n\n"
+         ":: Cellar\nNarrator: Stuck.\n\n:: chapterEnd1\nNarrator: The end.\n",
+         {"Cellar", "chapterEnd1"}, "", "Cellar"},
+    };
+    int n = 1;
+    for (const Case& k : cases) {
+        sb::testing::ScratchFolder data;
+        data.Write("en/CHAPTER" + std::to_string(n) + ".txt", k.twee);
+        ImportedChapter c = import(data.str(), n++);
+        std::vector<std::string> ends, notes;
+        for (const auto& p : c.result.passages)
+            if (p.kind == PassageKind::End) ends.push_back(p.name);
+        for (const StoryProblem& p : c.problems)
+            if (p.note) {
+                notes.push_back(p.message);
+                EXPECT_FALSE(p.error) << k.what << ": a note is no error";
+            }
+        EXPECT_EQ(ends, k.ends) << k.what;
+        EXPECT_EQ(notes, *k.note ? std::vector<std::string>{k.note} : std::vector<std::string>{})
+            << k.what;
+        EXPECT_EQ(c.hasErrors(), *k.deadEnd != 0) << k.what;
+        if (*k.deadEnd) {
+            EXPECT_TRUE(has(c, k.deadEnd, "must be the chapter end")) << k.what;
+        }
+    }
+}
+
+TEST_F(TemplateTest, EndingsKeepTheirMarkThroughTheStoredTemplate) {
+    sb::testing::ScratchFolder data;
+    data.Write("en/CHAPTER1.txt",
+               ":: Start\nNarrator: Go.\n\n[[Home]]\n\n:: Home\nNarrator: Home.\n");
+    ImportedChapter c = import(data.str(), 1);
+    ASSERT_FALSE(c.hasErrors());
+    std::string error;
+    auto back = ChapterTemplate::FromJson(c.result.ToJson(), error);
+    ASSERT_TRUE(back) << error;
+    Engine engine;
+    SceneObject* root = back->Instantiate(engine.sceneRoot());
+    EXPECT_TRUE(root->Find("Home")->GetComponent<PassagScript>()->endsChapter);
+    EXPECT_FALSE(root->Find("Start")->GetComponent<PassagScript>()->endsChapter);
+}
+
 }  // namespace

@@ -1,0 +1,129 @@
+// A story written for Twine, without our stage conventions, played in the real main scene
+// through its controls: where it stands before its first scene change, and how its endings
+// close the chapter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/play_session.h"
+#include "app/story_walk.h"
+#include "platform/ui/sprite_renderer.h"
+#include "progress/progress.h"
+#include "stage/audio_manager.h"
+#include "stage/ref_script.h"
+#include "support/scratch_folder.h"
+
+using namespace sb;
+
+namespace {
+
+// Opens on plain text, then changes the scene once; two endings and no CHAPTEREND.
+constexpr const char* kStory = R"(:: StoryTitle
+A Walk to the Library
+
+:: Start
+Narrator: Morning. The flat is quiet.
+
+[[Go out|Out]]
+
+:: Out [CHANGE]
+LIBRARY - Emma
+
+[[Shelves]]
+
+:: Shelves
+Emma: (thinking) Poetry or maps?
+
+[[Poetry|Poems]]
+[[Maps]]
+
+:: Poems
+Narrator: You read until closing time.
+
+:: Maps
+Narrator: You plan a journey.
+)";
+
+class TwineStory : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stories.Write("en/CHAPTER1.txt", kStory);
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.storiesDir = stories.str();
+        session = std::make_unique<PlaySession>(o);
+        ASSERT_TRUE(session->ok()) << session->error();
+        sb::testing::closeAds(*session);
+        ASSERT_TRUE(run("press Play"));
+        ASSERT_TRUE(run("press Play"));
+    }
+    bool run(const std::string& command) {
+        std::string error;
+        bool ok = session->Run(command, error);
+        if (!ok) ADD_FAILURE() << command << ": " << error << "\n" << session->Describe();
+        return ok;
+    }
+    static std::string background() {
+        RefScript* stage = RefScript::Instance;
+        return stage && stage->thisRend && stage->thisRend->sprite ? stage->thisRend->sprite->path
+                                                                   : "";
+    }
+    static int onStage() {
+        int n = 0;
+        for (SceneObject* c : RefScript::Instance->castObjects()) n += c && c->activeSelf();
+        return n;
+    }
+    sb::testing::ScratchFolder stories;
+    std::unique_ptr<PlaySession> session;
+};
+
+TEST_F(TwineStory, OpensInTheDefaultLocationAloneThenItsOwnSceneChangeIsAFullOne) {
+    session->Wait(2.0);  // the story screen comes up
+    EXPECT_NE(background().find("BGS/ROOMD"), std::string::npos) << background();
+    EXPECT_EQ(AudioManager::Instance->musicAsrc->clip, AudioManager::Instance->roomDAudio);
+    EXPECT_EQ(onStage(), 0);
+    EXPECT_EQ(Progress::LastPlayedPassage(0), "Start")
+        << "the default location is no place the story asked for: no resume point";
+
+    ASSERT_TRUE(run("advance 1"));
+    EXPECT_EQ(session->output(), "advance: stopped at 'Shelves' after 1 step\n");
+    EXPECT_NE(background().find("BGS/LIBRARY"), std::string::npos) << background();
+    EXPECT_EQ(AudioManager::Instance->musicAsrc->clip, AudioManager::Instance->libraryAudio);
+    EXPECT_TRUE(RefScript::Instance->emmaChar->activeSelf());
+    EXPECT_EQ(Progress::LastPlayedPassage(0), "Out")
+        << "the story's own scene change saves its place";
+}
+
+TEST_F(TwineStory, AnEndingClosesTheChapterWithItsRewardAndUnlock) {
+    const int gems = MainMenuScript::totalGems;
+    ASSERT_TRUE(run("advance 1000"));
+    EXPECT_EQ(session->output(), "advance: the chapter ended at 'Poems' after 3 steps\n");
+    EXPECT_TRUE(Progress::ChapterUnlocked(1));
+    EXPECT_TRUE(Progress::HasChapterUnlockTime(1));
+    EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
+    EXPECT_EQ(MainMenuScript::totalGems, gems + 1) << "the first finish's gem";
+    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->chapterDoneMenu));
+    EXPECT_EQ(onStage(), 0);
+}
+
+TEST_F(TwineStory, EveryEndingClosesTheChapter) {
+    ASSERT_TRUE(run("advance 1"));
+    EXPECT_EQ(session->output(), "advance: stopped at 'Shelves' after 1 step\n");
+    ASSERT_TRUE(run("option 2"));
+    ASSERT_TRUE(run("advance 5"));
+    EXPECT_EQ(session->output(), "advance: the chapter ended at 'Maps' after 1 step\n");
+    EXPECT_TRUE(Progress::ChapterUnlocked(1));
+}
+
+TEST_F(TwineStory, AdvanceSaysWhyItCannotGoOn) {
+    std::string error;
+    EXPECT_FALSE(session->Run("advance none", error));
+    EXPECT_NE(error.find("advance needs a number"), std::string::npos) << error;
+    EXPECT_FALSE(session->Run("advance 0", error));
+    ASSERT_TRUE(run("advance 1000"));
+    ASSERT_TRUE(run("press Continue"));
+    EXPECT_FALSE(session->Run("advance 1", error)) << "back on the menus";
+    EXPECT_NE(error.find("no chapter is being played"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// One story file, of any accepted form, played and checked with one command as an author
+// runs it: stories written for Twine, without CHAPTEREND or a scene change to open on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/command_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using sb::testing::CommandRun;
+using sb::testing::ScratchFolder;
+
+const std::string kTwine = std::string(STAGEBOOK_TEST_DIR) + "/cli/fixtures/twine/";
+// Scripts begin on the main menu, under the start-up interstitial.
+const std::string kOpenChapter = "wait 6\npress Play\npress Play\n";
+
+// The run's temporary folders and the player's data home both in `tmp`, so that a test
+// sees what a run leaves behind.
+std::string env(const ScratchFolder& tmp) {
+    return "TMPDIR='" + tmp.str() + "' XDG_DATA_HOME='" + tmp.str() +
+           "/xdg' DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+}
+
+// Runs stagebook with `args` (after the environment of env(tmp)), as a shell would.
+CommandRun runIn(const ScratchFolder& tmp, const std::string& args) {
+    CommandRun r{-1, ""};
+    std::string cmd = env(tmp) + "'" STAGEBOOK_BINARY "' " + args + " 2>&1";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) r.output += buf;
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return r;
+}
+
+CommandRun playHeadless(const ScratchFolder& tmp, const std::string& file,
+                        const std::string& moves) {
+    std::filesystem::path script = tmp.Write("script.txt", kOpenChapter + moves + "\n");
+    CommandRun r = runIn(tmp, "play --headless --script '" + script.string() + "' '" + file + "'");
+    std::filesystem::remove(script);
+    return r;
+}
+
+// What the run left in its temporary folder, besides the player's (empty) data home.
+std::vector<std::string> leftovers(const ScratchFolder& tmp) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp.path()))
+        if (e.is_regular_file()) out.push_back(e.path().lexically_relative(tmp.path()).string());
+    return out;
+}
+
+TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* moves;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"several endings and no CHAPTEREND, opening without a scene change (Twee)",
+         "endings.twee",
+         "advance 100",
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu",
+          "gems: 6"}},
+        {"the same story published as Twine HTML",
+         "endings.html",
+         "advance 100",
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu",
+          "gems: 6"}},
+        {"the same story as a JSON passage document, the form Twison exports",
+         "endings.json",
+         "advance 100",
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: ChapterDoneMenu"}},
+        {"another option, another ending",
+         "endings.twee",
+         "advance 1\noption 2\nadvance 100",
+         {"advance: stopped at 'Walk' after 1 step",
+          "advance: the chapter ended at 'Lost' after 2 steps"}},
+        {"the third ending, from the HTML",
+         "endings.html",
+         "advance 1\noption 3\nadvance 100",
+         {"advance: the chapter ended at 'Rescue' after 1 step"}},
+        {"a scene change waited out, a change room confirmed",
+         "change_room.twee",
+         "advance 100\nadvance 100",
+         {"advance: confirmed the change room at 'Dress' after 1 step",
+          "advance: the chapter ended at 'Ready' after 1 step"}},
+        {"a Twine tool's own fixture",
+         "public/extwee-example6.twee",
+         "advance 100",
+         {"advance: the chapter ended at 'Start' after 1 step"}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder tmp;
+        CommandRun r = playHeadless(tmp, kTwine + c.file, c.moves);
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.output;
+        std::size_t from = 0;
+        for (const std::string& line : c.expected) {
+            std::size_t at = r.output.find(line, from);
+            EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << r.output;
+            if (at != std::string::npos) from = at;
+        }
+        EXPECT_EQ(leftovers(tmp), std::vector<std::string>{})
+            << c.what << ": the temporary folders go with the run";
+    }
+}
+
+TEST(StoryFile, AShotOfAStoryFileShowsItsFirstPassage) {
+    ScratchFolder tmp, out;
+    std::filesystem::path script = out.Write("shot.txt", kOpenChapter + "wait 3\n");
+    const std::filesystem::path png = out.path() / "start.png";
+    CommandRun r = runIn(tmp, "shot --script '" + script.string() + "' --out '" + png.string() +
+                                  "' '" + kTwine + "endings.html'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_GT(std::filesystem::exists(png) ? std::filesystem::file_size(png) : 0u, 1000u)
+        << r.output;
+    EXPECT_EQ(leftovers(tmp), std::vector<std::string>{});
+}
+
+TEST(StoryFile, AStoryThatCannotPlayIsRefusedNamingTheAuthorsFile) {
+    ScratchFolder tmp;
+    const std::string deadEnd = kTwine + "dead_end.twee";
+    CommandRun r = playHeadless(tmp, deadEnd, "advance 100");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("stagebook play: " + deadEnd +
+                            ": passage 'Cellar': a passage without links must be the chapter end"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(leftovers(tmp), std::vector<std::string>{});
+
+    const std::string notAStory = tmp.Write("notes.txt", "Buy milk.\n").string();
+    struct Case {
+        std::string args;
+        int code;
+        const char* fragment;
+    } cases[] = {
+        {"play '" + deadEnd + "' '" + deadEnd + "'", 2, "one story file at a time"},
+        {"play --stories '" + tmp.str() + "' '" + deadEnd + "'", 2, "not both"},
+        {"play '" + tmp.str() + "/missing.twee'", 2, "missing.twee: no such story file"},
+        {"play --headless --script '" + notAStory + "' '" + notAStory + "'", 1,
+         "notes.txt: not a story document"},
+        {"shot --demo --out x.png '" + deadEnd + "'", 2, "unexpected argument"},
+    };
+    for (const Case& c : cases) {
+        CommandRun bad = sb::testing::RunStagebook(c.args);
+        EXPECT_EQ(bad.code, c.code) << c.args << "\n" << bad.output;
+        EXPECT_NE(bad.output.find(c.fragment), std::string::npos) << c.args << "\n" << bad.output;
+    }
+}
+
+TEST(StoryFile, TheTerminalPlayerKeepsAStoryFileOffThePlayersSaveUnlessToldOtherwise) {
+    ScratchFolder tmp, save;
+    auto terminal = [&](const std::string& extra) {
+        // The terminal opens on the loading screen, as the game does.
+        std::filesystem::path input = tmp.Write(
+            "input.txt",
+            "wait 6\npress Continue\nwait 12\npress Play\npress Play\nadvance 100\nquit\n");
+        CommandRun r = runIn(
+            tmp, "play " + extra + " '" + kTwine + "endings.twee' < '" + input.string() + "'");
+        std::filesystem::remove(input);
+        return r.output;
+    };
+    std::string out = terminal("");
+    EXPECT_NE(out.find("advance: the chapter ended at 'Home'"), std::string::npos) << out;
+    EXPECT_EQ(leftovers(tmp), std::vector<std::string>{}) << "no save in the player's data home";
+
+    out = terminal("--save '" + save.str() + "'");
+    EXPECT_NE(out.find("advance: the chapter ended at 'Home'"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(save.path() / "progress.db"));
+}
+
+TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
+    struct Case {
+        const char* file;
+        int code;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"endings.twee",
+         0,
+         {"endings.twee: note: 3 endings: Home, Lost, Rescue", "enChapter1: 7 passages",
+          "checked 1 document: 0 errors, 0 warnings"}},
+        {"endings.html", 0, {"endings.html: note: 3 endings: Home, Lost, Rescue"}},
+        {"endings.json", 0, {"endings.json: note: 3 endings: Home, Lost, Rescue"}},
+        {"dead_end.twee",
+         1,
+         {"dead_end.twee: error: passage 'Cellar': a passage without links must be the chapter "
+          "end"}},
+        // Real files from Twine tools, read for what this game makes of them.
+        {"public/extwee-Example1.html", 1, {"extwee-Example1.html: note: 1 ending: A third"}},
+        {"public/twison-fixture.html",
+         1,
+         {"note: 4 endings: somewhere, nowhere, third link, someNode"}},
+    };
+    for (const Case& c : cases) {
+        CommandRun r = sb::testing::RunStagebook("check '" + kTwine + c.file + "'");
+        EXPECT_EQ(r.code, c.code) << c.file << "\n" << r.output;
+        for (const std::string& line : c.expected)
+            EXPECT_NE(r.output.find(line), std::string::npos) << c.file << ": " << line << "\n"
+                                                              << r.output;
+        std::size_t notes = 0;
+        for (std::size_t at = r.output.find("note: "); at != std::string::npos;
+             at = r.output.find("note: ", at + 1))
+            ++notes;
+        EXPECT_LE(notes, 1u) << c.file << "\n" << r.output;
+    }
+    CommandRun dead = sb::testing::RunStagebook("check '" + kTwine + "dead_end.twee'");
+    EXPECT_EQ(dead.output.find("ending"), std::string::npos)
+        << "a chapter with CHAPTEREND has no other endings\n"
+        << dead.output;
+}
+
+}  // namespace
