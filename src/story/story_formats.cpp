@@ -360,6 +360,28 @@ std::optional<std::string> fromHtml(std::string_view text, const StoryReadOption
 
 bool isScalar(const JsonValue& v) { return !v.IsArray() && !v.IsObject(); }
 
+// Twison copies each passage out of Twine's HTML as it stands there, entities and all.
+std::string decodeEntities(const std::string& s) {
+    if (s.find('&') == std::string::npos) return s;
+    static const std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}};
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        bool done = false;
+        if (s[i] == '&')
+            for (const auto& [entity, c] : entities)
+                if (s.compare(i, entity.size(), entity) == 0) {
+                    out += c;
+                    i += entity.size();
+                    done = true;
+                    break;
+                }
+        if (!done) out += s[i++];
+    }
+    return out;
+}
+
 std::optional<std::string> scalarMember(const JsonValue& o, const char* key, bool& odd) {
     if (!o.Has(key)) return std::nullopt;
     JsonValue v = o[key];
@@ -412,6 +434,15 @@ std::string fromJson(std::string_view text, const StoryReadOptions& options, std
     if (!twineExport)
         for (Passage& p : story.passages)
             if (!p.links) p.links.emplace();
+    if (root.Has("startnode") && root.Has("creator"))
+        for (Passage& p : story.passages) {
+            if (p.text) p.text = decodeEntities(*p.text);
+            if (p.links)
+                for (Link& l : *p.links) {
+                    if (l.name) l.name = decodeEntities(*l.name);
+                    if (l.link) l.link = decodeEntities(*l.link);
+                }
+        }
     if (root.Has("name") && isScalar(root["name"])) story.title = root["name"].Text();
     if (root.Has("ifid") && isScalar(root["ifid"])) story.ifid = root["ifid"].Text();
     if (root.Has("startnode") && isScalar(root["startnode"])) story.startPid = root["startnode"].Text();
