@@ -185,7 +185,7 @@ void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& prob
         }
         for (const std::string& inner : LinkMarkupOf(text))
             if (std::string setter = LinkSetter(inner); !setter.empty())
-                warn(counts.setters, "the setter " + quote("[" + setter) + " of the link " +
+                warn(counts.setters, "the setter " + quote("[" + setter + "]") + " of the link " +
                                          quote("[[" + inner + "]]") + " is ignored");
         scanMarkup(std::string_view(text), [&](const char* kind, std::string_view markup) {
             const std::string kindName(kind);
