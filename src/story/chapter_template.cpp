@@ -462,8 +462,6 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
                  std::vector<StoryProblem>& problems) {
     std::set<std::string> upperNames;
     for (const std::string& c : characterNames) upperNames.insert(Unicode::ToUpper(c));
-    std::map<std::string, const TemplatePassage*> byName;
-    for (const auto& p : t.passages) byName[p.name] = &p;
     for (const auto& p : t.passages) {
         for (const std::string& item : p.itemsToActivate)
             if (!FindLocation(item) && !upperNames.count(item))
