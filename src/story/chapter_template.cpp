@@ -358,15 +358,18 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
     auto err = [&](const std::string& passage, const std::string& msg) {
         problems.push_back({passage, msg, true});
     };
-    if (!importer.lastError().empty()) err("", importer.lastError());
     for (const std::string& note : importer.readNotes()) problems.push_back({"", note, false});
-    if (!JsonParserScript::_data.ok() || !importer.lastRoot()) return t;
+    if (!JsonParserScript::_data.ok() || !importer.lastRoot()) {
+        if (!importer.lastError().empty()) err("", importer.lastError());
+        return t;
+    }
+    // Where the document's shape explains why the parse stopped, that is the one message.
     JsonValue root = JsonParserScript::_data.Root();
-    if (root.Has("name")) t.title = root["name"].Text();
-    if (!root.Has("passages") || !root["passages"].IsArray()) {
+    if (!root.IsObject() || !root.Has("passages") || !root["passages"].IsArray()) {
         err("", "the document has no \"passages\" list");
         return t;
     }
+    if (root.Has("name")) t.title = root["name"].Text();
     JsonValue docPassages = root["passages"];
     const auto& nodes = importer.nodes();
     if (nodes.size() != docPassages.Count()) {
@@ -374,6 +377,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                     std::to_string(nodes.size()) + " passages");
         return t;
     }
+    if (!importer.lastError().empty()) err("", importer.lastError());
     if (nodes.empty()) err("", "the document has no passages");
     std::set<std::string> names;
     for (PassagScript* n : nodes) {

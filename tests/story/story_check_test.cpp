@@ -117,6 +117,11 @@ TEST_F(StoryCheckTest, OneCauseGivesOneMessage) {
          ":: B\nNarrator: Home.\n\n[[CHAPTEREND]]\n\n:: C\nNarrator: Round.\n\n[[D]]\n\n:: D\nNarrator: And round.\n\n[[C]]" +
              std::string(kEnd),
          {"C", "from here the chapter can never reach its end", true}, 1},
+        {"passages that are no list", R"({"passages": {"name": "Start"}})",
+         {"", "the document has no \"passages\" list", true}, 1},
+        {"a passage without a name",
+         R"({"passages": [{"name": "Start", "text": "Narrator: x", "links": []}, {"text": "y", "links": []}]})",
+         {"", "a passage without a \"name\" stopped the import after 1 passages", true}, 1},
         {"no way to the end at all",
          ":: Start\nNarrator: Go.\n\n[[A]]\n\n:: A\nNarrator: On.\n\n[[B]]\n\n:: B\nNarrator: Back.\n\n[[A]]",
          {"Start", "from here the chapter can never reach its end", true}, 1},
