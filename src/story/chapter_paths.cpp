@@ -54,12 +54,16 @@ void ReportUnreachablePassages(const ChapterTemplate& t, const ChapterPaths& pat
 
 void ReportLostEnds(const ChapterTemplate& t, const ChapterPaths& paths, std::vector<StoryProblem>& problems) {
     std::vector<std::string> lost;
+    std::string anyLost;
     for (std::size_t i = 0; i < t.passages.size(); ++i) {
         if (paths.canEnd[i] || !paths.reached[i]) continue;
+        if (anyLost.empty()) anyLost = t.passages[i].name;
         bool entered = paths.previous[i].empty() || t.passages[i].name == t.firstPassage;
         for (std::size_t p : paths.previous[i]) entered = entered || (paths.canEnd[p] && paths.reached[p]);
         if (entered) lost.push_back(t.passages[i].name);
     }
+    // A circle that nothing leads into (a chapter without a start) is lost as a whole.
+    if (lost.empty() && !anyLost.empty()) lost.push_back(anyLost);
     if (lost.empty()) return;
     std::string message = "from here the chapter can never reach its end";
     for (std::size_t i = 1; i < lost.size(); ++i)
