@@ -279,6 +279,7 @@ void JsonParserScript::ParseData() {
         if (auto reading = ReadStoryDocument(text, options, formatError)) {
             text = std::move(reading->json);
             readNotes_ = std::move(reading->notes);
+            for (const std::string& note : readNotes_) Log::Write("Story document: " + note);
         } else {
             lastError_ = formatError;
         }
