@@ -11,14 +11,14 @@ using namespace sb;
 namespace {
 
 // "Start>A,B B>CHAPTEREND ..." : each passage and where it leads; CHAPTEREND ends.
-ChapterTemplate chapterOf(const std::string& spec, const std::string& start, bool reversed) {
+ChapterTemplate chapterOf(const std::string& outline, const std::string& start, bool reversed) {
     ChapterTemplate t;
     t.firstPassage = start;
     std::size_t pos = 0;
-    while (pos < spec.size()) {
-        std::size_t space = spec.find(' ', pos);
-        std::string item = spec.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
-        pos = space == std::string::npos ? spec.size() : space + 1;
+    while (pos < outline.size()) {
+        std::size_t space = outline.find(' ', pos);
+        std::string item = outline.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+        pos = space == std::string::npos ? outline.size() : space + 1;
         TemplatePassage p;
         std::size_t arrow = item.find('>');
         p.name = item.substr(0, arrow);
@@ -39,7 +39,7 @@ ChapterTemplate chapterOf(const std::string& spec, const std::string& start, boo
 TEST(ChapterPaths, TheWayToTheEndIsReportedWhereItIsLostOnce) {
     struct Case {
         const char* what;
-        const char* spec;
+        const char* outline;
         const char* start;
         const char* lostAt;       // the passage of the one error, or "" for none
         const char* lostMessage;  // its message after "from here the chapter can never reach its end"
@@ -57,7 +57,7 @@ TEST(ChapterPaths, TheWayToTheEndIsReportedWhereItIsLostOnce) {
     };
     for (const Case& c : cases)
         for (bool reversed : {false, true}) {
-            const ChapterTemplate t = chapterOf(c.spec, c.start, reversed);
+            const ChapterTemplate t = chapterOf(c.outline, c.start, reversed);
             std::vector<StoryProblem> problems;
             const ChapterPaths paths = TraceChapterPaths(t);
             ReportUnreachablePassages(t, paths, problems);
