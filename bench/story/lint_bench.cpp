@@ -50,7 +50,7 @@ sb::ChapterTemplate chainWithSideBranches(int count, bool reversed) {
 
 void lint(benchmark::State& state, bool reversed) {
     const sb::ChapterTemplate t = chainWithSideBranches(9091, reversed);
-    const std::vector<std::string> cast{"Emma", "Stephen", "Chris", "Nick",
+    const std::vector<std::string> cast{"Emma",   "Stephen",  "Chris", "Nick",
                                         "Nataly", "Samantha", "Simon", "Oliver"};
     for (auto _ : state) {
         std::vector<sb::StoryProblem> problems;
@@ -59,10 +59,14 @@ void lint(benchmark::State& state, bool reversed) {
     }
 }
 
-void BM_LintOf10000PassagesInStoryOrder(benchmark::State& state) { lint(state, false); }
+void BM_LintOf10000PassagesInStoryOrder(benchmark::State& state) {
+    lint(state, false);
+}
 BENCHMARK(BM_LintOf10000PassagesInStoryOrder)->Unit(benchmark::kMillisecond);
 
-void BM_LintOf10000PassagesReversed(benchmark::State& state) { lint(state, true); }
+void BM_LintOf10000PassagesReversed(benchmark::State& state) {
+    lint(state, true);
+}
 BENCHMARK(BM_LintOf10000PassagesReversed)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 const char* kLanguages[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"};
 
 void printProblem(const std::string& file, const StoryProblem& p) {
-    std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(), p.error ? "error: " : "warning: ",
-                 p.passage.empty() ? "" : "passage '", p.passage.c_str(),
+    std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(),
+                 p.error ? "error: " : "warning: ", p.passage.empty() ? "" : "passage '",
+                 p.passage.c_str(),
                  p.passage.empty() ? p.message.c_str() : ("': " + p.message).c_str());
 }
 
@@ -102,14 +103,18 @@ int checkJobs(const Options& o, std::vector<Job>& jobs) {
             for (int n : list) jobs.push_back({code, data, n});
     };
     auto codesFor = [&](const fs::path& data, std::vector<std::string>& codes) {
-        if (!o.has("--lang") || o.get("--lang") == "all") codes = languagesIn(data);
-        else if (knownLanguage(o.get("--lang"))) codes = {o.get("--lang")};
-        else return false;
+        if (!o.has("--lang") || o.get("--lang") == "all")
+            codes = languagesIn(data);
+        else if (knownLanguage(o.get("--lang")))
+            codes = {o.get("--lang")};
+        else
+            return false;
         return true;
     };
     if (o.positional.empty()) {
         if (!o.has("--data")) {
-            std::fprintf(stderr, "stagebook check: give --data DIR (and --lang), a folder or story files\n");
+            std::fprintf(
+                stderr, "stagebook check: give --data DIR (and --lang), a folder or story files\n");
             return 2;
         }
         if (!dataFolderExists("check", o.get("--data"))) return 1;
@@ -133,7 +138,8 @@ int checkJobs(const Options& o, std::vector<Job>& jobs) {
             } else if (JsonParserScript::IsStoryLanguage(name)) {
                 addFolder(p.lexically_normal().parent_path().string(), {name});
             } else {
-                std::fprintf(stderr, "%s: error: holds no story document (CODE/CHAPTER<N>.txt)\n", f.c_str());
+                std::fprintf(stderr, "%s: error: holds no story document (CODE/CHAPTER<N>.txt)\n",
+                             f.c_str());
                 return 1;
             }
             continue;
@@ -146,7 +152,8 @@ int checkJobs(const Options& o, std::vector<Job>& jobs) {
         std::string name = p.filename().string();
         int n = 0;
         if (std::sscanf(name.c_str(), "CHAPTER%d.txt", &n) != 1 || n < 1 || n > 14) {
-            std::fprintf(stderr, "%s: a story document is named CHAPTER<N>.txt, N from 1 to 14\n", f.c_str());
+            std::fprintf(stderr, "%s: a story document is named CHAPTER<N>.txt, N from 1 to 14\n",
+                         f.c_str());
             return 2;
         }
         std::string code = o.get("--lang", p.parent_path().filename().string());
@@ -190,7 +197,8 @@ int compareTranslations(const std::vector<Job>& jobs, const Options& o) {
             std::vector<StoryProblem> problems;
             CompareTranslation(english, other, problems);
             for (StoryProblem& p : problems) {
-                p.message = j->code + " chapter " + std::to_string(chapter) + " differs from English: " + p.message;
+                p.message = j->code + " chapter " + std::to_string(chapter) +
+                            " differs from English: " + p.message;
                 printProblem(file.string(), p);
                 errors += p.error;
             }
@@ -246,8 +254,10 @@ int RunImport(const Options& o, Resources& content) {
         }
     }
     if (read == 0) {
-        std::fprintf(stderr, "stagebook import: %s holds no story document to import (CODE/CHAPTER<N>.txt)\n",
-                     data.c_str());
+        std::fprintf(
+            stderr,
+            "stagebook import: %s holds no story document to import (CODE/CHAPTER<N>.txt)\n",
+            data.c_str());
         return 1;
     }
     return failed ? 1 : 0;
@@ -270,7 +280,9 @@ int RunCheck(const Options& o, Resources& content) {
         if (!c.hasErrors()) std::printf("%s\n", summary(c).c_str());
     }
     if (checked == 0) {
-        std::fprintf(stderr, "stagebook check: no story document was found to check (CODE/CHAPTER<N>.txt)\n");
+        std::fprintf(
+            stderr,
+            "stagebook check: no story document was found to check (CODE/CHAPTER<N>.txt)\n");
         return 1;
     }
     errors += compareTranslations(jobs, o);
@@ -286,7 +298,8 @@ int RunCheck(const Options& o, Resources& content) {
 
 int RunConvert(const Options& o) {
     if (o.positional.size() != 2) {
-        std::fprintf(stderr, "stagebook convert: give the story file to read and the JSON file to write\n");
+        std::fprintf(stderr,
+                     "stagebook convert: give the story file to read and the JSON file to write\n");
         return 2;
     }
     const std::string& in = o.positional[0];
@@ -294,7 +307,8 @@ int RunConvert(const Options& o) {
     auto text = Files::ReadFile(in);
     if (!text) {
         std::error_code ec;
-        std::fprintf(stderr, "%s: error: %s\n", in.c_str(), fs::exists(in, ec) ? "cannot be read" : "no such file");
+        std::fprintf(stderr, "%s: error: %s\n", in.c_str(),
+                     fs::exists(in, ec) ? "cannot be read" : "no such file");
         return 1;
     }
     StoryReadOptions options;
@@ -306,7 +320,8 @@ int RunConvert(const Options& o) {
         std::fprintf(stderr, "%s: error: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    for (const std::string& note : reading->notes) std::fprintf(stderr, "%s: warning: %s\n", in.c_str(), note.c_str());
+    for (const std::string& note : reading->notes)
+        std::fprintf(stderr, "%s: warning: %s\n", in.c_str(), note.c_str());
     if (!Files::WriteFile(out, reading->json + "\n")) {
         std::fprintf(stderr, "stagebook convert: could not write %s\n", out.c_str());
         return 1;

@@ -97,7 +97,8 @@ std::vector<std::pair<std::size_t, std::string>> catalogueLines(const std::strin
     if (lines.size() >= 2 && lines[0].second == "msgid \"\"" && lines[1].second == "msgstr \"\"") {
         std::size_t end = 2;
         while (end < lines.size() && !lines[end].second.empty()) ++end;
-        lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(end + 1, lines.size())));
+        lines.erase(lines.begin(),
+                    lines.begin() + static_cast<long>(std::min(end + 1, lines.size())));
     }
     return lines;
 }

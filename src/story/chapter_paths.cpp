@@ -20,7 +20,8 @@ ChapterPaths TraceChapterPaths(const ChapterTemplate& t) {
                 paths.previous[it->second].push_back(i);
             }
 
-    auto spread = [n](std::vector<std::size_t> todo, const std::vector<std::vector<std::size_t>>& along) {
+    auto spread = [n](std::vector<std::size_t> todo,
+                      const std::vector<std::vector<std::size_t>>& along) {
         std::vector<bool> seen(n, false);
         for (std::size_t i : todo) seen[i] = true;
         while (!todo.empty()) {
@@ -49,17 +50,20 @@ void ReportUnreachablePassages(const ChapterTemplate& t, const ChapterPaths& pat
                                std::vector<StoryProblem>& problems) {
     for (std::size_t i = 0; i < t.passages.size(); ++i)
         if (!paths.reached[i])
-            problems.push_back({t.passages[i].name, "cannot be reached from the start passage", false});
+            problems.push_back(
+                {t.passages[i].name, "cannot be reached from the start passage", false});
 }
 
-void ReportLostEnds(const ChapterTemplate& t, const ChapterPaths& paths, std::vector<StoryProblem>& problems) {
+void ReportLostEnds(const ChapterTemplate& t, const ChapterPaths& paths,
+                    std::vector<StoryProblem>& problems) {
     std::vector<std::string> lost;
     std::string anyLost;
     for (std::size_t i = 0; i < t.passages.size(); ++i) {
         if (paths.canEnd[i] || !paths.reached[i]) continue;
         if (anyLost.empty()) anyLost = t.passages[i].name;
         bool entered = paths.previous[i].empty() || t.passages[i].name == t.firstPassage;
-        for (std::size_t p : paths.previous[i]) entered = entered || (paths.canEnd[p] && paths.reached[p]);
+        for (std::size_t p : paths.previous[i])
+            entered = entered || (paths.canEnd[p] && paths.reached[p]);
         if (entered) lost.push_back(t.passages[i].name);
     }
     // A circle that nothing leads into (a chapter without a start) is lost as a whole.
@@ -67,7 +71,8 @@ void ReportLostEnds(const ChapterTemplate& t, const ChapterPaths& paths, std::ve
     if (lost.empty()) return;
     std::string message = "from here the chapter can never reach its end";
     for (std::size_t i = 1; i < lost.size(); ++i)
-        message += (i == 1 ? " (nor from '" : ", '") + lost[i] + "'" + (i + 1 == lost.size() ? ")" : "");
+        message +=
+            (i == 1 ? " (nor from '" : ", '") + lost[i] + "'" + (i + 1 == lost.size() ? ")" : "");
     problems.push_back({lost[0], message, true});
 }
 

@@ -11,7 +11,7 @@
 namespace sb {
 
 struct ChapterPaths {
-    std::vector<std::vector<std::size_t>> next;      // by passage index; links to no passage left out
+    std::vector<std::vector<std::size_t>> next;  // by passage index; links to no passage left out
     std::vector<std::vector<std::size_t>> previous;  // the passages that lead to each one
     std::vector<bool> reached;  // from the start passage; all true when there is none
     std::vector<bool> canEnd;   // some way leads from here to an end passage

@@ -118,7 +118,6 @@ void addCues(const JsonValue& passage, TemplatePassage& out) {
     if (ringing) out.onDisable.push_back({"", "StopRinging", ""});
 }
 
-
 // The target a link reaches: its own "link" where that is a passage, else its text read
 // as Twine reads it, else the part after its first bar; empty when none is a passage.
 std::string resolveTarget(const std::string& whole, const std::optional<std::string>& own,
@@ -139,8 +138,7 @@ std::string missingTarget(const std::string& whole, const std::optional<std::str
 std::string whyTextWasNotRead(const JsonValue& doc) {
     JsonValue links = doc["links"];
     for (std::size_t j = 0; j < links.Count(); ++j)
-        if (!links.At(j).Has("name"))
-            return "link " + std::to_string(j + 1) + " has no \"name\"";
+        if (!links.At(j).Has("name")) return "link " + std::to_string(j + 1) + " has no \"name\"";
     if (!doc.Has("text")) return "";  // said already
     std::string text = doc["text"].Text();
     std::size_t k = text.find("\n\n[[");
@@ -177,8 +175,10 @@ void chooseStart(const JsonParserScript& importer, const JsonValue& root, Chapte
     if (t.firstPassage.empty()) {
         t.firstPassage = declared;
     } else if (!declared.empty() && declared != t.firstPassage) {
-        problems.push_back({"", "the story declares '" + declared + "' as its start, but the chapter begins at '" +
-                                    t.firstPassage + "', the passage named Start",
+        problems.push_back({"",
+                            "the story declares '" + declared +
+                                "' as its start, but the chapter begins at '" + t.firstPassage +
+                                "', the passage named Start",
                             false});
     }
     if (t.firstPassage.empty() && !t.passages.empty())
@@ -402,8 +402,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
         // Twison writes no link list for a passage without links, such as an ending.
         std::size_t count = 0;
         if (doc.Has("links")) {
-            if (doc["links"].IsArray()) count = doc["links"].Count();
-            else err(p.name, "its \"links\" member is not a list");
+            if (doc["links"].IsArray())
+                count = doc["links"].Count();
+            else
+                err(p.name, "its \"links\" member is not a list");
         }
         // A passage whose text the parser gave up on is reported once, with its cause; its
         // links still come from the document, so nothing downstream reads as cut off.
@@ -417,11 +419,14 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
             std::optional<std::string> own;
             if (link.Has("link")) own = link["link"].Text();
             if (!named && !own) continue;  // already reported as the cause above
-            std::string target = resolveTarget(whole, own, j < n.links.size() ? n.links[j] : whole, names);
+            std::string target =
+                resolveTarget(whole, own, j < n.links.size() ? n.links[j] : whole, names);
             if (target.empty() && missingTarget(whole, own).empty())
-                err(p.name, "link " + std::to_string(j + 1) + " names no passage: its brackets are empty");
+                err(p.name,
+                    "link " + std::to_string(j + 1) + " names no passage: its brackets are empty");
             else if (target.empty())
-                err(p.name, "link " + std::to_string(j + 1) + " leads to '" + missingTarget(whole, own) +
+                err(p.name, "link " + std::to_string(j + 1) + " leads to '" +
+                                missingTarget(whole, own) +
                                 "', which is not a passage of this chapter");
             TemplateOption o;
             o.label = Unicode::Trim(LinkLabel(named ? whole : *own));

@@ -13,7 +13,9 @@
 namespace sb {
 namespace {
 
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Long markup is quoted by its start.
 std::string quote(std::string_view markup) {
@@ -54,17 +56,20 @@ void scanMarkup(std::string_view text, F&& found) {
                     i = end;
                 }
             }
-        } else if (c == '(' && i + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+        } else if (c == '(' && i + 1 < text.size() &&
+                   std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
             // A macro call: "(set: $x to 1)", "(if: ...)[...]".
             std::size_t j = i + 1;
             while (j < text.size() && (isWordChar(text[j]) || text[j] == '-')) ++j;
             if (j < text.size() && text[j] == ':') {
                 std::size_t end = text.find(')', j);
-                found("macro", text.substr(i, end == std::string_view::npos ? j + 1 - i : end + 1 - i));
+                found("macro",
+                      text.substr(i, end == std::string_view::npos ? j + 1 - i : end + 1 - i));
                 i = j;
             }
         } else if ((c == '$' || c == '_') && i + 1 < text.size() &&
-                   (std::isalpha(static_cast<unsigned char>(text[i + 1])) || (c == '$' && text[i + 1] == '_')) &&
+                   (std::isalpha(static_cast<unsigned char>(text[i + 1])) ||
+                    (c == '$' && text[i + 1] == '_')) &&
                    (i == 0 || !isWordChar(text[i - 1]))) {
             std::size_t j = i + 1;
             while (j < text.size() && isWordChar(text[j])) ++j;
@@ -103,7 +108,8 @@ std::vector<std::pair<std::string, Shape>> shapesOf(const std::string& json, std
                 for (JsonValue t : p["tags"].Elements()) s.tags.push_back(t.Text());
             const std::string text = p.Has("text") ? p["text"].Text() : "";
             for (const std::string& t : s.tags)
-                if (Unicode::ToUpper(t) == "CHANGE") s.stageLine = Unicode::Trim(text.substr(0, text.find('\n')));
+                if (Unicode::ToUpper(t) == "CHANGE")
+                    s.stageLine = Unicode::Trim(text.substr(0, text.find('\n')));
             if (p.Has("links"))
                 for (JsonValue l : p["links"].Elements()) {
                     const std::string name = l.Has("name") ? l["name"].Text() : "";
@@ -154,7 +160,8 @@ std::string IgnoredFeatures::Summary() const {
     return s.empty() ? s : "ignored or shown raw: " + s;
 }
 
-void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems, IgnoredFeatures& counts) {
+void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems,
+                      IgnoredFeatures& counts) {
     for (JsonValue p : passages.Elements()) {
         if (!p.IsObject() || !p.Has("name") || !p.Has("text")) continue;
         const std::string name = p["name"].Text(), text = p["text"].Text();
@@ -172,7 +179,8 @@ void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& prob
         std::size_t pos = shown;
         while (pos < text.size()) {
             std::size_t nl = text.find('\n', pos);
-            std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            std::string line =
+                text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
             pos = nl == std::string::npos ? text.size() : nl + 1;
             std::string rest = line;
             for (const std::string& inner : LinkMarkupOf(line)) {
@@ -190,16 +198,20 @@ void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& prob
         scanMarkup(std::string_view(text), [&](const char* kind, std::string_view markup) {
             const std::string kindName(kind);
             if (kindName == "macro")
-                warn(counts.macros, "the macro " + quote(markup) + " is not run: the player sees it as text");
+                warn(counts.macros,
+                     "the macro " + quote(markup) + " is not run: the player sees it as text");
             else if (kindName == "variable")
-                warn(counts.variables, "the variable " + quote(markup) + " is not filled in: the player sees it as text");
+                warn(counts.variables, "the variable " + quote(markup) +
+                                           " is not filled in: the player sees it as text");
             else
-                warn(counts.htmlTags, "the HTML tag " + quote(markup) + " is not drawn: the player sees it as text");
+                warn(counts.htmlTags,
+                     "the HTML tag " + quote(markup) + " is not drawn: the player sees it as text");
         });
     }
 }
 
-CharacterStates LoadCharacterStates(Resources& content, const std::vector<std::string>& characters) {
+CharacterStates LoadCharacterStates(Resources& content,
+                                    const std::vector<std::string>& characters) {
     CharacterStates out;
     for (const std::string& c : characters) {
         auto text = content.LoadText("characters/" + c + "/character.json");
@@ -208,7 +220,8 @@ CharacterStates LoadCharacterStates(Resources& content, const std::vector<std::s
         if (!doc.ok()) continue;
         std::set<std::string>& states = out[Unicode::ToUpper(c)];
         try {
-            for (JsonMember m : doc.Root()["animator"]["states"].Members()) states.insert(std::string(m.key));
+            for (JsonMember m : doc.Root()["animator"]["states"].Members())
+                states.insert(std::string(m.key));
         } catch (const JsonError&) {
         }
     }
@@ -219,7 +232,9 @@ namespace {
 const char* const kParserEmotions[] = {"NORMAL", "HAPPY", "SAD", "ANGRY", "THINKING"};
 
 // A thinking face stays when the speaker stops talking, so THINKING has no idle state.
-bool needsIdle(const std::string& emotion) { return emotion != "THINKING"; }
+bool needsIdle(const std::string& emotion) {
+    return emotion != "THINKING";
+}
 }  // namespace
 
 void CheckCharacterEmotions(const CharacterStates& states, std::vector<StoryProblem>& problems) {
@@ -227,8 +242,10 @@ void CheckCharacterEmotions(const CharacterStates& states, std::vector<StoryProb
         for (const char* emotion : kParserEmotions)
             for (const std::string& state : {std::string(emotion), "IDDLE" + std::string(emotion)})
                 if (!have.count(state) && (state == emotion || needsIdle(emotion)))
-                    problems.push_back({"", "the character " + character + " has no animation state " + state +
-                                                ", so the emotion " + emotion + " does not show on it",
+                    problems.push_back({"",
+                                        "the character " + character + " has no animation state " +
+                                            state + ", so the emotion " + emotion +
+                                            " does not show on it",
                                         false});
 }
 
@@ -240,15 +257,17 @@ void CheckHouseRules(const ChapterTemplate& t, const std::vector<std::string>& c
     std::set<std::string> shown;  // every emotion some character can show
     for (const auto& [character, have] : states)
         for (const std::string& s : have)
-            if (s.rfind("IDDLE", 0) != 0 && (!needsIdle(s) || have.count("IDDLE" + s))) shown.insert(s);
+            if (s.rfind("IDDLE", 0) != 0 && (!needsIdle(s) || have.count("IDDLE" + s)))
+                shown.insert(s);
     std::set<std::string> upperCast;
     for (const std::string& c : characterNames) upperCast.insert(Unicode::ToUpper(c));
     const std::string upperStart = Unicode::ToUpper(t.firstPassage);
     for (const TemplatePassage& p : t.passages) {
         for (const std::string& c : characterNames)
             if (!c.empty() && p.name.find(c) != std::string::npos) {
-                warn(p.name, "the passage name holds the character name '" + c +
-                                 "', which translations replace: name passages without character names");
+                warn(p.name,
+                     "the passage name holds the character name '" + c +
+                         "', which translations replace: name passages without character names");
                 break;
             }
         if (p.kind == PassageKind::SceneChange) {
@@ -258,23 +277,30 @@ void CheckHouseRules(const ChapterTemplate& t, const std::vector<std::string>& c
                 cast += upperCast.count(item) > 0;
             }
             if (places > 1)
-                warn(p.name, "a scene change names " + std::to_string(places) + " places; the stage shows one");
+                warn(p.name, "a scene change names " + std::to_string(places) +
+                                 " places; the stage shows one");
             if (cast > 2)
                 warn(p.name, "a scene change names " + std::to_string(cast) +
                                  " characters; the stage has two slots");
         }
-        const bool speaks = p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom &&
+        const bool speaks = p.kind != PassageKind::SceneChange &&
+                            p.kind != PassageKind::ChangeRoom &&
                             upperCast.count(Unicode::ToUpper(p.charName));
         if (speaks && !states.empty() && !p.emotion.empty() && !shown.count(p.emotion))
             warn(p.name, "no character can show the emotion '" + p.emotion + "'");
         for (const TemplateOption& o : p.options)
             if (o.price && Progress::IsProgressKey(o.label))
-                problems.push_back({p.name, "the paid option '" + o.label +
-                                                "' is named like a saved-progress key, so buying it is never remembered",
-                                    true});
-        if (!t.firstPassage.empty() && p.name != t.firstPassage && Unicode::ToUpper(p.name) == upperStart)
-            warn(p.name, "differs from the start passage '" + t.firstPassage +
-                             "' only in letter case: the last passage named Start in any case is the start");
+                problems.push_back(
+                    {p.name,
+                     "the paid option '" + o.label +
+                         "' is named like a saved-progress key, so buying it is never remembered",
+                     true});
+        if (!t.firstPassage.empty() && p.name != t.firstPassage &&
+            Unicode::ToUpper(p.name) == upperStart)
+            warn(
+                p.name,
+                "differs from the start passage '" + t.firstPassage +
+                    "' only in letter case: the last passage named Start in any case is the start");
     }
 }
 
@@ -292,19 +318,23 @@ void CompareTranslation(const std::string& englishJson, const std::string& trans
     std::set<std::string> englishNames;
     auto differ = [&](const std::string& passage, const char* what, const std::string& has,
                       const std::string& english) {
-        problems.push_back({passage, std::string(what) + " " + has + " where English has " + english, true});
+        problems.push_back(
+            {passage, std::string(what) + " " + has + " where English has " + english, true});
     };
     for (const auto& [name, e] : english) {
         englishNames.insert(name);
         auto it = byName.find(name);
         if (it == byName.end()) {
-            problems.push_back({name, "English has this passage and the translation does not", true});
+            problems.push_back(
+                {name, "English has this passage and the translation does not", true});
             continue;
         }
         const Shape& o = *it->second;
         if (o.tags != e.tags) differ(name, "tags", listed(o.tags), listed(e.tags));
-        if (o.stageLine != e.stageLine) differ(name, "stage line", quote(o.stageLine), quote(e.stageLine));
-        if (o.targets != e.targets) differ(name, "link targets", listed(o.targets), listed(e.targets));
+        if (o.stageLine != e.stageLine)
+            differ(name, "stage line", quote(o.stageLine), quote(e.stageLine));
+        if (o.targets != e.targets)
+            differ(name, "link targets", listed(o.targets), listed(e.targets));
         if (o.prices != e.prices) {
             auto prices = [](const std::vector<std::string>& list) {
                 std::vector<std::string> out;
@@ -315,7 +345,8 @@ void CompareTranslation(const std::string& englishJson, const std::string& trans
         }
     }
     for (const auto& [name, shape] : other)
-        if (!englishNames.count(name)) problems.push_back({name, "English has no passage of this name", true});
+        if (!englishNames.count(name))
+            problems.push_back({name, "English has no passage of this name", true});
 }
 
 }  // namespace sb

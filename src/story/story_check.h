@@ -17,12 +17,12 @@ class Resources;
 
 // How many pieces of markup of each kind the game ignores or shows as they stand.
 struct IgnoredFeatures {
-    int linksInText = 0;      // links inside the text: the player sees "[[...]]"
-    int textAmongLinks = 0;   // words after the links, which are never shown
-    int macros = 0;           // "<<...>>" and "(name: ...)"
-    int variables = 0;        // "$name" and "_name"
+    int linksInText = 0;     // links inside the text: the player sees "[[...]]"
+    int textAmongLinks = 0;  // words after the links, which are never shown
+    int macros = 0;          // "<<...>>" and "(name: ...)"
+    int variables = 0;       // "$name" and "_name"
     int htmlTags = 0;
-    int setters = 0;          // the "][...]" of a link
+    int setters = 0;  // the "][...]" of a link
     IgnoredFeatures& operator+=(const IgnoredFeatures& o);
     bool any() const;
     // "ignored or shown raw: 2 links inside the text, 1 macro"; empty when there is none.
@@ -31,7 +31,8 @@ struct IgnoredFeatures {
 
 // One warning per passage and piece of markup, quoting it; `passages` is the "passages"
 // list of a passage document.
-void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems, IgnoredFeatures& counts);
+void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems,
+                      IgnoredFeatures& counts);
 
 // The animation states of each story character, by upper-case name.
 using CharacterStates = std::map<std::string, std::set<std::string>>;

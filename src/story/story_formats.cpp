@@ -37,7 +37,8 @@ struct Story {
 
 std::string_view withoutByteOrderMark(const std::string& text) {
     std::string_view v = text;
-    if (v.substr(0, kByteOrderMark.size()) == kByteOrderMark) v.remove_prefix(kByteOrderMark.size());
+    if (v.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        v.remove_prefix(kByteOrderMark.size());
     return v;
 }
 
@@ -55,9 +56,11 @@ struct Divider {
 };
 
 Divider dividerOf(const std::string& s) {
-    if (std::size_t a = s.rfind("->"); a != std::string::npos && a + 2 < s.size()) return {a, 2, false};
+    if (std::size_t a = s.rfind("->"); a != std::string::npos && a + 2 < s.size())
+        return {a, 2, false};
     if (std::size_t b = s.find("<-"); b != std::string::npos && b > 0) return {b, 2, true};
-    if (std::size_t c = s.rfind('|'); c != std::string::npos && c + 1 < s.size()) return {c, 1, false};
+    if (std::size_t c = s.rfind('|'); c != std::string::npos && c + 1 < s.size())
+        return {c, 1, false};
     return {};
 }
 
@@ -77,7 +80,8 @@ std::vector<std::string> splitTags(const std::string& s) {
 }
 
 std::string trimEnd(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() &&
+           (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
         s.pop_back();
     return s;
 }
@@ -145,7 +149,12 @@ std::string writeDocument(const Story& story, bool linksFromText, const StoryRea
             }
         } else if (linksFromText && p.text) {
             for (const std::string& inner : LinkMarkupOf(*p.text))
-                w.BeginObject().Key("name").String(inner).Key("link").String(LinkTarget(inner)).EndObject();
+                w.BeginObject()
+                    .Key("name")
+                    .String(inner)
+                    .Key("link")
+                    .String(LinkTarget(inner))
+                    .EndObject();
         }
         w.EndArray();
         w.Key("pid").String(pid);
@@ -157,7 +166,8 @@ std::string writeDocument(const Story& story, bool linksFromText, const StoryRea
     if (!story.ifid.empty()) w.Key("ifid").String(story.ifid);
     w.EndObject();
     if (!startName.empty() && startPid.empty())
-        notes.push_back("the declared start passage '" + startName + "' is not a passage of the story");
+        notes.push_back("the declared start passage '" + startName +
+                        "' is not a passage of the story");
     return w.str();
 }
 
@@ -172,7 +182,8 @@ std::size_t positionBlockAt(const std::string& s) {
     bool comma = false;
     for (std::size_t i = open + 1; i + 1 < t.size(); ++i) {
         char c = t[i];
-        if (c == ',' && !comma) comma = true;
+        if (c == ',' && !comma)
+            comma = true;
         else if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ' ')
             return std::string::npos;
     }
@@ -290,7 +301,8 @@ std::string attr(xmlNode* n, const char* name) {
 }
 
 bool named(xmlNode* n, const char* tag) {
-    return n->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(n->name)) == tag;
+    return n->type == XML_ELEMENT_NODE &&
+           std::string_view(reinterpret_cast<const char*>(n->name)) == tag;
 }
 
 void collect(xmlNode* n, const char* tag, std::vector<xmlNode*>& out) {
@@ -325,7 +337,9 @@ std::optional<std::string> fromHtml(std::string_view text, const StoryReadOption
     } else if (!options.story.empty()) {
         for (xmlNode* s : stories)
             if (!chosen && attr(s, "name") == options.story) chosen = s;
-        if (!chosen) error = "there is no story named '" + options.story + "' here; the stories are " + names();
+        if (!chosen)
+            error =
+                "there is no story named '" + options.story + "' here; the stories are " + names();
     } else if (stories.size() > 1) {
         error = "an archive of " + std::to_string(stories.size()) + " stories (" + names() +
                 "): pick one with --story NAME";
@@ -358,13 +372,16 @@ std::optional<std::string> fromHtml(std::string_view text, const StoryReadOption
 
 // ---- JSON -----------------------------------------------------------------------------
 
-bool isScalar(const JsonValue& v) { return !v.IsArray() && !v.IsObject(); }
+bool isScalar(const JsonValue& v) {
+    return !v.IsArray() && !v.IsObject();
+}
 
 // Twison copies each passage out of Twine's HTML as it stands there, entities and all.
 std::string decodeEntities(const std::string& s) {
     if (s.find('&') == std::string::npos) return s;
-    static const std::pair<std::string_view, char> entities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}};
+    static const std::pair<std::string_view, char> entities[] = {{"&amp;", '&'},  {"&lt;", '<'},
+                                                                 {"&gt;", '>'},   {"&quot;", '"'},
+                                                                 {"&#39;", '\''}, {"&apos;", '\''}};
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
@@ -395,7 +412,8 @@ std::optional<std::string> scalarMember(const JsonValue& o, const char* key, boo
 // A JSON document in the shape the game reads, or Twine 2's own JSON export (passages of
 // name, tags and text, the start by name, no link lists). A document of any other shape
 // comes back as it is, for the parser to report what it cannot read.
-std::string fromJson(std::string_view text, const StoryReadOptions& options, std::vector<std::string>& notes) {
+std::string fromJson(std::string_view text, const StoryReadOptions& options,
+                     std::vector<std::string>& notes) {
     const std::string whole(text);
     JsonDocument doc = JsonDocument::Parse(whole);
     if (!doc.ok()) return whole;
@@ -445,7 +463,8 @@ std::string fromJson(std::string_view text, const StoryReadOptions& options, std
         }
     if (root.Has("name") && isScalar(root["name"])) story.title = root["name"].Text();
     if (root.Has("ifid") && isScalar(root["ifid"])) story.ifid = root["ifid"].Text();
-    if (root.Has("startnode") && isScalar(root["startnode"])) story.startPid = root["startnode"].Text();
+    if (root.Has("startnode") && isScalar(root["startnode"]))
+        story.startPid = root["startnode"].Text();
     if (root.Has("start") && isScalar(root["start"])) story.start = root["start"].Text();
     return writeDocument(story, twineExport, options, notes);
 }
@@ -465,15 +484,21 @@ StoryFormat DetectStoryFormat(const std::string& text) {
     return StoryFormat::Unknown;
 }
 
-std::optional<StoryReading> ReadStoryDocument(const std::string& text, const StoryReadOptions& options,
-                                              std::string& error) {
+std::optional<StoryReading> ReadStoryDocument(const std::string& text,
+                                              const StoryReadOptions& options, std::string& error) {
     StoryReading out;
     std::string_view body = withoutByteOrderMark(text);
     std::optional<std::string> json;
     switch (DetectStoryFormat(text)) {
-        case StoryFormat::Json: json = fromJson(body, options, out.notes); break;
-        case StoryFormat::Twee: json = fromTwee(body, options, out.notes, error); break;
-        case StoryFormat::Html: json = fromHtml(body, options, out.notes, error); break;
+        case StoryFormat::Json:
+            json = fromJson(body, options, out.notes);
+            break;
+        case StoryFormat::Twee:
+            json = fromTwee(body, options, out.notes, error);
+            break;
+        case StoryFormat::Html:
+            json = fromHtml(body, options, out.notes, error);
+            break;
         case StoryFormat::Unknown:
             error = body.empty() ? "the document is empty"
                                  : "not a story document: neither JSON, Twee nor published HTML";

@@ -31,8 +31,8 @@ struct StoryReading {
 
 // The one way any accepted form is read: import, convert and the map all come here. On
 // failure, empty, with `error` saying what is wrong (and where, when it can).
-std::optional<StoryReading> ReadStoryDocument(const std::string& text, const StoryReadOptions& options,
-                                              std::string& error);
+std::optional<StoryReading> ReadStoryDocument(const std::string& text,
+                                              const StoryReadOptions& options, std::string& error);
 // The passage document alone, read with the default options.
 std::optional<std::string> ToPassageJson(const std::string& text, std::string& error);
 

@@ -10,7 +10,6 @@
 #include "story/story_import.h"
 #include "support/command_run.h"
 #include "support/scratch_folder.h"
-#include "support/scratch_folder.h"
 
 namespace {
 
@@ -40,7 +39,8 @@ TEST(Commands, ImportWritesOneTemplatePerChapterAndSaysWhatItMade) {
                       "' --chapter 7");
     EXPECT_EQ(missing.code, 1) << "nothing was read";
     EXPECT_NE(missing.output.find("CHAPTER7.txt: no document, skipped"), std::string::npos);
-    EXPECT_NE(missing.output.find("holds no story document to import"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("holds no story document to import"), std::string::npos)
+        << missing.output;
 }
 
 TEST(Commands, BrokenDocumentFailsNamingFilePassageAndProblem) {
@@ -114,9 +114,10 @@ TEST(Commands, NothingToReadIsAFailureWithTheReason) {
 // converted file as from the original, for every form.
 TEST(Commands, ConvertWritesWhatImportReads) {
     const std::string twine = kFixtures + "/twine/";
-    const std::string files[] = {kFixtures + "/en/CHAPTER1.txt", kFixtures + "/en/CHAPTER2.txt",
-                                 twine + "twison-output.json",   twine + "extwee-example.json",
-                                 twine + "extwee-startmeta.twee", twine + "extwee-twineExample.html"};
+    const std::string files[] = {
+        kFixtures + "/en/CHAPTER1.txt",  kFixtures + "/en/CHAPTER2.txt",
+        twine + "twison-output.json",    twine + "extwee-example.json",
+        twine + "extwee-startmeta.twee", twine + "extwee-twineExample.html"};
     sb::FolderResources content(kContent);
     for (const std::string& file : files) {
         sb::testing::ScratchFolder original, converted;
@@ -144,22 +145,26 @@ TEST(Commands, AnArchiveIsReadOnlyWithTheStoryNamed) {
     sb::testing::ScratchFolder data;
     auto story = [](const char* name, const char* word) {
         return std::string("<tw-storydata name=\"") + name +
-               "\" startnode=\"1\"><tw-passagedata pid=\"1\" name=\"Start\" tags=\"\">Narrator: " + word +
+               "\" startnode=\"1\"><tw-passagedata pid=\"1\" name=\"Start\" tags=\"\">Narrator: " +
+               word +
                "\n\n[[CHAPTEREND]]</tw-passagedata><tw-passagedata pid=\"2\" name=\"CHAPTEREND\" "
                "tags=\"\">Narrator: End.</tw-passagedata></tw-storydata>\n";
     };
     data.Write("en/CHAPTER1.txt", story("Morning", "Up.") + story("Evening", "Down."));
     CommandRun refused = run("check '" + data.str() + "'");
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.output.find("an archive of 2 stories ('Morning', 'Evening'): pick one with --story NAME"),
+    EXPECT_NE(refused.output.find(
+                  "an archive of 2 stories ('Morning', 'Evening'): pick one with --story NAME"),
               std::string::npos)
         << refused.output;
     CommandRun picked = run("check '" + data.str() + "' --story Evening");
     EXPECT_EQ(picked.code, 0) << picked.output;
     sb::testing::ScratchFolder out;
-    CommandRun converted = run("convert '" + data.str() + "/en/CHAPTER1.txt' '" + out.str() + "/e.json' --story Evening");
+    CommandRun converted = run("convert '" + data.str() + "/en/CHAPTER1.txt' '" + out.str() +
+                               "/e.json' --story Evening");
     EXPECT_EQ(converted.code, 0) << converted.output;
-    EXPECT_NE(sb::Files::ReadFile(out.str() + "/e.json").value_or("").find("Down."), std::string::npos);
+    EXPECT_NE(sb::Files::ReadFile(out.str() + "/e.json").value_or("").find("Down."),
+              std::string::npos);
 }
 
 TEST(Commands, CheckComparesEveryTranslationWithEnglishAndSumsWhatIsIgnored) {
@@ -168,15 +173,20 @@ TEST(Commands, CheckComparesEveryTranslationWithEnglishAndSumsWhatIsIgnored) {
     std::string italian = kGoodChapter;
     italian.replace(italian.find("{2}"), 3, "{5}");
     data.Write("it/CHAPTER1.txt", italian);
-    data.Write("fr/CHAPTER1.txt", std::string(kGoodChapter).replace(std::string(kGoodChapter).find("Hello."), 6,
-                                                                      "Salut $name <b>toi</b>."));
+    data.Write("fr/CHAPTER1.txt", std::string(kGoodChapter)
+                                      .replace(std::string(kGoodChapter).find("Hello."), 6,
+                                               "Salut $name <b>toi</b>."));
     CommandRun r = run("check '" + data.str() + "'");
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("it/CHAPTER1.txt: error: passage 'Start': it chapter 1 differs from English: prices "),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find(
+            "it/CHAPTER1.txt: error: passage 'Start': it chapter 1 differs from English: prices "),
+        std::string::npos)
         << r.output;
-    EXPECT_EQ(r.output.find("fr chapter 1 differs"), std::string::npos) << "only the words differ\n" << r.output;
-    EXPECT_NE(r.output.find("ignored or shown raw: 1 variable, 2 HTML tags"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("fr chapter 1 differs"), std::string::npos) << "only the words differ\n"
+                                                                        << r.output;
+    EXPECT_NE(r.output.find("ignored or shown raw: 1 variable, 2 HTML tags"), std::string::npos)
+        << r.output;
     CommandRun english = run("check '" + data.str() + "' --lang en");
     EXPECT_EQ(english.code, 0) << english.output;
 }

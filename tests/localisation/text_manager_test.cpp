@@ -94,7 +94,8 @@ TEST(CatalogueRules, LoadWellFormedCatalogues) {
          "# French\nmsgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\"MIME-Version: 1.0\\n\"\n\n"
          "#. the play button\nmsgid \"a\"\nmsgstr \"x\"\n\n",
          {{"a", "x"}}},
-        {"an empty key with a text is no header", "msgid \"\"\nmsgstr \"x\"\n\nmsgid \"a\"\nmsgstr \"y\"\n\n",
+        {"an empty key with a text is no header",
+         "msgid \"\"\nmsgstr \"x\"\n\nmsgid \"a\"\nmsgstr \"y\"\n\n",
          {{"", "x"}, {"a", "y"}}},
     };
     for (const RuleCase& c : cases) {
@@ -244,9 +245,11 @@ TEST_F(TextManagerTest, EveryBundledCatalogueLoadsWithTheSameKeys) {
 
 // Translators open the catalogues with the standard tools; GNU msgfmt is their judge.
 TEST(CatalogueFiles, MsgfmtAcceptsEveryShippedCatalogue) {
-    if (std::system("command -v msgfmt >/dev/null 2>&1") != 0) GTEST_SKIP() << "msgfmt is not installed";
+    if (std::system("command -v msgfmt >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "msgfmt is not installed";
     int checked = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(STAGEBOOK_CONTENT_DIR) + "/Languages")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(STAGEBOOK_CONTENT_DIR) + "/Languages")) {
         const std::string cmd = "msgfmt --check -o /dev/null '" + entry.path().string() + "' 2>&1";
         std::string output;
         FILE* p = popen(cmd.c_str(), "r");

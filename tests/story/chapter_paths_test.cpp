@@ -17,7 +17,8 @@ ChapterTemplate chapterOf(const std::string& outline, const std::string& start, 
     std::size_t pos = 0;
     while (pos < outline.size()) {
         std::size_t space = outline.find(' ', pos);
-        std::string item = outline.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+        std::string item =
+            outline.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
         pos = space == std::string::npos ? outline.size() : space + 1;
         TemplatePassage p;
         std::size_t arrow = item.find('>');
@@ -41,18 +42,37 @@ TEST(ChapterPaths, TheWayToTheEndIsReportedWhereItIsLostOnce) {
         const char* what;
         const char* outline;
         const char* start;
-        const char* lostAt;       // the passage of the one error, or "" for none
-        const char* lostMessage;  // its message after "from here the chapter can never reach its end"
+        const char* lostAt;  // the passage of the one error, or "" for none
+        const char*
+            lostMessage;  // its message after "from here the chapter can never reach its end"
         std::vector<std::string> unreachable;
     } cases[] = {
         {"a chain to the end", "Start>A A>B B>CHAPTEREND CHAPTEREND", "Start", "", "", {}},
-        {"a choice into a circle", "Start>A A>B,C B>CHAPTEREND C>D D>C CHAPTEREND", "Start", "C", "", {}},
-        {"two dead branches", "Start>A,B,C A>CHAPTEREND B>X C>Y X Y>C CHAPTEREND", "Start", "B",
-         " (nor from 'C')", {}},
+        {"a choice into a circle",
+         "Start>A A>B,C B>CHAPTEREND C>D D>C CHAPTEREND",
+         "Start",
+         "C",
+         "",
+         {}},
+        {"two dead branches",
+         "Start>A,B,C A>CHAPTEREND B>X C>Y X Y>C CHAPTEREND",
+         "Start",
+         "B",
+         " (nor from 'C')",
+         {}},
         {"no end at all", "Start>A A>B B>A", "Start", "Start", "", {}},
-        {"a link to no passage leads nowhere", "Start>A,Gone A>CHAPTEREND CHAPTEREND", "Start", "", "", {}},
-        {"unreachable passages are warned, not lost", "Start>CHAPTEREND X>CHAPTEREND Y>Y CHAPTEREND", "Start", "",
-         "", {"X", "Y"}},
+        {"a link to no passage leads nowhere",
+         "Start>A,Gone A>CHAPTEREND CHAPTEREND",
+         "Start",
+         "",
+         "",
+         {}},
+        {"unreachable passages are warned, not lost",
+         "Start>CHAPTEREND X>CHAPTEREND Y>Y CHAPTEREND",
+         "Start",
+         "",
+         "",
+         {"X", "Y"}},
         {"a circle with no start", "A>B B>A", "", "A", "", {}},
     };
     for (const Case& c : cases)
@@ -66,20 +86,25 @@ TEST(ChapterPaths, TheWayToTheEndIsReportedWhereItIsLostOnce) {
             std::vector<std::string> unreachable;
             std::vector<const StoryProblem*> lost;
             for (const StoryProblem& p : problems) {
-                if (p.message == "cannot be reached from the start passage") unreachable.push_back(p.passage);
-                else lost.push_back(&p);
+                if (p.message == "cannot be reached from the start passage")
+                    unreachable.push_back(p.passage);
+                else
+                    lost.push_back(&p);
             }
             std::sort(unreachable.begin(), unreachable.end());
             EXPECT_EQ(unreachable, c.unreachable) << where;
             if (!*c.lostAt) {
-                EXPECT_TRUE(lost.empty()) << where << ": " << (lost.empty() ? "" : lost[0]->message);
+                EXPECT_TRUE(lost.empty())
+                    << where << ": " << (lost.empty() ? "" : lost[0]->message);
                 continue;
             }
             ASSERT_EQ(lost.size(), 1u) << where;
             EXPECT_TRUE(lost[0]->error) << where;
             if (!reversed) {
                 EXPECT_EQ(lost[0]->passage, c.lostAt) << where;
-                EXPECT_EQ(lost[0]->message, std::string("from here the chapter can never reach its end") + c.lostMessage)
+                EXPECT_EQ(
+                    lost[0]->message,
+                    std::string("from here the chapter can never reach its end") + c.lostMessage)
                     << where;
             }
         }

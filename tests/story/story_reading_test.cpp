@@ -29,7 +29,8 @@ std::string joined(const std::vector<std::string>& list, const char* sep) {
     return s;
 }
 
-std::optional<Read> read(const std::string& text, std::string& error, const std::string& story = "") {
+std::optional<Read> read(const std::string& text, std::string& error,
+                         const std::string& story = "") {
     StoryReadOptions options;
     options.story = story;
     auto reading = ReadStoryDocument(text, options, error);
@@ -49,7 +50,8 @@ std::optional<Read> read(const std::string& text, std::string& error, const std:
         if (p.Has("tags"))
             for (JsonValue t : p["tags"].Elements()) tags.push_back(t.Text());
         if (p.Has("links"))
-            for (JsonValue l : p["links"].Elements()) targets.push_back(l.Has("link") ? l["link"].Text() : "?");
+            for (JsonValue l : p["links"].Elements())
+                targets.push_back(l.Has("link") ? l["link"].Text() : "?");
         std::string line = p["name"].Text();
         if (!tags.empty()) line += "[" + joined(tags, " ") + "]";
         line += ": " + (p.Has("text") ? p["text"].Text() : std::string("(no text)"));
@@ -71,43 +73,77 @@ struct ReadCase {
 TEST(StoryReading, EveryFormReadsToThePassagesTwineWouldShow) {
     const std::string bom = "\xEF\xBB\xBF";
     const ReadCase cases[] = {
-        {"Twee 3", ":: Start [CHANGE]\nBOSTON - Emma\n\n[[Next]]\n\n:: Next\nEmma: Hi.\n",
-         {"Start[CHANGE]: BOSTON - Emma\n\n[[Next]] -> Next", "Next: Emma: Hi."}, "", ""},
+        {"Twee 3",
+         ":: Start [CHANGE]\nBOSTON - Emma\n\n[[Next]]\n\n:: Next\nEmma: Hi.\n",
+         {"Start[CHANGE]: BOSTON - Emma\n\n[[Next]] -> Next", "Next: Emma: Hi."},
+         "",
+         ""},
         {"Twee 3 metadata and tags after the name",
          ":: Start [a b] {\"position\":\"100,200\",\"size\":\"100,100\"}\nx\n",
-         {"Start[a b]: x"}, "", ""},
-        {"Twee 2 position block", ":: Start [a] <100,200>\nx\n\n:: Other <3.5,-4>\ny\n",
-         {"Start[a]: x", "Other: y"}, "", ""},
-        {"Twee escapes in names and text", ":: Half\\[1\\]\n\\:: not a header\n",
-         {"Half[1]: :: not a header"}, "", ""},
+         {"Start[a b]: x"},
+         "",
+         ""},
+        {"Twee 2 position block",
+         ":: Start [a] <100,200>\nx\n\n:: Other <3.5,-4>\ny\n",
+         {"Start[a]: x", "Other: y"},
+         "",
+         ""},
+        {"Twee escapes in names and text",
+         ":: Half\\[1\\]\n\\:: not a header\n",
+         {"Half[1]: :: not a header"},
+         "",
+         ""},
         {"text before the first header is skipped",
-         "Some notes of mine\nabout the story\n\n:: Start\nx\n", {"Start: x"}, "", "lines 1-2"},
-        {"a byte-order mark before Twee", bom + ":: StoryData\n{\"start\": \"Start\"}\n:: Start\nx\n", {"Start: x"}, "Start", ""},
+         "Some notes of mine\nabout the story\n\n:: Start\nx\n",
+         {"Start: x"},
+         "",
+         "lines 1-2"},
+        {"a byte-order mark before Twee",
+         bom + ":: StoryData\n{\"start\": \"Start\"}\n:: Start\nx\n",
+         {"Start: x"},
+         "Start",
+         ""},
         {"a byte-order mark before JSON",
-         bom + R"({"passages": [{"name": "Start", "tags": [], "text": "x", "links": []}]})", {"Start: x"}, "", ""},
+         bom + R"({"passages": [{"name": "Start", "tags": [], "text": "x", "links": []}]})",
+         {"Start: x"},
+         "",
+         ""},
         {"Twison leaves out the links of an ending",
          R"({"passages": [{"name": "A", "pid": "1", "text": "Go\n\n[[B]]", "links": [{"name": "B", "link": "B"}]},
                           {"name": "B", "pid": "2", "text": "The end."}], "startnode": "2"})",
-         {"A: Go\n\n[[B]] -> B", "B: The end."}, "B", ""},
+         {"A: Go\n\n[[B]] -> B", "B: The end."},
+         "B",
+         ""},
         {"Twison's HTML entities are decoded",
          R"({"passages": [{"name": "A", "pid": "1", "text": "Fish &amp; chips\n\n[[Go-&gt;B]]",
              "links": [{"name": "Go", "link": "B"}]}], "startnode": "1", "creator": "Twine"})",
-         {"A: Fish & chips\n\n[[Go->B]] -> B"}, "A", ""},
+         {"A: Fish & chips\n\n[[Go->B]] -> B"},
+         "A",
+         ""},
         {"Twine 2 JSON finds its links in the text",
          R"({"name": "Mine", "start": "Two", "passages": [
              {"name": "One", "tags": ["x"], "text": "Hi\n\n[[Go on->Two]]"},
              {"name": "Two", "tags": [], "text": "[[Back|One]]"}]})",
-         {"One[x]: Hi\n\n[[Go on->Two]] -> Two", "Two: [[Back|One]] -> One"}, "Two", ""},
+         {"One[x]: Hi\n\n[[Go on->Two]] -> Two", "Two: [[Back|One]] -> One"},
+         "Two",
+         ""},
         {"published HTML, entities decoded, start by pid",
          R"(<html><body><tw-storydata name="S" startnode="2"><tw-passagedata pid="1" name="A" tags="t u">Fish &amp; chips
 
 [[B]]</tw-passagedata><tw-passagedata pid="2" name="B" tags="">x</tw-passagedata></tw-storydata></body></html>)",
-         {"A[t u]: Fish & chips\n\n[[B]] -> B", "B: x"}, "B", ""},
+         {"A[t u]: Fish & chips\n\n[[B]] -> B", "B: x"},
+         "B",
+         ""},
         {"Twine's first passage as the only start",
          R"(<tw-storydata name="New" startnode="1"><tw-passagedata pid="1" name="Untitled Passage" tags="">Double-click this passage to edit it.</tw-passagedata></tw-storydata>)",
-         {"Untitled Passage: Double-click this passage to edit it."}, "Untitled Passage", ""},
+         {"Untitled Passage: Double-click this passage to edit it."},
+         "Untitled Passage",
+         ""},
         {"a declared start that is no passage",
-         ":: StoryData\n{\"start\": \"Gone\"}\n\n:: Start\nx\n", {"Start: x"}, "", "'Gone' is not a passage"},
+         ":: StoryData\n{\"start\": \"Gone\"}\n\n:: Start\nx\n",
+         {"Start: x"},
+         "",
+         "'Gone' is not a passage"},
     };
     for (const ReadCase& c : cases) {
         std::string error;
@@ -126,8 +162,10 @@ TEST(StoryReading, EveryFormReadsToThePassagesTwineWouldShow) {
 
 TEST(StoryReading, SpecialPassagesAreLeftOutAndListedInOneNote) {
     const std::string twee =
-        ":: StoryTitle\nThe Title\n\n:: StoryData\n{\"start\": \"Begin\"}\n\n:: StoryInit\n<<set $x to 1>>\n\n"
-        ":: StoryMenu\nm\n\n:: StoryCaption\nc\n\n:: StoryBanner\nb\n\n:: StorySubtitle\ns\n\n:: StoryAuthor\na\n\n"
+        ":: StoryTitle\nThe Title\n\n:: StoryData\n{\"start\": \"Begin\"}\n\n:: StoryInit\n<<set "
+        "$x to 1>>\n\n"
+        ":: StoryMenu\nm\n\n:: StoryCaption\nc\n\n:: StoryBanner\nb\n\n:: StorySubtitle\ns\n\n:: "
+        "StoryAuthor\na\n\n"
         ":: StoryShare\nsh\n\n:: Code [script]\nwindow.x = 1;\n\n:: Look [stylesheet]\nbody {}\n\n"
         ":: Begin\nx\n\n:: StoryInitial\nA passage whose name only starts like a special one.\n";
     const std::string html =
@@ -142,9 +180,11 @@ TEST(StoryReading, SpecialPassagesAreLeftOutAndListedInOneNote) {
         std::vector<std::string> kept;
         std::vector<std::string> listed;
     } cases[] = {
-        {"Twee", twee, {"Begin", "StoryInitial"},
-         {"StoryInit", "StoryMenu", "StoryCaption", "StoryBanner", "StorySubtitle", "StoryAuthor", "StoryShare",
-          "Code (script)", "Look (stylesheet)"}},
+        {"Twee",
+         twee,
+         {"Begin", "StoryInitial"},
+         {"StoryInit", "StoryMenu", "StoryCaption", "StoryBanner", "StorySubtitle", "StoryAuthor",
+          "StoryShare", "Code (script)", "Look (stylesheet)"}},
         {"HTML", html, {"Begin"}, {"StoryInit", "Code (script)"}},
         {"JSON", json, {"Begin"}, {"StoryCaption"}},
     };
@@ -156,8 +196,10 @@ TEST(StoryReading, SpecialPassagesAreLeftOutAndListedInOneNote) {
         for (const std::string& p : r->passages) kept.push_back(p.substr(0, p.find_first_of("[:")));
         EXPECT_EQ(kept, c.kept) << c.what;
         ASSERT_EQ(r->notes.size(), 1u) << c.what;
-        EXPECT_NE(r->notes[0].find(joined(c.listed, ", ")), std::string::npos) << c.what << ": " << r->notes[0];
-        EXPECT_EQ(r->notes[0].find("StoryTitle"), std::string::npos) << "the title is read, not skipped";
+        EXPECT_NE(r->notes[0].find(joined(c.listed, ", ")), std::string::npos)
+            << c.what << ": " << r->notes[0];
+        EXPECT_EQ(r->notes[0].find("StoryTitle"), std::string::npos)
+            << "the title is read, not skipped";
     }
 }
 
@@ -172,14 +214,14 @@ TEST(StoryReading, LinksFollowTwinesPrecedence) {
         {"Say yes|Yes", "Yes", "Say yes", ""},
         {"Say yes->Yes", "Yes", "Say yes", ""},
         {"Yes<-Say yes", "Yes", "Say yes", ""},
-        {"a|b->c", "c", "a|b", ""},          // the arrow wins over the bar
-        {"a->b->c", "c", "a->b", ""},        // the rightmost arrow
-        {"a<-b<-c", "a", "b<-c", ""},        // the leftmost back arrow
-        {"a->b<-c", "b<-c", "a", ""},        // a forward arrow before a back arrow
-        {"a|b|c", "c", "a|b", ""},           // the last bar
+        {"a|b->c", "c", "a|b", ""},    // the arrow wins over the bar
+        {"a->b->c", "c", "a->b", ""},  // the rightmost arrow
+        {"a<-b<-c", "a", "b<-c", ""},  // the leftmost back arrow
+        {"a->b<-c", "b<-c", "a", ""},  // a forward arrow before a back arrow
+        {"a|b|c", "c", "a|b", ""},     // the last bar
         {"text|target][$x to 1", "target", "text", "$x to 1"},
         {"target][$x to 1", "target", "target", "$x to 1"},
-        {"Go->", "Go->", "Go->", ""},        // an empty target is no divider
+        {"Go->", "Go->", "Go->", ""},  // an empty target is no divider
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -223,9 +265,17 @@ TEST(StoryReading, PublicTwineFilesReadAsTheirToolsMeantThem) {
         std::vector<std::string> firstTargets;
         const char* note;
     } cases[] = {
-        {"twison-output.json", 5, "First passage", {"nowhere", "somewhere", "third link", "someNode"}, ""},
+        {"twison-output.json",
+         5,
+         "First passage",
+         {"nowhere", "somewhere", "third link", "someNode"},
+         ""},
         {"extwee-example.json", 1, "Start", {}, ""},
-        {"extwee-startmeta.twee", 2, "Another", {}, "Script1 (script), Script2 (script), Style1 (stylesheet)"},
+        {"extwee-startmeta.twee",
+         2,
+         "Another",
+         {},
+         "Script1 (script), Script2 (script), Style1 (stylesheet)"},
         {"extwee-example6.twee", 1, "Start", {}, "Style1 (stylesheet)"},
         {"extwee-twineExample.html", 5, "Start", {"Another passage", "A third passage"}, ""},
     };
