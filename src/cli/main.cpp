@@ -37,9 +37,10 @@ const char* kUsage =
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png [STORY]   (plays a script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
-    "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
-    "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
-    "       stagebook check DIR/CODE/CHAPTER<N>.txt ... | STORY ...\n"
+    "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N] [--story NAME]\n"
+    "       stagebook check [--lang CODE|all] --data DIR [--chapter N] [--story NAME]\n"
+    "       stagebook check DIR/CODE/CHAPTER<N>.txt ... | DIR ... | STORY ...\n"
+    "       stagebook convert STORY OUT.json [--story NAME]\n"
     "\n"
     "  STORY   one story document of any accepted form (Twee, Twine HTML or JSON), played\n"
     "          alone as chapter 1, on a save of its own unless --save says otherwise\n"
@@ -47,6 +48,8 @@ const char* kUsage =
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
     "  check   reads story documents and reports every error and warning\n"
+    "  convert writes the passage document the game reads from Twee, Twine HTML or JSON\n"
+    "  --story picks one story of a Twine archive that holds several\n"
     "Every command also takes --content DIR, the game's content folder.\n";
 
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -197,8 +200,9 @@ int main(int argc, char** argv) {
     }
     std::set<std::string> withValue{"--content"}, switches;
     if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script"}), switches.insert("--demo");
-    else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
-    else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
+    else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
+    else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
+    else if (o.command == "convert") withValue.insert("--story");
     else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
@@ -209,8 +213,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stagebook: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    // play and shot --script take one story file; check takes any number.
-    const bool takesFiles = o.command == "check" || o.command == "play" ||
+    // play and shot --script take one story file; check takes any number, convert two.
+    const bool takesFiles = o.command == "check" || o.command == "convert" || o.command == "play" ||
                             (o.command == "shot" && o.has("--script"));
     if (!o.positional.empty() && !takesFiles) {
         std::fprintf(stderr, "stagebook: unexpected argument %s\n%s", o.positional[0].c_str(), kUsage);
@@ -234,6 +238,8 @@ int main(int argc, char** argv) {
         code = sb::RunImport(o, resources);
     } else if (o.command == "check") {
         code = sb::RunCheck(o, resources);
+    } else if (o.command == "convert") {
+        code = sb::RunConvert(o);
     } else {
         TTF_Init();
         code = o.command == "shot" ? shot(o, resources.root().string(), generated ? generated->root().string() : "") : sb::RunPlay(o, resources.root().string(), generated ? generated->root().string() : "");

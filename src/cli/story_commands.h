@@ -1,4 +1,5 @@
-// The authors' commands: import story documents into chapter templates, and check them.
+// The authors' commands: import story documents into chapter templates, check them, and
+// show the passage document the game reads from any accepted form.
 #pragma once
 
 #include "cli/options.h"
@@ -7,9 +8,11 @@ namespace sb {
 
 class Resources;
 
-// stagebook import --lang CODE --data DIR --out DIR [--chapter N]
+// stagebook import --lang CODE --data DIR --out DIR [--chapter N] [--story NAME]
 int RunImport(const Options& options, Resources& content);
-// stagebook check --lang CODE|all --data DIR [--chapter N]   or   stagebook check FILE...
+// stagebook check --lang CODE|all --data DIR [--chapter N]   or   stagebook check FILE|DIR...
 int RunCheck(const Options& options, Resources& content);
+// stagebook convert IN OUT [--story NAME]: the passage document the game reads, as JSON.
+int RunConvert(const Options& options);
 
 }  // namespace sb

@@ -85,16 +85,41 @@ void TextManager::Init() {
     swapNameset(kDefaultCatalogue);
 }
 
+namespace {
+
+// Translators' tools need a PO header entry and may write comments; neither is a text of
+// the game. The header is the first entry when its key and its text are both empty.
+std::vector<std::pair<std::size_t, std::string>> catalogueLines(const std::string& text) {
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    std::vector<std::string> all = splitLines(text);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].empty() || all[i][0] != '#') lines.emplace_back(i + 1, std::move(all[i]));
+    if (lines.size() >= 2 && lines[0].second == "msgid \"\"" && lines[1].second == "msgstr \"\"") {
+        std::size_t end = 2;
+        while (end < lines.size() && !lines[end].second.empty()) ++end;
+        lines.erase(lines.begin(),
+                    lines.begin() + static_cast<long>(std::min(end + 1, lines.size())));
+    }
+    return lines;
+}
+
+}  // namespace
+
 bool TextManager::ParseCatalogue(const std::string& text,
                                  std::unordered_map<std::string, std::string>& out,
                                  std::string& error) {
-    std::vector<std::string> lines = splitLines(text);
+    std::vector<std::string> lines;
+    std::vector<std::size_t> numbers;
+    for (auto& [number, line] : catalogueLines(text)) {
+        numbers.push_back(number);
+        lines.push_back(std::move(line));
+    }
     if (lines.empty()) {
         error = "the catalogue is empty";
         return false;
     }
     if (!startsWith(lines[0], kMsgid)) {
-        error = "line 1 is not a msgid line";
+        error = "line " + std::to_string(numbers[0]) + " is not a msgid line";
         return false;
     }
     std::unordered_map<std::string, std::string> table;
@@ -102,7 +127,7 @@ bool TextManager::ParseCatalogue(const std::string& text,
     std::optional<std::string> currentKey, pendingKey, pendingText;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        const std::string where = "line " + std::to_string(i + 1) + ": ";
+        const std::string where = "line " + std::to_string(numbers[i]) + ": ";
         if (startsWith(line, kMsgid)) {
             std::optional<std::string> key = quoted(line, kMsgid.size());
             if (!key) {

@@ -11,6 +11,7 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "stage/location_table.h"
+#include "story/chapter_paths.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"
 #include "story/passag_script.h"
@@ -115,6 +116,73 @@ void addCues(const JsonValue& passage, TemplatePassage& out) {
         if (!dup) out.onStart.push_back({"", op, ""});
     }
     if (ringing) out.onDisable.push_back({"", "StopRinging", ""});
+}
+
+// The target a link reaches: its own "link" where that is a passage, else its text read
+// as Twine reads it, else the part after its first bar; empty when none is a passage.
+std::string resolveTarget(const std::string& whole, const std::optional<std::string>& own,
+                          const std::string& afterBar, const std::set<std::string>& names) {
+    if (own && names.count(*own)) return *own;
+    if (std::string t = LinkTarget(whole); !whole.empty() && names.count(t)) return t;
+    if (names.count(afterBar)) return afterBar;
+    return "";
+}
+
+// The target a broken link means, for its message: never its label.
+std::string missingTarget(const std::string& whole, const std::optional<std::string>& own) {
+    if (own && *own != whole) return *own;
+    return LinkTarget(whole);
+}
+
+// Why the parser gave up on a passage's text, said as the author would fix it.
+std::string whyTextWasNotRead(const JsonValue& doc) {
+    JsonValue links = doc["links"];
+    for (std::size_t j = 0; j < links.Count(); ++j)
+        if (!links.At(j).Has("name")) return "link " + std::to_string(j + 1) + " has no \"name\"";
+    if (!doc.Has("text")) return "";  // said already
+    std::string text = doc["text"].Text();
+    std::size_t k = text.find("\n\n[[");
+    if (k == std::string::npos || k == 0) k = text.find("\n[[");
+    if (k == std::string::npos || k == 0) return "the passage text could not be read";
+    std::string rest = Unicode::Trim(std::string_view(text).substr(0, k));
+    if (std::size_t c = rest.find(':'); c != std::string::npos && c >= 1) rest = rest.substr(c + 1);
+    std::size_t open = rest.find('('), close = rest.find(')');
+    if (open != std::string::npos && close == std::string::npos)
+        return "the '(' of the emotion is never closed by a ')'";
+    if (open != std::string::npos && close < open)
+        return "a ')' comes before the first '(': the emotion is read between the first '(' and "
+               "the first ')', so use no other parentheses in the text";
+    return "the passage text could not be read";
+}
+
+// The chapter begins at the passage named Start; without one, at the start passage the
+// story declares (Twine's own start, such as its "Untitled Passage").
+void chooseStart(const JsonParserScript& importer, const JsonValue& root, ChapterTemplate& t,
+                 std::vector<StoryProblem>& problems) {
+    if (SceneObject* r = importer.lastRoot()) {
+        auto* chapter = r->GetComponent<ChapterScript>();
+        if (chapter && chapter->firstPassage) t.firstPassage = chapter->firstPassage->name();
+    }
+    std::string declared;
+    if (root.Has("startnode")) {
+        const std::string pid = root["startnode"].Text();
+        for (JsonValue p : root["passages"].Elements())
+            if (p.IsObject() && p.Has("pid") && p["pid"].Text() == pid && p.Has("name")) {
+                declared = p["name"].Text();
+                break;
+            }
+    }
+    if (t.firstPassage.empty()) {
+        t.firstPassage = declared;
+    } else if (!declared.empty() && declared != t.firstPassage) {
+        problems.push_back({"",
+                            "the story declares '" + declared +
+                                "' as its start, but the chapter begins at '" + t.firstPassage +
+                                "', the passage named Start",
+                            false});
+    }
+    if (t.firstPassage.empty() && !t.passages.empty())
+        problems.push_back({"", "there is no start passage (a passage named Start)", true});
 }
 
 // A story written for Twine has no CHAPTEREND: its passages without links are its endings,
@@ -304,14 +372,18 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
     auto err = [&](const std::string& passage, const std::string& msg) {
         problems.push_back({passage, msg, true});
     };
-    if (!importer.lastError().empty()) err("", importer.lastError());
-    if (!JsonParserScript::_data.ok() || !importer.lastRoot()) return t;
+    for (const std::string& note : importer.readNotes()) problems.push_back({"", note, false});
+    if (!JsonParserScript::_data.ok() || !importer.lastRoot()) {
+        if (!importer.lastError().empty()) err("", importer.lastError());
+        return t;
+    }
+    // Where the document's shape explains why the parse stopped, that is the one message.
     JsonValue root = JsonParserScript::_data.Root();
-    if (root.Has("name")) t.title = root["name"].Text();
-    if (!root.Has("passages") || !root["passages"].IsArray()) {
+    if (!root.IsObject() || !root.Has("passages") || !root["passages"].IsArray()) {
         err("", "the document has no \"passages\" list");
         return t;
     }
+    if (root.Has("name")) t.title = root["name"].Text();
     JsonValue docPassages = root["passages"];
     const auto& nodes = importer.nodes();
     if (nodes.size() != docPassages.Count()) {
@@ -319,6 +391,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                     std::to_string(nodes.size()) + " passages");
         return t;
     }
+    if (!importer.lastError().empty()) err("", importer.lastError());
     if (nodes.empty()) err("", "the document has no passages");
     std::set<std::string> names;
     bool namedEnd = false;
@@ -342,30 +415,43 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
         p.links = n.links;
         p.speakerLabel = n.charName == "Narrator" ? "" : n.charName;
         if (!doc.Has("text")) err(p.name, "the passage has no text");
-        if (!doc.Has("links") || !doc["links"].IsArray()) {
-            err(p.name, "the passage has no \"links\" list");
-        } else {
-            JsonValue links = doc["links"];
-            std::size_t count = links.Count();
-            if (count > 0 && n.links.size() != count)
-                err(p.name, "the passage text could not be read (is a \")\" missing?)");
-            for (std::size_t j = 0; j < count && j < n.links.size(); ++j) {
-                JsonValue link = links.At(j);
-                std::string whole = link.Has("name") ? link["name"].Text() : "";
-                std::string target = n.links[j];
-                if (link.Has("link") && names.count(link["link"].Text())) target = link["link"].Text();
-                if (!names.count(target))
-                    err(p.name, "link " + std::to_string(j + 1) + " leads to '" + target +
-                                    "', which is not a passage of this chapter");
-                TemplateOption o;
-                o.label = Unicode::Trim(LinkLabel(whole));
-                o.target = target;
-                std::string priceProblem;
-                o.price = takePrice(o.label, priceProblem);
-                if (!priceProblem.empty()) err(p.name, priceProblem);
-                p.next.push_back(target);
-                p.options.push_back(std::move(o));
-            }
+        // Twison writes no link list for a passage without links, such as an ending.
+        std::size_t count = 0;
+        if (doc.Has("links")) {
+            if (doc["links"].IsArray())
+                count = doc["links"].Count();
+            else
+                err(p.name, "its \"links\" member is not a list");
+        }
+        // A passage whose text the parser gave up on is reported once, with its cause; its
+        // links still come from the document, so nothing downstream reads as cut off.
+        const bool unread = count > 0 && n.links.size() != count;
+        if (unread)
+            if (std::string why = whyTextWasNotRead(doc); !why.empty()) err(p.name, why);
+        for (std::size_t j = 0; j < count; ++j) {
+            JsonValue link = doc["links"].At(j);
+            const bool named = link.Has("name");
+            std::string whole = named ? link["name"].Text() : "";
+            std::optional<std::string> own;
+            if (link.Has("link")) own = link["link"].Text();
+            if (!named && !own) continue;  // already reported as the cause above
+            std::string target =
+                resolveTarget(whole, own, j < n.links.size() ? n.links[j] : whole, names);
+            if (target.empty() && missingTarget(whole, own).empty())
+                err(p.name,
+                    "link " + std::to_string(j + 1) + " names no passage: its brackets are empty");
+            else if (target.empty())
+                err(p.name, "link " + std::to_string(j + 1) + " leads to '" +
+                                missingTarget(whole, own) +
+                                "', which is not a passage of this chapter");
+            TemplateOption o;
+            o.label = Unicode::Trim(LinkLabel(named ? whole : *own));
+            o.target = target.empty() ? missingTarget(whole, own) : target;
+            std::string priceProblem;
+            o.price = takePrice(o.label, priceProblem);
+            if (!priceProblem.empty()) err(p.name, priceProblem);
+            p.next.push_back(o.target);
+            p.options.push_back(std::move(o));
         }
         const std::size_t links = p.next.size();
         bool paid = false;
@@ -393,11 +479,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
         addCues(doc, p);
         t.passages.push_back(std::move(p));
     }
-    if (SceneObject* r = importer.lastRoot()) {
-        auto* chapter = r->GetComponent<ChapterScript>();
-        if (chapter && chapter->firstPassage) t.firstPassage = chapter->firstPassage->name();
-    }
-    if (t.firstPassage.empty() && !nodes.empty()) err("", "there is no start passage (a passage named Start)");
+    chooseStart(importer, root, t, problems);
     if (!namedEnd) noteEndings(t, problems);
     return t;
 }
@@ -406,8 +488,6 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
                  std::vector<StoryProblem>& problems) {
     std::set<std::string> upperNames;
     for (const std::string& c : characterNames) upperNames.insert(Unicode::ToUpper(c));
-    std::map<std::string, const TemplatePassage*> byName;
-    for (const auto& p : t.passages) byName[p.name] = &p;
     for (const auto& p : t.passages) {
         for (const std::string& item : p.itemsToActivate)
             if (!FindLocation(item) && !upperNames.count(item))
@@ -421,32 +501,9 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
         if (p.kind == PassageKind::Branch && p.charName == "Narrator")
             problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
     }
-    // Reachability from the start, and whether the end can be reached from each passage.
-    std::set<std::string> reached;
-    std::vector<std::string> stack;
-    if (!t.firstPassage.empty()) stack.push_back(t.firstPassage);
-    while (!stack.empty()) {
-        std::string n = stack.back();
-        stack.pop_back();
-        if (!reached.insert(n).second || !byName.count(n)) continue;
-        for (const std::string& next : byName[n]->next) stack.push_back(next);
-    }
-    std::set<std::string> canEnd;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& p : t.passages) {
-            if (canEnd.count(p.name)) continue;
-            bool ends = p.kind == PassageKind::End;
-            for (const std::string& next : p.next) ends = ends || canEnd.count(next);
-            if (ends) grew = canEnd.insert(p.name).second || grew;
-        }
-    }
-    for (const auto& p : t.passages) {
-        if (!t.firstPassage.empty() && !reached.count(p.name))
-            problems.push_back({p.name, "cannot be reached from the start passage", false});
-        if (!canEnd.count(p.name))
-            problems.push_back({p.name, "from here the chapter can never reach its end", true});
-    }
+    const ChapterPaths paths = TraceChapterPaths(t);
+    ReportUnreachablePassages(t, paths, problems);
+    ReportLostEnds(t, paths, problems);
 }
 
 }  // namespace sb

@@ -271,10 +271,18 @@ void JsonParserScript::ParseData() {
     if (currentFetch_ && currentFetch_->error().empty()) text = currentFetch_->text();
     else if (currentFetch_) lastError_ = currentFetch_->error();
     if (text.empty() && lastError_.empty()) lastError_ = "the document is empty";
+    readNotes_.clear();
     if (!text.empty()) {
         std::string formatError;
-        if (auto json = ToPassageJson(text, formatError)) text = std::move(*json);
-        else lastError_ = formatError;
+        StoryReadOptions options;
+        options.story = storyToRead;
+        if (auto reading = ReadStoryDocument(text, options, formatError)) {
+            text = std::move(reading->json);
+            readNotes_ = std::move(reading->notes);
+            for (const std::string& note : readNotes_) Log::Write("Story document: " + note);
+        } else {
+            lastError_ = formatError;
+        }
     }
     RefScript* stage = RefScript::Instance;
     if (!stage) {

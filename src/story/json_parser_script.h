@@ -34,6 +34,8 @@ public:
     std::function<SceneObject*()> passageParent;
     std::string chapterName;
     static NameSet tmp;
+    // The story to take from an archive of several Twine stories, by name.
+    std::string storyToRead;
 
     JsonParserScript();
 
@@ -72,6 +74,8 @@ public:
     SceneObject* lastRoot() const { return lastRoot_; }
     const std::string& lastFile() const { return lastFile_; }
     const std::string& lastError() const { return lastError_; }
+    // What reading the document left out, and why: warnings for the author.
+    const std::vector<std::string>& readNotes() const { return readNotes_; }
     bool busy() const { return static_cast<bool>(currentFetch_); }
     // Called after every parse, whether it built nodes or failed.
     std::function<void(JsonParserScript&)> onParsed;
@@ -85,6 +89,7 @@ private:
     SceneObject* lastRoot_ = nullptr;
     std::string lastFile_;
     std::string lastError_;
+    std::vector<std::string> readNotes_;
 };
 
 }  // namespace sb

@@ -1,27 +1,52 @@
 // The story document formats an author may write in, all brought to the JSON passage
-// form the parser reads: JSON passage documents as Twine's JSON export writes them,
-// Twee 3 plain text, and Twine's published HTML. Links become link objects whose "name"
-// is the whole text between the brackets and whose "link" is the target passage.
+// form the parser reads: JSON passage documents (Twison's export, or hand-written), Twine
+// 2's own JSON export, Twee 3 (and Twee 2's headers) plain text, and Twine's published
+// HTML, one story or an archive of several. Links become link objects whose "name" is the
+// whole text between the brackets and whose "link" is the target passage as Twine reads
+// it. Passages that only configure a Twine story format (StoryInit, script and stylesheet
+// passages, ...) are left out, and what was left out is said.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sb {
 
 enum class StoryFormat { Json, Twee, Html, Unknown };
 
-// Guesses the format from the first characters that are not white space.
+// Guesses the format from the first characters that are not white space, after a
+// byte-order mark.
 StoryFormat DetectStoryFormat(const std::string& text);
 
-// The document in the JSON passage form; JSON comes back as it is. On failure, empty,
-// with `error` saying what is wrong (and where, when it can).
+struct StoryReadOptions {
+    std::string story;    // the story to take from an archive of several, by name
+    bool pretty = false;  // an indented document, for people to read
+};
+
+struct StoryReading {
+    std::string json;                // the JSON passage document the game reads
+    std::vector<std::string> notes;  // what was skipped, and why; each one a warning
+};
+
+// The one way any accepted form is read: import, convert and the map all come here. On
+// failure, empty, with `error` saying what is wrong (and where, when it can).
+std::optional<StoryReading> ReadStoryDocument(const std::string& text,
+                                              const StoryReadOptions& options, std::string& error);
+// The passage document alone, read with the default options.
 std::optional<std::string> ToPassageJson(const std::string& text, std::string& error);
 
-// The target of a link's text: "label|target", "label->target", "target<-label" or
-// "target".
+// The texts between "[[" and "]]" on one line, in order: Twine's own link markup.
+std::vector<std::string> LinkMarkupOf(const std::string& text);
+// The target of a link's text as Twine 2 reads it: a setter ("][...") is dropped, then the
+// rightmost "->" wins, then the leftmost "<-", then the last "|"; else the whole text.
 std::string LinkTarget(const std::string& inner);
-// The label of a link's text: the part before the bar or the arrow, or the whole text.
+// The label of a link's text: what the target leaves over, or the whole text.
 std::string LinkLabel(const std::string& inner);
+// The setter of a link's text ("$x to 1" in "a|b][$x to 1"), empty when there is none.
+std::string LinkSetter(const std::string& inner);
+
+// Twine's special passages, which configure a story format and hold no story.
+bool IsSpecialPassageName(const std::string& name);
 
 }  // namespace sb

@@ -17,7 +17,8 @@ bool ImportedChapter::hasErrors() const {
 }
 
 ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
-                                   const std::string& dataDir, int chapter) {
+                                   const std::string& dataDir, int chapter,
+                                   const ImportOptions& options) {
     ImportedChapter out;
     out.chapter = chapter;
     out.file = (std::filesystem::path(dataDir) / code / ("CHAPTER" + std::to_string(chapter) + ".txt")).string();
@@ -45,6 +46,7 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
         else out.problems.push_back({"", "the name sets (scene/name_sets.json) are missing", true});
         auto* importer = engine.CreateObject("Importer")->AddComponent<JsonParserScript>();
         importer->chaptersToImport = code;
+        importer->storyToRead = options.story;
         bool parsed = false;
         importer->onParsed = [&](JsonParserScript&) { parsed = true; };
         importer->ImportChapter(chapter);
@@ -53,10 +55,29 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
         out.result.chapter = chapter;
         std::vector<std::string> names;
         for (const std::string* n : RefScript::currNameset.fields()) names.push_back(*n);
-        if (!out.result.passages.empty()) LintChapter(out.result, names, out.problems);
+        if (!out.result.passages.empty()) {
+            LintChapter(out.result, names, out.problems);
+            // Character folders go by the default names, whatever the language.
+            std::vector<std::string> folders;
+            for (const std::string* n : stage->defaultNames.fields()) folders.push_back(*n);
+            CheckHouseRules(out.result, names, LoadCharacterStates(content, folders), out.problems);
+            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored);
+        }
     }
     Files::SetPersistentDataPath(previousData);
     return out;
+}
+
+std::vector<StoryProblem> CheckStage(Resources& content) {
+    std::vector<StoryProblem> problems;
+    Engine engine;
+    auto* stage = engine.CreateObject("Stage")->AddComponent<RefScript>();
+    auto names = content.LoadText("scene/name_sets.json");
+    if (!names || !stage->LoadNameSets(*names)) return problems;
+    std::vector<std::string> folders;
+    for (const std::string* n : stage->defaultNames.fields()) folders.push_back(*n);
+    CheckCharacterEmotions(LoadCharacterStates(content, folders), problems);
+    return problems;
 }
 
 }  // namespace sb

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "story/chapter_template.h"
+#include "story/story_check.h"
 
 namespace sb {
 
@@ -18,12 +19,22 @@ struct ImportedChapter {
     bool missing = false;  // no document for this chapter
     ChapterTemplate result;
     std::vector<StoryProblem> problems;
+    IgnoredFeatures ignored;  // what the game will ignore or show raw
     bool hasErrors() const;
+};
+
+struct ImportOptions {
+    std::string story;  // the story to take from an archive of several, by name
 };
 
 // Reads DATA/CODE/CHAPTER<N>.txt. `content` provides the name sets ("scene/name_sets.json").
 // A code that is not one of the ten story languages gives one error and reads nothing.
 ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
-                                   const std::string& dataDir, int chapter);
+                                   const std::string& dataDir, int chapter,
+                                   const ImportOptions& options = {});
+
+// Checks of the stage itself, which every chapter relies on: each character can show
+// every emotion the parser produces.
+std::vector<StoryProblem> CheckStage(Resources& content);
 
 }  // namespace sb

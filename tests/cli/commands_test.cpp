@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/static_state.h"
+#include "platform/storage/files.h"
+#include "platform/storage/folder_resources.h"
+#include "story/story_import.h"
 #include "support/command_run.h"
 #include "support/scratch_folder.h"
 
@@ -33,8 +37,10 @@ TEST(Commands, ImportWritesOneTemplatePerChapterAndSaysWhatItMade) {
 
     CommandRun missing = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() +
                       "' --chapter 7");
-    EXPECT_EQ(missing.code, 0) << "a missing document is skipped";
+    EXPECT_EQ(missing.code, 1) << "nothing was read";
     EXPECT_NE(missing.output.find("CHAPTER7.txt: no document, skipped"), std::string::npos);
+    EXPECT_NE(missing.output.find("holds no story document to import"), std::string::npos)
+        << missing.output;
 }
 
 TEST(Commands, BrokenDocumentFailsNamingFilePassageAndProblem) {
@@ -69,6 +75,120 @@ TEST(Commands, BadArgumentsAreRefusedWithTheReason) {
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+// A chapter that reads cleanly, for the commands that need one.
+const char* kGoodChapter =
+    ":: Start\nEmma: (smile) Hello.\n\n[[Yes please|CHAPTEREND]]\n[[No thanks {2}|CHAPTEREND]]\n\n"
+    ":: CHAPTEREND\nNarrator: The end.\n";
+
+TEST(Commands, NothingToReadIsAFailureWithTheReason) {
+    sb::testing::ScratchFolder empty, good, out;
+    good.Write("en/CHAPTER1.txt", kGoodChapter);
+    const std::string e = "'" + empty.str() + "'", o = "'" + out.str() + "'";
+    struct Case {
+        std::string args;
+        int code;
+        const char* fragment;
+    } cases[] = {
+        {"check /no/such/CHAPTER1.txt", 1, "no such file or folder"},
+        {"check /no/such/folder", 1, "no such file or folder"},
+        {"check --data /no/such/folder", 1, "no such folder"},
+        {"check " + e, 1, "holds no story document"},
+        {"check --data " + e, 1, "no story document was found"},
+        {"import --lang en --data /no/such/folder --out " + o, 1, "no such folder"},
+        {"import --lang all --data " + e + " --out " + o, 1, "holds no story document to import"},
+        {"convert /no/such/story.twee " + o + "/x.json", 1, "no such file"},
+        {"convert " + e, 2, "give the story file to read and the JSON file to write"},
+        {"check '" + good.str() + "'", 0, "checked 1 document: 0 errors"},
+        {"check '" + good.str() + "/en'", 0, "checked 1 document: 0 errors"},
+    };
+    for (const Case& c : cases) {
+        CommandRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// What convert writes is what import reads: the same template, the same errors, from the
+// converted file as from the original, for every form.
+TEST(Commands, ConvertWritesWhatImportReads) {
+    const std::string twine = kFixtures + "/twine/";
+    const std::string files[] = {
+        kFixtures + "/en/CHAPTER1.txt",  kFixtures + "/en/CHAPTER2.txt",
+        twine + "twison-output.json",    twine + "extwee-example.json",
+        twine + "extwee-startmeta.twee", twine + "extwee-twineExample.html"};
+    sb::FolderResources content(kContent);
+    for (const std::string& file : files) {
+        sb::testing::ScratchFolder original, converted;
+        original.Write("en/CHAPTER1.txt", *sb::Files::ReadFile(file));
+        const std::string out = (converted.path() / "en" / "CHAPTER1.txt").string();
+        std::filesystem::create_directories(converted.path() / "en");
+        CommandRun r = run("convert '" + file + "' '" + out + "'");
+        ASSERT_EQ(r.code, 0) << file << "\n" << r.output;
+        sb::StaticState::ResetAll();
+        sb::ImportedChapter a = sb::ImportStoryChapter(content, "en", original.str(), 1);
+        sb::StaticState::ResetAll();
+        sb::ImportedChapter b = sb::ImportStoryChapter(content, "en", converted.str(), 1);
+        EXPECT_EQ(a.result.ToJson(), b.result.ToJson()) << file;
+        auto errors = [](const sb::ImportedChapter& c) {
+            std::vector<std::string> out;
+            for (const sb::StoryProblem& p : c.problems)
+                if (p.error) out.push_back(p.passage + ": " + p.message);
+            return out;
+        };
+        EXPECT_EQ(errors(a), errors(b)) << file;
+    }
+}
+
+TEST(Commands, AnArchiveIsReadOnlyWithTheStoryNamed) {
+    sb::testing::ScratchFolder data;
+    auto story = [](const char* name, const char* word) {
+        return std::string("<tw-storydata name=\"") + name +
+               "\" startnode=\"1\"><tw-passagedata pid=\"1\" name=\"Start\" tags=\"\">Narrator: " +
+               word +
+               "\n\n[[CHAPTEREND]]</tw-passagedata><tw-passagedata pid=\"2\" name=\"CHAPTEREND\" "
+               "tags=\"\">Narrator: End.</tw-passagedata></tw-storydata>\n";
+    };
+    data.Write("en/CHAPTER1.txt", story("Morning", "Up.") + story("Evening", "Down."));
+    CommandRun refused = run("check '" + data.str() + "'");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.output.find(
+                  "an archive of 2 stories ('Morning', 'Evening'): pick one with --story NAME"),
+              std::string::npos)
+        << refused.output;
+    CommandRun picked = run("check '" + data.str() + "' --story Evening");
+    EXPECT_EQ(picked.code, 0) << picked.output;
+    sb::testing::ScratchFolder out;
+    CommandRun converted = run("convert '" + data.str() + "/en/CHAPTER1.txt' '" + out.str() +
+                               "/e.json' --story Evening");
+    EXPECT_EQ(converted.code, 0) << converted.output;
+    EXPECT_NE(sb::Files::ReadFile(out.str() + "/e.json").value_or("").find("Down."),
+              std::string::npos);
+}
+
+TEST(Commands, CheckComparesEveryTranslationWithEnglishAndSumsWhatIsIgnored) {
+    sb::testing::ScratchFolder data;
+    data.Write("en/CHAPTER1.txt", kGoodChapter);
+    std::string italian = kGoodChapter;
+    italian.replace(italian.find("{2}"), 3, "{5}");
+    data.Write("it/CHAPTER1.txt", italian);
+    data.Write("fr/CHAPTER1.txt", std::string(kGoodChapter)
+                                      .replace(std::string(kGoodChapter).find("Hello."), 6,
+                                               "Salut $name <b>toi</b>."));
+    CommandRun r = run("check '" + data.str() + "'");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(
+        r.output.find(
+            "it/CHAPTER1.txt: error: passage 'Start': it chapter 1 differs from English: prices "),
+        std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("fr chapter 1 differs"), std::string::npos) << "only the words differ\n"
+                                                                        << r.output;
+    EXPECT_NE(r.output.find("ignored or shown raw: 1 variable, 2 HTML tags"), std::string::npos)
+        << r.output;
+    CommandRun english = run("check '" + data.str() + "' --lang en");
+    EXPECT_EQ(english.code, 0) << english.output;
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
          {"dead_end.twee: error: passage 'Cellar': a passage without links must be the chapter "
           "end"}},
         // Real files from Twine tools, read for what this game makes of them.
-        {"public/extwee-Example1.html", 1, {"extwee-Example1.html: note: 1 ending: A third"}},
+        {"public/extwee-Example1.html", 0, {"extwee-Example1.html: note: 1 ending: A third"}},
         {"public/twison-fixture.html",
          1,
          {"note: 4 endings: somewhere, nowhere, third link, someNode"}},

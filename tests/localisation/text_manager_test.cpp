@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "localisation/tx_loc.h"
@@ -88,6 +90,13 @@ TEST(CatalogueRules, LoadWellFormedCatalogues) {
         {"a continuation line", "msgid \"a\"\nmsgstr \"x\"\n\nmore\n", {{"a", "more"}}},
         {"continued twice", "msgid \"a\"\nmsgstr \"x\"\n\nmore\nstill\n", {{"a", "more\nstill"}}},
         {"multi-byte last character", "msgid \"ключ»\nmsgstr \"текст»\n\n", {{"ключ", "текст"}}},
+        {"header entry and comments skipped",
+         "# French\nmsgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\"MIME-Version: 1.0\\n\"\n\n"
+         "#. the play button\nmsgid \"a\"\nmsgstr \"x\"\n\n",
+         {{"a", "x"}}},
+        {"an empty key with a text is no header",
+         "msgid \"\"\nmsgstr \"x\"\n\nmsgid \"a\"\nmsgstr \"y\"\n\n",
+         {{"", "x"}, {"a", "y"}}},
     };
     for (const RuleCase& c : cases) {
         Table t;
@@ -106,6 +115,8 @@ TEST(CatalogueRules, RefuseWhatTheRulesCannotLoad) {
         {"empty msgid line", "msgid \"\nmsgstr \"x\"\n\n"},
         {"empty msgstr line", "msgid \"a\"\nmsgstr \"\n\n"},
         {"msgid in lower case only", "MSGID \"a\"\n"},
+        {"only a header", "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n"},
+        {"only comments", "# one\n# two\n"},
     };
     for (const auto& [name, text] : cases) {
         Table t{{"kept", "yes"}};
@@ -230,6 +241,25 @@ TEST_F(TextManagerTest, EveryBundledCatalogueLoadsWithTheSameKeys) {
         EXPECT_EQ(t.size(), english->size()) << name;
         for (const auto& [key, text] : *english) EXPECT_TRUE(t.count(key)) << name << " " << key;
     }
+}
+
+// Translators open the catalogues with the standard tools; GNU msgfmt is their judge.
+TEST(CatalogueFiles, MsgfmtAcceptsEveryShippedCatalogue) {
+    if (std::system("command -v msgfmt >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "msgfmt is not installed";
+    int checked = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(STAGEBOOK_CONTENT_DIR) + "/Languages")) {
+        const std::string cmd = "msgfmt --check -o /dev/null '" + entry.path().string() + "' 2>&1";
+        std::string output;
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) output += buf;
+        EXPECT_EQ(pclose(p), 0) << entry.path().filename() << ":\n" << output;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
 }
 
 }  // namespace

@@ -1,0 +1,352 @@
+#include "story/story_check.h"
+
+#include <cctype>
+#include <unordered_map>
+
+#include "platform/storage/resources.h"
+#include "platform/text/json_reader.h"
+#include "platform/text/unicode.h"
+#include "progress/progress.h"
+#include "stage/location_table.h"
+#include "story/story_formats.h"
+
+namespace sb {
+namespace {
+
+bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Long markup is quoted by its start.
+std::string quote(std::string_view markup) {
+    std::string s(markup.substr(0, 48));
+    if (markup.size() > 48) s += "...";
+    return "'" + s + "'";
+}
+
+// Where the parser cuts a passage's text: what stands before is shown, the rest is the
+// link section.
+std::size_t shownLength(const std::string& text) {
+    std::size_t k = text.find("\n\n[[");
+    if (k != std::string::npos && k >= 1) return k;
+    k = text.find("\n[[");
+    if (k != std::string::npos && k >= 1) return k;
+    return text.size();
+}
+
+// Calls `found(kind, markup)` for every macro, variable and HTML tag in `text`.
+template <typename F>
+void scanMarkup(std::string_view text, F&& found) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<' && i + 1 < text.size() && text[i + 1] == '<') {
+            std::size_t end = text.find(">>", i + 2);
+            if (end != std::string_view::npos) {
+                found("macro", text.substr(i, end + 2 - i));
+                i = end + 1;
+            }
+        } else if (c == '<') {
+            // An HTML tag: "<b>", "</i>", "<br/>", "<img src=...>".
+            std::size_t j = i + 1 + (i + 1 < text.size() && text[i + 1] == '/');
+            if (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j]))) {
+                std::size_t end = text.find('>', j);
+                std::size_t nl = text.find('\n', j);
+                if (end != std::string_view::npos && end < nl && text.find('<', j) > end) {
+                    found("html", text.substr(i, end + 1 - i));
+                    i = end;
+                }
+            }
+        } else if (c == '(' && i + 1 < text.size() &&
+                   std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+            // A macro call: "(set: $x to 1)", "(if: ...)[...]".
+            std::size_t j = i + 1;
+            while (j < text.size() && (isWordChar(text[j]) || text[j] == '-')) ++j;
+            if (j < text.size() && text[j] == ':') {
+                std::size_t end = text.find(')', j);
+                found("macro",
+                      text.substr(i, end == std::string_view::npos ? j + 1 - i : end + 1 - i));
+                i = j;
+            }
+        } else if ((c == '$' || c == '_') && i + 1 < text.size() &&
+                   (std::isalpha(static_cast<unsigned char>(text[i + 1])) ||
+                    (c == '$' && text[i + 1] == '_')) &&
+                   (i == 0 || !isWordChar(text[i - 1]))) {
+            std::size_t j = i + 1;
+            while (j < text.size() && isWordChar(text[j])) ++j;
+            found("variable", text.substr(i, j - i));
+            i = j - 1;
+        }
+    }
+}
+
+struct Shape {
+    std::vector<std::string> tags;
+    std::string stageLine;
+    std::vector<std::string> targets;
+    std::vector<std::string> prices;  // "" for a free link
+};
+
+// The price marker of a link's label: the text in the braces at its end.
+std::string priceOf(const std::string& label) {
+    std::string t = Unicode::Trim(label);
+    if (t.empty() || t.back() != '}') return "";
+    std::size_t open = t.rfind('{');
+    return open == std::string::npos ? "" : Unicode::Trim(t.substr(open + 1, t.size() - open - 2));
+}
+
+std::vector<std::pair<std::string, Shape>> shapesOf(const std::string& json, std::string& error) {
+    std::vector<std::pair<std::string, Shape>> out;
+    JsonDocument doc = JsonDocument::Parse(json);
+    if (!doc.ok()) {
+        error = doc.error();
+        return out;
+    }
+    try {
+        for (JsonValue p : doc.Root()["passages"].Elements()) {
+            Shape s;
+            if (p.Has("tags"))
+                for (JsonValue t : p["tags"].Elements()) s.tags.push_back(t.Text());
+            const std::string text = p.Has("text") ? p["text"].Text() : "";
+            for (const std::string& t : s.tags)
+                if (Unicode::ToUpper(t) == "CHANGE")
+                    s.stageLine = Unicode::Trim(text.substr(0, text.find('\n')));
+            if (p.Has("links"))
+                for (JsonValue l : p["links"].Elements()) {
+                    const std::string name = l.Has("name") ? l["name"].Text() : "";
+                    s.targets.push_back(l.Has("link") ? l["link"].Text() : LinkTarget(name));
+                    s.prices.push_back(priceOf(LinkLabel(name)));
+                }
+            out.emplace_back(p["name"].Text(), std::move(s));
+        }
+    } catch (const JsonError& e) {
+        error = e.what();
+    }
+    return out;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string s;
+    for (std::size_t i = 0; i < items.size(); ++i) s += (i ? ", '" : "'") + items[i] + "'";
+    return items.empty() ? "none" : s;
+}
+
+}  // namespace
+
+IgnoredFeatures& IgnoredFeatures::operator+=(const IgnoredFeatures& o) {
+    linksInText += o.linksInText;
+    textAmongLinks += o.textAmongLinks;
+    macros += o.macros;
+    variables += o.variables;
+    htmlTags += o.htmlTags;
+    setters += o.setters;
+    return *this;
+}
+
+bool IgnoredFeatures::any() const {
+    return linksInText || textAmongLinks || macros || variables || htmlTags || setters;
+}
+
+std::string IgnoredFeatures::Summary() const {
+    std::string s;
+    auto add = [&](int n, const char* one, const char* many) {
+        if (n) s += (s.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    add(linksInText, "link inside the text", "links inside the text");
+    add(textAmongLinks, "line of text among the links", "lines of text among the links");
+    add(macros, "macro", "macros");
+    add(variables, "variable", "variables");
+    add(htmlTags, "HTML tag", "HTML tags");
+    add(setters, "link setter", "link setters");
+    return s.empty() ? s : "ignored or shown raw: " + s;
+}
+
+void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems,
+                      IgnoredFeatures& counts) {
+    for (JsonValue p : passages.Elements()) {
+        if (!p.IsObject() || !p.Has("name") || !p.Has("text")) continue;
+        const std::string name = p["name"].Text(), text = p["text"].Text();
+        std::set<std::string> said;  // one warning per piece of markup and passage
+        auto warn = [&](int& count, const std::string& message) {
+            if (!said.insert(message).second) return;
+            ++count;
+            problems.push_back({name, message, false});
+        };
+        const std::size_t shown = shownLength(text);
+        for (const std::string& inner : LinkMarkupOf(text.substr(0, shown)))
+            warn(counts.linksInText, "the player would see the link " + quote("[[" + inner + "]]") +
+                                         ": put each link on a line of its own after the text");
+        // Every line of the link section must be links alone.
+        std::size_t pos = shown;
+        while (pos < text.size()) {
+            std::size_t nl = text.find('\n', pos);
+            std::string line =
+                text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            pos = nl == std::string::npos ? text.size() : nl + 1;
+            std::string rest = line;
+            for (const std::string& inner : LinkMarkupOf(line)) {
+                std::size_t at = rest.find("[[" + inner + "]]");
+                if (at != std::string::npos) rest.erase(at, inner.size() + 4);
+            }
+            if (!Unicode::Trim(rest).empty())
+                warn(counts.textAmongLinks, "the text " + quote(Unicode::Trim(line)) +
+                                                " stands among the links, where nothing is shown");
+        }
+        for (const std::string& inner : LinkMarkupOf(text))
+            if (std::string setter = LinkSetter(inner); !setter.empty())
+                warn(counts.setters, "the setter " + quote("[" + setter + "]") + " of the link " +
+                                         quote("[[" + inner + "]]") + " is ignored");
+        scanMarkup(std::string_view(text), [&](const char* kind, std::string_view markup) {
+            const std::string kindName(kind);
+            if (kindName == "macro")
+                warn(counts.macros,
+                     "the macro " + quote(markup) + " is not run: the player sees it as text");
+            else if (kindName == "variable")
+                warn(counts.variables, "the variable " + quote(markup) +
+                                           " is not filled in: the player sees it as text");
+            else
+                warn(counts.htmlTags,
+                     "the HTML tag " + quote(markup) + " is not drawn: the player sees it as text");
+        });
+    }
+}
+
+CharacterStates LoadCharacterStates(Resources& content,
+                                    const std::vector<std::string>& characters) {
+    CharacterStates out;
+    for (const std::string& c : characters) {
+        auto text = content.LoadText("characters/" + c + "/character.json");
+        if (!text) continue;
+        JsonDocument doc = JsonDocument::Parse(*text);
+        if (!doc.ok()) continue;
+        std::set<std::string>& states = out[Unicode::ToUpper(c)];
+        try {
+            for (JsonMember m : doc.Root()["animator"]["states"].Members())
+                states.insert(std::string(m.key));
+        } catch (const JsonError&) {
+        }
+    }
+    return out;
+}
+
+namespace {
+const char* const kParserEmotions[] = {"NORMAL", "HAPPY", "SAD", "ANGRY", "THINKING"};
+
+// A thinking face stays when the speaker stops talking, so THINKING has no idle state.
+bool needsIdle(const std::string& emotion) {
+    return emotion != "THINKING";
+}
+}  // namespace
+
+void CheckCharacterEmotions(const CharacterStates& states, std::vector<StoryProblem>& problems) {
+    for (const auto& [character, have] : states)
+        for (const char* emotion : kParserEmotions)
+            for (const std::string& state : {std::string(emotion), "IDDLE" + std::string(emotion)})
+                if (!have.count(state) && (state == emotion || needsIdle(emotion)))
+                    problems.push_back({"",
+                                        "the character " + character + " has no animation state " +
+                                            state + ", so the emotion " + emotion +
+                                            " does not show on it",
+                                        false});
+}
+
+void CheckHouseRules(const ChapterTemplate& t, const std::vector<std::string>& characterNames,
+                     const CharacterStates& states, std::vector<StoryProblem>& problems) {
+    auto warn = [&](const std::string& passage, const std::string& message) {
+        problems.push_back({passage, message, false});
+    };
+    std::set<std::string> shown;  // every emotion some character can show
+    for (const auto& [character, have] : states)
+        for (const std::string& s : have)
+            if (s.rfind("IDDLE", 0) != 0 && (!needsIdle(s) || have.count("IDDLE" + s)))
+                shown.insert(s);
+    std::set<std::string> upperCast;
+    for (const std::string& c : characterNames) upperCast.insert(Unicode::ToUpper(c));
+    const std::string upperStart = Unicode::ToUpper(t.firstPassage);
+    for (const TemplatePassage& p : t.passages) {
+        for (const std::string& c : characterNames)
+            if (!c.empty() && p.name.find(c) != std::string::npos) {
+                warn(p.name,
+                     "the passage name holds the character name '" + c +
+                         "', which translations replace: name passages without character names");
+                break;
+            }
+        if (p.kind == PassageKind::SceneChange) {
+            int places = 0, cast = 0;
+            for (const std::string& item : p.itemsToActivate) {
+                places += FindLocation(item) != nullptr;
+                cast += upperCast.count(item) > 0;
+            }
+            if (places > 1)
+                warn(p.name, "a scene change names " + std::to_string(places) +
+                                 " places; the stage shows one");
+            if (cast > 2)
+                warn(p.name, "a scene change names " + std::to_string(cast) +
+                                 " characters; the stage has two slots");
+        }
+        const bool speaks = p.kind != PassageKind::SceneChange &&
+                            p.kind != PassageKind::ChangeRoom &&
+                            upperCast.count(Unicode::ToUpper(p.charName));
+        if (speaks && !states.empty() && !p.emotion.empty() && !shown.count(p.emotion))
+            warn(p.name, "no character can show the emotion '" + p.emotion + "'");
+        for (const TemplateOption& o : p.options)
+            if (o.price && Progress::IsProgressKey(o.label))
+                problems.push_back(
+                    {p.name,
+                     "the paid option '" + o.label +
+                         "' is named like a saved-progress key, so buying it is never remembered",
+                     true});
+        if (!t.firstPassage.empty() && p.name != t.firstPassage &&
+            Unicode::ToUpper(p.name) == upperStart)
+            warn(
+                p.name,
+                "differs from the start passage '" + t.firstPassage +
+                    "' only in letter case: the last passage named Start in any case is the start");
+    }
+}
+
+void CompareTranslation(const std::string& englishJson, const std::string& translationJson,
+                        std::vector<StoryProblem>& problems) {
+    std::string error;
+    auto english = shapesOf(englishJson, error);
+    auto other = shapesOf(translationJson, error);
+    if (!error.empty()) {
+        problems.push_back({"", "could not be compared with English: " + error, true});
+        return;
+    }
+    std::unordered_map<std::string, const Shape*> byName;
+    for (const auto& [name, shape] : other) byName.emplace(name, &shape);
+    std::set<std::string> englishNames;
+    auto differ = [&](const std::string& passage, const char* what, const std::string& has,
+                      const std::string& english) {
+        problems.push_back(
+            {passage, std::string(what) + " " + has + " where English has " + english, true});
+    };
+    for (const auto& [name, e] : english) {
+        englishNames.insert(name);
+        auto it = byName.find(name);
+        if (it == byName.end()) {
+            problems.push_back(
+                {name, "English has this passage and the translation does not", true});
+            continue;
+        }
+        const Shape& o = *it->second;
+        if (o.tags != e.tags) differ(name, "tags", listed(o.tags), listed(e.tags));
+        if (o.stageLine != e.stageLine)
+            differ(name, "stage line", quote(o.stageLine), quote(e.stageLine));
+        if (o.targets != e.targets)
+            differ(name, "link targets", listed(o.targets), listed(e.targets));
+        if (o.prices != e.prices) {
+            auto prices = [](const std::vector<std::string>& list) {
+                std::vector<std::string> out;
+                for (const std::string& p : list) out.push_back(p.empty() ? "free" : "{" + p + "}");
+                return listed(out);
+            };
+            differ(name, "prices", prices(o.prices), prices(e.prices));
+        }
+    }
+    for (const auto& [name, shape] : other)
+        if (!englishNames.count(name))
+            problems.push_back({name, "English has no passage of this name", true});
+}
+
+}  // namespace sb
