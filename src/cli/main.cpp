@@ -15,6 +15,7 @@
 #include <fstream>
 #include "app/stage_scene.h"
 #include "cli/content_root.h"
+#include "cli/explore_commands.h"
 #include "cli/options.h"
 #include "cli/play_command.h"
 #include "cli/story_commands.h"
@@ -39,11 +40,18 @@ const char* kUsage =
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
     "       stagebook check DIR/CODE/CHAPTER<N>.txt ...\n"
+    "       stagebook map [--lang CODE] [--data DIR] --chapter N|all --out FILE.svg|FILE.png\n"
+    "       stagebook explore [--lang CODE] [--data DIR] [--json]\n"
     "\n"
     "  play    plays in a window where there is a display, in the terminal otherwise\n"
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
     "  check   reads story documents and reports every error and warning\n"
+    "  map     draws a chapter's passages, choices and prices as a graph (--chapter all:\n"
+    "          one file per chapter, FILE-<N>.svg)\n"
+    "  explore reports each chapter's shape, routes, reading time and gems, and the\n"
+    "          story's economy; --json gives the same as one JSON document\n"
+    "map and explore read the bundled story, in English, unless --data and --lang say otherwise.\n"
     "Every command also takes --content DIR, the game's content folder.\n";
 
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -191,6 +199,8 @@ int main(int argc, char** argv) {
     if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
+    else if (o.command == "map") withValue.insert({"--lang", "--data", "--chapter", "--out"});
+    else if (o.command == "explore") withValue.insert({"--lang", "--data"}), switches.insert("--json");
     else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
@@ -223,6 +233,10 @@ int main(int argc, char** argv) {
         code = sb::RunImport(o, resources);
     } else if (o.command == "check") {
         code = sb::RunCheck(o, resources);
+    } else if (o.command == "map") {
+        code = sb::RunMap(o, resources, (resources.root() / "stories").string());
+    } else if (o.command == "explore") {
+        code = sb::RunExplore(o, resources, (resources.root() / "stories").string());
     } else {
         TTF_Init();
         code = o.command == "shot" ? shot(o, resources.root().string(), generated ? generated->root().string() : "") : sb::RunPlay(o, resources.root().string(), generated ? generated->root().string() : "");

@@ -162,4 +162,8 @@ int RunCheck(const Options& o, Resources& content) {
     return errors ? 1 : 0;
 }
 
+bool KnownStoryLanguage(const std::string& code) { return knownLanguage(code); }
+
+void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) { printProblems(chapter, warnings); }
+
 }  // namespace sb
