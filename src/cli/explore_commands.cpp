@@ -19,8 +19,9 @@ namespace {
 
 constexpr int kChapters = 14;
 
-// The chapters read for one language: those with a document and without errors. Errors
-// are printed as check prints them; `failed` tells that there were some.
+// The chapters read for one language, those with a document. A chapter with errors is
+// still drawn and reported as far as it could be read, since the map is where an author
+// sees what is wrong; its errors are printed as check prints them, and `failed` tells.
 std::vector<ImportedChapter> readChapters(Resources& content, const std::string& code,
                                           const std::string& data, const std::vector<int>& list,
                                           bool& failed) {
@@ -31,9 +32,8 @@ std::vector<ImportedChapter> readChapters(Resources& content, const std::string&
         if (c.hasErrors()) {
             PrintStoryProblems(c, false);
             failed = true;
-            continue;
         }
-        out.push_back(std::move(c));
+        if (!c.result.passages.empty()) out.push_back(std::move(c));
     }
     return out;
 }
@@ -246,9 +246,10 @@ int RunMap(const Options& o, Resources& content, const std::string& defaultData)
     const std::string data = o.get("--data", defaultData);
     bool failed = false;
     std::vector<ImportedChapter> chapters = readChapters(content, code, data, list, failed);
-    if (chapters.empty() && !failed) {
-        std::fprintf(stderr, "stagebook map: no story document for %s chapter %s under %s\n", code.c_str(),
-                     o.get("--chapter").c_str(), data.c_str());
+    if (chapters.empty()) {
+        if (!failed)
+            std::fprintf(stderr, "stagebook map: no story document for %s chapter %s under %s\n",
+                         code.c_str(), o.get("--chapter").c_str(), data.c_str());
         return 1;
     }
     for (const ImportedChapter& c : chapters) {
@@ -272,8 +273,10 @@ int RunExplore(const Options& o, Resources& content, const std::string& defaultD
     const std::string data = o.get("--data", defaultData);
     bool failed = false;
     std::vector<ImportedChapter> chapters = readChapters(content, code, data, list, failed);
-    if (chapters.empty() && !failed) {
-        std::fprintf(stderr, "stagebook explore: no story document for %s under %s\n", code.c_str(), data.c_str());
+    if (chapters.empty()) {
+        if (!failed)
+            std::fprintf(stderr, "stagebook explore: no story document for %s under %s\n", code.c_str(),
+                         data.c_str());
         return 1;
     }
     std::vector<ChapterShape> shapes;
