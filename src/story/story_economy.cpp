@@ -10,7 +10,7 @@ StoryEconomy ReckonEconomy(int chapters, int gemsAllOptions, const EconomyRules&
     e.gemsAfterChapters = e.startGems + e.chapterRewards;
     e.waits = chapters > 1 ? chapters - 1 : 0;
     e.waitHours = e.waits * r.waitHours;
-    if (!r.dailyRewards.empty()) {
+    if (!r.dailyRewards.empty() && chapters > 0) {
         e.dailyRewardDays = e.waitHours / 24 + 1;
         for (int day = 0; day < e.dailyRewardDays; ++day)
             e.dailyRewards += r.dailyRewards[static_cast<std::size_t>(day) % r.dailyRewards.size()];

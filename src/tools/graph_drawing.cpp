@@ -8,6 +8,8 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/storage/files.h"
+
 // The plugins are linked in and handed to the context directly, so drawing needs neither
 // the plugin configuration that the graphviz tools install nor a search of the disk.
 extern "C" {
@@ -49,6 +51,19 @@ void setHtmlLabel(Agraph_t* g, void* object, int kind, const std::string& label)
     agstrfree(g, html);
 }
 
+// The library's own messages are gathered for the error, not printed.
+std::string libraryMessages;
+int gatherMessage(char* message) {
+    libraryMessages += message;
+    return 0;
+}
+
+std::string lastMessage() {
+    std::string m = libraryMessages;
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return m;
+}
+
 struct GraphCloser {
     void operator()(Agraph_t* g) const { agclose(g); }
 };
@@ -82,12 +97,15 @@ std::string HtmlLabelText(const std::string& text) {
 }
 
 bool DrawGraph(const GraphDrawing& d, DrawingFormat format, const std::string& file, std::string& error) {
+    libraryMessages.clear();
+    agseterr(AGERR);
+    agseterrf(gatherMessage);
     GVC_t* gvc = gvContextPlugins(kPlugins, 0);
     if (!gvc) {
         error = "the graph layout could not start";
         return false;
     }
-    bool ok = false;
+    std::string drawn;
     {
         std::unique_ptr<Agraph_t, GraphCloser> g(agopen(writable("map"), Agdirected, nullptr));
         declare(g.get(), AGRAPH, d.graph);
@@ -110,18 +128,30 @@ bool DrawGraph(const GraphDrawing& d, DrawingFormat format, const std::string& f
             setHtmlLabel(g.get(), edge, AGEDGE, e.label);
         }
         if (gvLayout(gvc, g.get(), "dot") != 0) {
-            error = "the graph could not be laid out";
+            error = "the graph could not be laid out: " + lastMessage();
         } else {
             const char* renderer = format == DrawingFormat::Svg ? "svg" : "png:cairo";
-            if (gvRenderFilename(gvc, g.get(), renderer, file.c_str()) != 0)
-                error = "could not write " + file;
+            char* data = nullptr;
+            unsigned int length = 0;
+            if (gvRenderData(gvc, g.get(), renderer, &data, &length) != 0 || !data)
+                error = "the graph could not be drawn: " + lastMessage();
             else
-                ok = true;
+                drawn.assign(data, length);
+            if (data) gvFreeRenderData(data);
             gvFreeLayout(gvc, g.get());
         }
     }
     gvFreeContext(gvc);
-    return ok;
+    agseterrf(nullptr);
+    if (drawn.empty()) {
+        if (error.empty()) error = "the graph could not be drawn";
+        return false;
+    }
+    if (!Files::WriteFile(file, drawn)) {
+        error = "could not write " + file;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sb
