@@ -129,9 +129,10 @@ TEST(StoryMap, ShapedTextIsDrawnAsStoredAndLogicalTextIsLeftToTheLayout) {
     t.passages[1].options[1].label = "جينز";
     GraphDrawing d = BuildStoryMap(t, AnalyseChapter(t));
     EXPECT_NE(node(d, "Ask")->label.find("\u202D" + t.passages[1].charName + "\u202C"), std::string::npos);
-    for (const DrawingEdge& e : d.edges) { {
-        if (e.label.find("جينز") != std::string::npos) EXPECT_EQ(e.label.find("\u202D"), std::string::npos);
-    }
+    for (const DrawingEdge& e : d.edges) {
+        if (e.label.find("جينز") != std::string::npos) {
+            EXPECT_EQ(e.label.find("\u202D"), std::string::npos);
+        }
     }
 }
 
