@@ -64,6 +64,17 @@ EconomyRules gameEconomy() {
     return r;
 }
 
+std::string count(long long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string counts(int passages, int reachable, int choices, int paid, int locations, int rooms) {
+    return count(passages, "passage", "passages") + ", " + std::to_string(reachable) + " reachable, " +
+           count(choices, "choice", "choices") + ", " + count(paid, "paid option", "paid options") + ", " +
+           count(locations, "location change", "location changes") + ", " +
+           count(rooms, "change room", "change rooms");
+}
+
 // "4 min 10 s", "1 h 02 min", "12 s".
 std::string duration(std::int64_t seconds) {
     char buf[64];
@@ -114,8 +125,8 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
         const ChapterShape& s = shapes[i];
         const std::string& title = chapters[i].result.title;
         std::printf("%s%s%s%s\n", s.name.c_str(), title.empty() ? "" : " \"", title.c_str(), title.empty() ? "" : "\"");
-        std::printf("  %d passages, %d reachable, %d choices, %d paid options, %d location changes, %d change rooms\n",
-                    s.passages, s.reachable, s.choices, s.paidOptions, s.locationChanges, s.changeRooms);
+        std::printf("  %s\n", counts(s.passages, s.reachable, s.choices, s.paidOptions, s.locationChanges,
+                                      s.changeRooms).c_str());
         if (!s.shortestRoute) {
             std::printf("  no route from the start reaches an end%s\n", s.loops ? " (the chapter has loops)" : "");
         } else {
@@ -127,8 +138,8 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
         }
     }
     std::printf("story (%s, %zu chapters)\n", code.c_str(), shapes.size());
-    std::printf("  %d passages, %d reachable, %d choices, %d paid options, %d location changes, %d change rooms\n",
-                t.passages, t.reachable, t.choices, t.paidOptions, t.locationChanges, t.changeRooms);
+    std::printf("  %s\n", counts(t.passages, t.reachable, t.choices, t.paidOptions, t.locationChanges,
+                                  t.changeRooms).c_str());
     std::printf("  reading %s to %s%s\n", duration(FramesToSeconds(t.readingMin)).c_str(),
                 duration(FramesToSeconds(t.readingMax)).c_str(),
                 t.everyChapterEnds ? "" : " (over the chapters that can end)");
