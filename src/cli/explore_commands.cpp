@@ -93,8 +93,8 @@ std::string routesText(const ChapterShape& s) {
     std::string n = s.routes == ChapterShape::kManyRoutes ? "more than " + std::to_string(s.routes)
                                                            : std::to_string(s.routes);
     if (s.cut) n = "at least " + n;
-    std::string out = n + (s.routes == 1 ? " route" : " routes");
-    if (s.loops) out += " without loops (the chapter has loops)";
+    std::string out = n + (s.loops ? " loop-free" : "") + (s.routes == 1 ? " route" : " routes");
+    if (s.loops) out += " (the chapter has loops)";
     if (s.cut) out += "; too many to walk them all, so the longest route, the longest reading and the dearest route are of those walked";
     return out;
 }
@@ -137,7 +137,8 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
                         s.gemsAllOptions, *s.gemsCheapestRoute, *s.gemsDearestRoute);
         }
     }
-    std::printf("story (%s, %zu chapters)\n", code.c_str(), shapes.size());
+    std::printf("story (%s, %s)\n", code.c_str(),
+                count(static_cast<long long>(shapes.size()), "chapter", "chapters").c_str());
     std::printf("  %s\n", counts(t.passages, t.reachable, t.choices, t.paidOptions, t.locationChanges,
                                   t.changeRooms).c_str());
     std::printf("  reading %s to %s%s\n", duration(FramesToSeconds(t.readingMin)).c_str(),

@@ -117,6 +117,8 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
 
     for (std::size_t i = 0; i < t.passages.size(); ++i) {
         const TemplatePassage& p = t.passages[i];
+        const bool reached = i < shape.reached.size() && shape.reached[i];
+        const bool canEnd = i < shape.canEnd.size() && shape.canEnd[i];
         DrawingNode n;
         n.id = p.name;
         std::string label = "<B>" + HtmlLabelText(p.name) + "</B>";
@@ -136,14 +138,12 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
             n.attributes = {{"shape", "tab"}, {"style", "filled"}, {"fillcolor", kChangeRoom}};
         } else {
             if (!p.charName.empty())
-                label += "<BR/><FONT COLOR=\"" + std::string(kSpeaker) + "\">" + shown(p.charName) + "</FONT>";
+                label += "<BR/><FONT COLOR=\"" + std::string(reached ? kSpeaker : kGreyInk) + "\">" + shown(p.charName) + "</FONT>";
             std::string words = Excerpt(p.text, kExcerptChars);
             if (!words.empty()) label += "<BR/><FONT POINT-SIZE=\"9\">" + shown(words) + "</FONT>";
             if (p.kind == PassageKind::End)
                 n.attributes = {{"peripheries", "2"}, {"fillcolor", kEnd}};
         }
-        const bool reached = i < shape.reached.size() && shape.reached[i];
-        const bool canEnd = i < shape.canEnd.size() && shape.canEnd[i];
         if (!reached)
             n.attributes.insert(n.attributes.end(), {{"style", "rounded,filled,dashed"},
                                                      {"fillcolor", kGreyFill},
