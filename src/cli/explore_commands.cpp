@@ -149,9 +149,10 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
     std::printf("economy\n");
     std::printf("  a fresh install has %d gems; finishing every chapter once adds %d: %d\n", e.startGems,
                 e.chapterRewards, e.gemsAfterChapters);
-    std::printf("  %d waits of %d h before chapters open: %d h; the daily reward on %d day%s adds %d: %d earned\n",
-                e.waits, e.waits ? e.waitHours / e.waits : 0, e.waitHours, e.dailyRewardDays,
-                e.dailyRewardDays == 1 ? "" : "s", e.dailyRewards, e.gemsEarned);
+    std::printf("  %s of %d h before chapters open: %d h\n", count(e.waits, "wait", "waits").c_str(),
+                e.waits ? e.waitHours / e.waits : 0, e.waitHours);
+    std::printf("  the daily reward, collected on %s of those hours, adds %d: %d earned\n",
+                count(e.dailyRewardDays, "day", "days").c_str(), e.dailyRewards, e.gemsEarned);
     std::printf("  every paid option costs %d; opening %d chapters early at %d costs %d: %d in all\n",
                 e.gemsAllOptions, e.waits, e.earlyOpenPrice, e.gemsOpenEarly, e.gemsToBuyEverything);
     std::printf("  balance %+d%s\n", e.balance,

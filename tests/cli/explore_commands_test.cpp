@@ -85,7 +85,8 @@ TEST(ExploreCommand, ReportsEachChapterAndTheStoryEconomy) {
          {"enChapter1 \"Welcome to Boston\"\n", "  79 passages, 79 reachable, 4 choices, 1 paid option,",
           "  36 routes, from 62 to 66 passages\n", "story (en, 14 chapters)\n",
           "a fresh install has 5 gems; finishing every chapter once adds 14: 19",
-          "13 waits of 2 h before chapters open: 26 h",
+          "13 waits of 2 h before chapters open: 26 h\n",
+          "the daily reward, collected on 2 days of those hours, adds 2: 21 earned",
           "opening 13 chapters early at 3 costs 39"})
         EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
 }
