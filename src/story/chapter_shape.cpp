@@ -29,7 +29,8 @@ struct Graph {
 Graph buildGraph(const ChapterTemplate& t) {
     Graph g;
     const int n = static_cast<int>(t.passages.size());
-    std::unordered_map<std::string, int> index;
+    std::unordered_map<std::string_view, int> index;
+    index.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) index.emplace(t.passages[i].name, i);
     std::map<std::string, int> labelIndex;
     g.out.resize(n);
@@ -245,6 +246,22 @@ std::optional<int> shortest(const Graph& g, const std::vector<bool>& onRoute, bo
     return std::nullopt;
 }
 
+// The cheapest price of each paid label that the reachable passages offer, added to `cheapest`.
+void cheapestLabels(const Graph& g, const std::vector<bool>& reached, std::map<std::string, int>& cheapest) {
+    for (std::size_t v = 0; v < g.out.size(); ++v)
+        for (const Edge& e : g.out[v]) {
+            if (e.label < 0 || !reached[v]) continue;
+            auto [it, fresh] = cheapest.emplace(g.labels[e.label], e.price);
+            if (!fresh) it->second = std::min(it->second, e.price);
+        }
+}
+
+int sumOf(const std::map<std::string, int>& cheapest) {
+    int gems = 0;
+    for (const auto& [label, price] : cheapest) gems += price;
+    return gems;
+}
+
 }  // namespace
 
 std::int64_t ReadingFrames(const TemplatePassage& p) {
@@ -278,7 +295,9 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
     s.canEnd = reachingAnEnd(g);
     s.reachable = static_cast<int>(std::count(s.reached.begin(), s.reached.end(), true));
 
-    s.gemsAllOptions = GemsForAllOptions({&t});
+    std::map<std::string, int> cheapest;
+    cheapestLabels(g, s.reached, cheapest);
+    s.gemsAllOptions = sumOf(cheapest);
     std::vector<int> labelUses(g.labels.size());
 
     std::vector<int> finished;
@@ -322,17 +341,9 @@ int GemsForAllOptions(const std::vector<const ChapterTemplate*>& chapters) {
     std::map<std::string, int> cheapest;
     for (const ChapterTemplate* t : chapters) {
         const Graph g = buildGraph(*t);
-        const std::vector<bool> reached = reachedFrom(g);
-        for (std::size_t v = 0; v < g.out.size(); ++v)
-            for (const Edge& e : g.out[v]) {
-                if (e.label < 0 || !reached[v]) continue;
-                auto [it, fresh] = cheapest.emplace(g.labels[e.label], e.price);
-                if (!fresh) it->second = std::min(it->second, e.price);
-            }
+        cheapestLabels(g, reachedFrom(g), cheapest);
     }
-    int gems = 0;
-    for (const auto& [label, price] : cheapest) gems += price;
-    return gems;
+    return sumOf(cheapest);
 }
 
 }  // namespace sb
