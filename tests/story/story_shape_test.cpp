@@ -7,8 +7,11 @@
 #include <string>
 
 #include "platform/core/static_state.h"
+#include "platform/storage/files.h"
 #include "platform/storage/folder_resources.h"
+#include "platform/text/json_reader.h"
 #include "story/chapter_shape.h"
+#include "story/story_formats.h"
 #include "story/story_import.h"
 #include "support/scratch_folder.h"
 
@@ -139,6 +142,57 @@ Narrator: The end.
     EXPECT_EQ(fixture.reachable, 4);
     EXPECT_EQ(fixture.routes, 1u);
     EXPECT_TRUE(fixture.loops);
+}
+
+// Published HTML of a document in the JSON passage form, as Twine publishes it.
+std::string publishedHtml(const std::string& json) {
+    auto escape = [](const std::string& t) {
+        std::string out;
+        for (char c : t) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : std::string(1, c);
+        return out;
+    };
+    JsonDocument doc = JsonDocument::Parse(json);
+    std::string html = "<html><body><tw-storydata name=\"Story\" startnode=\"1\">\n";
+    int pid = 0;
+    for (JsonValue p : doc.Root()["passages"].Elements()) {
+        std::string tags;
+        for (JsonValue t : p["tags"].Elements()) tags += (tags.empty() ? "" : " ") + t.Text();
+        html += "<tw-passagedata pid=\"" + std::to_string(++pid) + "\" name=\"" + escape(p["name"].Text()) +
+                "\" tags=\"" + escape(tags) + "\">" + escape(p["text"].Text()) + "</tw-passagedata>\n";
+    }
+    return html + "</tw-storydata></body></html>";
+}
+
+// Explore reads what import reads: one chapter written as Twee, as JSON passages and as
+// published HTML has one shape.
+TEST_F(StoryShape, EveryAcceptedFormatGivesTheSameShape) {
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        auto twee = Files::ReadFile(kStories + "/" + code + "/CHAPTER1.txt");
+        ASSERT_TRUE(twee);
+        std::string error;
+        auto json = ToPassageJson(*twee, error);
+        ASSERT_TRUE(json) << error;
+        sb::testing::ScratchFolder asJson, asHtml;
+        asJson.Write(std::string(code) + "/CHAPTER1.txt", *json);
+        asHtml.Write(std::string(code) + "/CHAPTER1.txt", publishedHtml(*json));
+        ChapterShape expected = AnalyseChapter(read(code, 1).result);
+        for (const std::string& data : {asJson.str(), asHtml.str()}) {
+            ImportedChapter c = read(code, 1, data);
+            ASSERT_FALSE(c.hasErrors()) << data;
+            ChapterShape s = AnalyseChapter(c.result);
+            EXPECT_EQ(s.passages, expected.passages);
+            EXPECT_EQ(s.reached, expected.reached);
+            EXPECT_EQ(s.canEnd, expected.canEnd);
+            EXPECT_EQ(s.routes, expected.routes);
+            EXPECT_EQ(s.shortestRoute, expected.shortestRoute);
+            EXPECT_EQ(s.longestRoute, expected.longestRoute);
+            EXPECT_EQ(s.readingFramesMin, expected.readingFramesMin);
+            EXPECT_EQ(s.readingFramesMax, expected.readingFramesMax);
+            EXPECT_EQ(s.gemsAllOptions, expected.gemsAllOptions);
+            EXPECT_EQ(s.gemsDearestRoute, expected.gemsDearestRoute);
+        }
+    }
 }
 
 }  // namespace
