@@ -130,7 +130,12 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
         if (!s.shortestRoute) {
             std::printf("  no route from the start reaches an end%s\n", s.loops ? " (the chapter has loops)" : "");
         } else {
-            std::printf("  %s, from %d to %d passages\n", routesText(s).c_str(), *s.shortestRoute, *s.longestRoute);
+            if (*s.shortestRoute == *s.longestRoute)
+                std::printf("  %s, of %s\n", routesText(s).c_str(),
+                            count(*s.shortestRoute, "passage", "passages").c_str());
+            else
+                std::printf("  %s, from %d to %d passages\n", routesText(s).c_str(), *s.shortestRoute,
+                            *s.longestRoute);
             std::printf("  reading %s to %s\n", duration(FramesToSeconds(*s.readingFramesMin)).c_str(),
                         duration(FramesToSeconds(*s.readingFramesMax)).c_str());
             std::printf("  gems: %d for every paid option, %d on the cheapest route, %d on the dearest\n",
@@ -149,8 +154,11 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
     std::printf("economy\n");
     std::printf("  a fresh install has %d gems; finishing every chapter once adds %d: %d\n", e.startGems,
                 e.chapterRewards, e.gemsAfterChapters);
-    std::printf("  %s of %d h before chapters open: %d h\n", count(e.waits, "wait", "waits").c_str(),
-                e.waits ? e.waitHours / e.waits : 0, e.waitHours);
+    if (e.waits == 0)
+        std::printf("  no chapter waits to open\n");
+    else
+        std::printf("  %s of %d h before chapters open: %d h\n", count(e.waits, "wait", "waits").c_str(),
+                    e.waitHours / e.waits, e.waitHours);
     std::printf("  the daily reward, collected on %s of those hours, adds %d: %d earned\n",
                 count(e.dailyRewardDays, "day", "days").c_str(), e.dailyRewards, e.gemsEarned);
     std::printf("  every paid option costs %d; opening %d chapters early at %d costs %d: %d in all\n",

@@ -126,7 +126,10 @@ Narrator: The end.
     struct Source {
         std::string data, code;
         int chapter;
-    } sources[] = {{data.str(), "en", 1}, {kStories, "en", 1}, {kStories, "ar", 7}};
+    } sources[] = {{data.str(), "en", 1},
+                   {kStories, "en", 1},
+                   {kStories, "ar", 7},
+                   {std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures/public", "en", 1}};
     for (const Source& src : sources) {
         SCOPED_TRACE(src.data + " " + src.code);
         ImportedChapter c = read(src.code, src.chapter, src.data);
