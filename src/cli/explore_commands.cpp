@@ -264,6 +264,14 @@ int RunMap(const Options& o, Resources& content, const std::string& defaultData)
         }
         list.push_back(n);
     }
+    // The folder of the maps is made as import makes its own, before any drawing.
+    const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec) &&
+        !std::filesystem::create_directories(folder, ec)) {
+        std::fprintf(stderr, "stagebook map: could not make the folder %s\n", folder.string().c_str());
+        return 1;
+    }
     const std::string data = o.get("--data", defaultData);
     bool failed = false;
     std::vector<ImportedChapter> chapters = readChapters(content, code, data, list, failed);

@@ -40,10 +40,10 @@ TEST(MapCommand, DrawsOneChapterOrEveryChapterOfTheBundledStory) {
     EXPECT_NE(one.output.find("wrote " + out.str() + "/one.png"), std::string::npos) << one.output;
     EXPECT_GT(std::filesystem::file_size(out.path() / "one.png"), 10000u);
 
-    CommandRun all = run("map --lang ar --chapter all --out '" + out.str() + "/ar.svg'");
+    CommandRun all = run("map --lang ar --chapter all --out '" + out.str() + "/maps/ar.svg'");
     ASSERT_EQ(all.code, 0) << all.output;
     for (int n = 1; n <= 14; ++n)
-        EXPECT_TRUE(std::filesystem::exists(out.path() / ("ar-" + std::to_string(n) + ".svg"))) << n;
+        EXPECT_TRUE(std::filesystem::exists(out.path() / "maps" / ("ar-" + std::to_string(n) + ".svg"))) << n;
 }
 
 TEST(MapCommand, ADocumentWithErrorsIsStillDrawnAndTheErrorsAreSaid) {
@@ -67,7 +67,8 @@ TEST(MapCommand, BadArgumentsAreRefusedWithTheReason) {
         {"map --chapter one --out m.svg", 2, "from 1 to 14 or all"},
         {"map --lang xx --chapter 1 --out m.svg", 2, "'xx' is not a story language"},
         {"map --data /nonexistent --chapter 1 --out m.svg", 1, "no story document"},
-        {"map --chapter 1 --out /nonexistent/m.svg", 1, "could not write /nonexistent/m.svg"},
+        {"map --chapter 1 --out /proc/m.svg", 1, "could not write /proc/m.svg"},
+        {"map --chapter 1 --out /proc/none/m.svg", 1, "could not make the folder /proc/none"},
         {"explore --chapter 1", 2, "unknown option --chapter"},
         {"explore --data /nonexistent", 1, "no story document"},
     };
