@@ -92,10 +92,13 @@ std::string duration(std::int64_t seconds) {
 std::string routesText(const ChapterShape& s) {
     std::string n = s.routes == ChapterShape::kManyRoutes ? "more than " + std::to_string(s.routes)
                                                            : std::to_string(s.routes);
-    if (s.cut) n = "at least " + n;
+    if (!s.routesExact) n = "at least " + n;
     std::string out = n + (s.loops ? " loop-free" : "") + (s.routes == 1 ? " route" : " routes");
     if (s.loops) out += " (the chapter has loops)";
-    if (s.cut) out += "; too many to walk them all, so the longest route, the longest reading and the dearest route are of those walked";
+    if (!s.routesExact)
+        out += "; too many to walk them all, so the longest route and reading and the dearest route are of those walked";
+    else if (s.cut)
+        out += "; one button text on several paid options, on too many routes to follow: the dearest route is of those walked";
     return out;
 }
 
@@ -191,7 +194,7 @@ void writeJson(const std::string& code, const std::vector<ChapterShape>& shapes,
         w.Key("paidOptions").Int(s.paidOptions).Key("locationChanges").Int(s.locationChanges);
         w.Key("changeRooms").Int(s.changeRooms);
         w.Key("routes").Int(static_cast<std::int64_t>(std::min<std::uint64_t>(s.routes, std::numeric_limits<std::int64_t>::max())));
-        w.Key("loops").Bool(s.loops).Key("routesCut").Bool(s.cut);
+        w.Key("loops").Bool(s.loops).Key("routesCut").Bool(s.cut).Key("routesExact").Bool(s.routesExact);
         optionalInt(w, "shortestRoute", s.shortestRoute);
         optionalInt(w, "longestRoute", s.longestRoute);
         w.Key("readingSeconds").BeginObject();

@@ -324,6 +324,7 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
     }
     Walk w = walkRoutes(g, onRoute, limits.routeSteps);
     s.cut = w.cut;
+    s.routesExact = !(routeLoops && w.cut);
     if (w.routes > 0) {
         s.gemsCheapestRoute = w.minGems, s.gemsDearestRoute = w.maxGems;
         if (routeLoops) {

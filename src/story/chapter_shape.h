@@ -39,6 +39,7 @@ struct ChapterShape {
     std::uint64_t routes = 0;  // loop-free routes from the start to an end
     bool loops = false;        // some reachable passages form a loop
     bool cut = false;          // the route walk stopped at ShapeLimits::routeSteps
+    bool routesExact = true;   // false: `routes` counts the routes walked before the cut
     // In passages, the start and the end included; empty when no route reaches an end.
     std::optional<int> shortestRoute, longestRoute;
     // Frames at 60 a second, over the routes (see ReadingFrames).

@@ -208,6 +208,27 @@ TEST(ChapterShape, ManyChoicesInARowAreCountedWithoutWalkingThem) {
     EXPECT_EQ(AnalyseChapter(chapter(passages)).routes, std::uint64_t{1} << 40);
 }
 
+TEST(ChapterShape, SharedLabelsOnTooManyRoutesKeepTheExactCount) {
+    // Thirty two-way choices whose paid sides all carry one label: the count is one pass,
+    // the price of a route needs the walk, which a small bound stops.
+    std::vector<TemplatePassage> passages;
+    for (int i = 0; i < 30; ++i) {
+        const std::string here = i == 0 ? "Start" : "Q" + std::to_string(i);
+        const std::string next = i == 29 ? "CHAPTEREND" : "Q" + std::to_string(i + 1);
+        passages.push_back(branch(here, {{"Gown", next, 2}, {"Jeans", next}}));
+    }
+    passages.push_back(end());
+    ShapeLimits limits;
+    limits.routeSteps = 1000;
+    ChapterShape cut = AnalyseChapter(chapter(passages), limits);
+    EXPECT_EQ(cut.routes, std::uint64_t{1} << 30);
+    EXPECT_TRUE(cut.routesExact);
+    EXPECT_TRUE(cut.cut);
+    EXPECT_EQ(cut.gemsAllOptions, 2);
+    EXPECT_EQ(cut.gemsDearestRoute, 2) << "one purchase of Gown, however often it is offered";
+    EXPECT_EQ(cut.gemsCheapestRoute, 0);
+}
+
 TEST(ChapterShape, AWalkTooLongForItsBoundSaysItWasCut) {
     // Every passage leads one on, seven on, or to the end, round a ring: far too many
     // loop-free routes for a walk of a thousand steps.
@@ -223,6 +244,7 @@ TEST(ChapterShape, AWalkTooLongForItsBoundSaysItWasCut) {
     ChapterShape s = AnalyseChapter(chapter(passages), limits);
     EXPECT_TRUE(s.loops);
     EXPECT_TRUE(s.cut);
+    EXPECT_FALSE(s.routesExact);
     EXPECT_GT(s.routes, 0u);
     EXPECT_LE(s.routes, 1000u);
     EXPECT_EQ(s.shortestRoute, 2) << "the shortest route is found whatever the bound";
