@@ -1,7 +1,9 @@
 #include "story/chapter_shape.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <queue>
 #include <unordered_map>
 
 #include "platform/text/unicode.h"
@@ -246,6 +248,28 @@ std::optional<int> shortest(const Graph& g, const std::vector<bool>& onRoute, bo
     return std::nullopt;
 }
 
+// The least reading from the start to an end, by Dijkstra's method over passage weights:
+// exact whatever loops there are, as no frame count is negative.
+std::optional<std::int64_t> quickestReading(const Graph& g, const std::vector<bool>& onRoute) {
+    using Item = std::pair<std::int64_t, int>;
+    std::vector<std::int64_t> best(g.out.size(), -1);
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    best[g.start] = g.frames[g.start];
+    queue.push({best[g.start], g.start});
+    while (!queue.empty()) {
+        auto [frames, v] = queue.top();
+        queue.pop();
+        if (frames != best[v]) continue;
+        if (g.isEnd[v]) return frames;
+        for (const Edge& e : g.out[v]) {
+            if (!onRoute[e.to]) continue;
+            const std::int64_t f = frames + g.frames[e.to];
+            if (best[e.to] < 0 || f < best[e.to]) best[e.to] = f, queue.push({f, e.to});
+        }
+    }
+    return std::nullopt;
+}
+
 // The cheapest price of each paid label that the reachable passages offer, added to `cheapest`.
 void cheapestLabels(const Graph& g, const std::vector<bool>& reached, std::map<std::string, int>& cheapest) {
     for (std::size_t v = 0; v < g.out.size(); ++v)
@@ -326,14 +350,20 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
     s.cut = w.cut;
     s.routesExact = !(routeLoops && w.cut);
     if (w.routes > 0) {
-        s.gemsCheapestRoute = w.minGems, s.gemsDearestRoute = w.maxGems;
+        // Without loops, one pass priced every route as if each option were bought anew:
+        // its cheapest stays a price some route can be had for, where the walk was cut.
+        s.gemsCheapestRoute = routeLoops ? w.minGems : std::min(*s.gemsCheapestRoute, w.minGems);
+        s.gemsDearestRoute = w.maxGems;
         if (routeLoops) {
             s.routes = w.routes;
             s.longestRoute = w.maxLen;
-            s.readingFramesMin = w.minFrames, s.readingFramesMax = w.maxFrames;
+            s.readingFramesMax = w.maxFrames;
         }
     }
-    if (routeLoops) s.shortestRoute = shortest(g, onRoute, false);
+    if (routeLoops) {
+        s.shortestRoute = shortest(g, onRoute, false);
+        s.readingFramesMin = quickestReading(g, onRoute);
+    }
     if (shortest(g, onRoute, true)) s.gemsCheapestRoute = 0;
     return s;
 }

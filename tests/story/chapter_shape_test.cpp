@@ -248,6 +248,7 @@ TEST(ChapterShape, AWalkTooLongForItsBoundSaysItWasCut) {
     EXPECT_GT(s.routes, 0u);
     EXPECT_LE(s.routes, 1000u);
     EXPECT_EQ(s.shortestRoute, 2) << "the shortest route is found whatever the bound";
+    EXPECT_EQ(s.readingFramesMin, 2) << "a choice and the end: one frame each";
     EXPECT_EQ(s.gemsCheapestRoute, 0);
 }
 
