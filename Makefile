@@ -43,7 +43,7 @@ shots: build
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	cd build-asan && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
+	cd build-asan && $(HEADLESS_ENV) LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

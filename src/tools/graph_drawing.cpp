@@ -100,7 +100,10 @@ bool DrawGraph(const GraphDrawing& d, DrawingFormat format, const std::string& f
     libraryMessages.clear();
     agseterr(AGERR);
     agseterrf(gatherMessage);
-    GVC_t* gvc = gvContextPlugins(kPlugins, 0);
+    // One context for the process: the text plugin keeps a pointer to the last font name,
+    // which lives in the context's font table, so a context freed and made again would
+    // leave it pointing at freed memory.
+    static GVC_t* gvc = gvContextPlugins(kPlugins, 0);
     if (!gvc) {
         error = "the graph layout could not start";
         return false;
@@ -141,7 +144,6 @@ bool DrawGraph(const GraphDrawing& d, DrawingFormat format, const std::string& f
             gvFreeLayout(gvc, g.get());
         }
     }
-    gvFreeContext(gvc);
     agseterrf(nullptr);
     if (drawn.empty()) {
         if (error.empty()) error = "the graph could not be drawn";
