@@ -92,6 +92,50 @@ TEST(ExploreCommand, ReportsEachChapterAndTheStoryEconomy) {
         EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
 }
 
+TEST(ExploreCommand, SaysWhenAChapterHasLoopsAndWhenNoRouteEnds) {
+    sb::testing::ScratchFolder data;
+    data.Write("en/CHAPTER1.txt", R"(:: Start
+Emma: Again?
+
+[[Once more|Start]]
+[[Done|CHAPTEREND]]
+
+:: CHAPTEREND
+Narrator: The end.
+)");
+    data.Write("en/CHAPTER2.txt", R"(:: Start
+Narrator: Round.
+
+[[Round]]
+
+:: Round
+Narrator: And round.
+
+[[Start]]
+
+:: CHAPTEREND
+Narrator: Never.
+)");
+    CommandRun r = run("explore --data '" + data.str() + "'");
+    EXPECT_EQ(r.code, 1) << "chapter 2 cannot end: " << r.output;
+    for (const char* expected : {"  1 loop-free route (the chapter has loops), of 2 passages\n",
+                                 "  no route from the start reaches an end (the chapter has loops)\n",
+                                 "CHAPTER2.txt: error: passage 'Round': from here the chapter can never reach its end",
+                                 "  1 wait of 2 h before chapters open: 2 h\n"})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+
+    int code = 0;
+    sb::JsonDocument doc = sb::JsonDocument::Parse(stdoutOf("explore --json --data '" + data.str() + "'", code));
+    ASSERT_TRUE(doc.ok());
+    sb::JsonValue looped = doc.Root()["chapters"].At(0), stuck = doc.Root()["chapters"].At(1);
+    EXPECT_TRUE(looped["loops"].Bool());
+    EXPECT_EQ(looped["routes"].Int(), 1);
+    EXPECT_EQ(stuck["routes"].Int(), 0);
+    EXPECT_EQ(stuck["reachable"].Int(), 2);
+    EXPECT_EQ(stuck["shortestRoute"].Text(), "null");
+    EXPECT_EQ(stuck["readingSeconds"]["min"].Text(), "null");
+}
+
 TEST(ExploreCommand, JsonHasTheDocumentedShape) {
     int code = 0;
     std::string json = stdoutOf("explore --json --data '" + kFixtures + "'", code);
