@@ -413,6 +413,8 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
         std::string n = stack.back();
         stack.pop_back();
         if (!reached.insert(n).second || !byName.count(n)) continue;
+        // The chapter closes at an end passage; a link it has is never followed.
+        if (byName[n]->kind == PassageKind::End) continue;
         for (const std::string& next : byName[n]->next) stack.push_back(next);
     }
     std::set<std::string> canEnd;

@@ -117,6 +117,13 @@ Narrator: The sea.
 
 :: CHAPTEREND
 Narrator: The end.
+
+[[Epilogue]]
+
+:: Epilogue
+Narrator: Nobody reads this: the chapter closes at its end.
+
+[[CHAPTEREND]]
 )");
     auto checkSays = [](const ImportedChapter& c, const std::string& passage, const std::string& what) {
         for (const StoryProblem& p : c.problems)
@@ -142,7 +149,7 @@ Narrator: The end.
         }
     }
     ChapterShape fixture = AnalyseChapter(read("en", 1, data.str()).result);
-    EXPECT_EQ(fixture.reachable, 4);
+    EXPECT_EQ(fixture.reachable, 4) << "Island, Shore and Epilogue are out of reach";
     EXPECT_EQ(fixture.routes, 1u);
     EXPECT_TRUE(fixture.loops);
 }
