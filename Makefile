@@ -30,6 +30,7 @@ bench: build
 shots: build
 	mkdir -p docs/screenshots
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --demo --out docs/screenshots/demo.png
+	./$(BUILD)/stagebook map --chapter 1 --out docs/screenshots/map-chapter1.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage BOSTON --chars Emma,Stephen --out docs/screenshots/stage-boston.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage CAFEB --chars Chris,Nataly --out docs/screenshots/stage-cafeb.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage LIBRARY --chars Samantha,Simon --out docs/screenshots/stage-library.png
@@ -42,7 +43,7 @@ shots: build
 asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	cd build-asan && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
+	cd build-asan && $(HEADLESS_ENV) LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -15,6 +15,7 @@
 #include <fstream>
 #include "app/stage_scene.h"
 #include "cli/content_root.h"
+#include "cli/explore_commands.h"
 #include "cli/options.h"
 #include "cli/play_command.h"
 #include "cli/story_commands.h"
@@ -41,6 +42,8 @@ const char* kUsage =
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N] [--story NAME]\n"
     "       stagebook check DIR/CODE/CHAPTER<N>.txt ... | DIR ... | STORY ...\n"
     "       stagebook convert STORY OUT.json [--story NAME]\n"
+    "       stagebook map [--lang CODE] [--data DIR] --chapter N|all --out FILE.svg|FILE.png\n"
+    "       stagebook explore [--lang CODE] [--data DIR] [--json]\n"
     "\n"
     "  STORY   one story document of any accepted form (Twee, Twine HTML or JSON), played\n"
     "          alone as chapter 1, on a save of its own unless --save says otherwise\n"
@@ -50,6 +53,11 @@ const char* kUsage =
     "  check   reads story documents and reports every error and warning\n"
     "  convert writes the passage document the game reads from Twee, Twine HTML or JSON\n"
     "  --story picks one story of a Twine archive that holds several\n"
+    "  map     draws a chapter's passages, choices and prices as a graph (--chapter all:\n"
+    "          one file per chapter, FILE-<N>.svg)\n"
+    "  explore reports each chapter's shape, routes, reading time and gems, and the\n"
+    "          story's economy; --json gives the same as one JSON document\n"
+    "map and explore read the bundled story, in English, unless --data and --lang say otherwise.\n"
     "Every command also takes --content DIR, the game's content folder.\n";
 
 bool parseSize(const std::string& s, int& w, int& h) {
@@ -203,6 +211,8 @@ int main(int argc, char** argv) {
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
     else if (o.command == "convert") withValue.insert("--story");
+    else if (o.command == "map") withValue.insert({"--lang", "--data", "--chapter", "--out"});
+    else if (o.command == "explore") withValue.insert({"--lang", "--data"}), switches.insert("--json");
     else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
@@ -240,6 +250,10 @@ int main(int argc, char** argv) {
         code = sb::RunCheck(o, resources);
     } else if (o.command == "convert") {
         code = sb::RunConvert(o);
+    } else if (o.command == "map") {
+        code = sb::RunMap(o, resources, (resources.root() / "stories").string());
+    } else if (o.command == "explore") {
+        code = sb::RunExplore(o, resources, (resources.root() / "stories").string());
     } else {
         TTF_Init();
         code = o.command == "shot" ? shot(o, resources.root().string(), generated ? generated->root().string() : "") : sb::RunPlay(o, resources.root().string(), generated ? generated->root().string() : "");

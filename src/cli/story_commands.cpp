@@ -345,4 +345,8 @@ int RunConvert(const Options& o) {
     return 0;
 }
 
+bool KnownStoryLanguage(const std::string& code) { return knownLanguage(code); }
+
+void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) { printProblems(chapter, warnings); }
+
 }  // namespace sb

@@ -136,7 +136,7 @@ void MainMenuScript::StartStory() {
 }
 
 void MainMenuScript::ShowChapterDoneMenu() {
-    totalGems += 1;
+    totalGems += kChapterGems;
     Progress::SetGems(totalGems);
     Progress::Flush();
     showGems();

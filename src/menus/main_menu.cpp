@@ -26,7 +26,6 @@ using panels::Shown;
 
 namespace {
 
-constexpr int kFirstGems = 5;
 constexpr int kStartsPerRatingPrompt = 3;
 
 // Operations of parts that join the scene later (native ads, text catalogues, the daily
@@ -56,7 +55,7 @@ bool MainMenuScript::dailyRewardPanelExists() const {
 void MainMenuScript::OpeningSequence() {
     oneSecond = Seconds(1.0);
     oneFrame = EndOfFrame();
-    fiveHours = TimeSpan::FromHours(2);
+    fiveHours = TimeSpan::FromHours(kWaitHours);
     HostBridge::Ask("MainMenuScript.Start", &AdManager::ShowInterstitial);
 
     if (Progress::HasGems()) {

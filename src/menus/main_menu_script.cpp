@@ -18,7 +18,7 @@ MainMenuScript* MainMenuScript::Instance = nullptr;
 bool MainMenuScript::isDebug = false;
 bool MainMenuScript::firstEntry = true;
 bool MainMenuScript::showingAd = false;
-TimeSpan MainMenuScript::fiveHours = TimeSpan::FromHours(2);
+TimeSpan MainMenuScript::fiveHours = TimeSpan::FromHours(kWaitHours);
 int MainMenuScript::totalGems = 0;
 
 namespace {
@@ -27,7 +27,7 @@ const bool registered = StaticState::Register([] {
     MainMenuScript::isDebug = false;
     MainMenuScript::firstEntry = true;
     MainMenuScript::showingAd = false;
-    MainMenuScript::fiveHours = TimeSpan::FromHours(2);
+    MainMenuScript::fiveHours = TimeSpan::FromHours(MainMenuScript::kWaitHours);
     MainMenuScript::totalGems = 0;
 });
 

@@ -92,6 +92,10 @@ class MainMenuScript : public Component {
 
     // The wait before a newly unlocked chapter opens (two hours, whatever the name says).
     static TimeSpan fiveHours;
+    static constexpr int kWaitHours = 2;
+    // Gems of a fresh install, and the gem of each chapter's first finish.
+    static constexpr int kFirstGems = 5;
+    static constexpr int kChapterGems = 1;
     DateTime unlockTime;
     TimeSpan tmpSpan;
     Text* timerDisplayToUpdate = nullptr;

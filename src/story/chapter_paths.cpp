@@ -13,12 +13,15 @@ ChapterPaths TraceChapterPaths(const ChapterTemplate& t) {
     std::unordered_map<std::string_view, std::size_t> index;
     index.reserve(n);
     for (std::size_t i = 0; i < n; ++i) index.emplace(t.passages[i].name, i);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        // The chapter closes at an end passage: a link it has is never followed.
+        if (t.passages[i].kind == PassageKind::End) continue;
         for (const std::string& target : t.passages[i].next)
             if (auto it = index.find(target); it != index.end()) {
                 paths.next[i].push_back(it->second);
                 paths.previous[it->second].push_back(i);
             }
+    }
 
     auto spread = [n](std::vector<std::size_t> todo,
                       const std::vector<std::vector<std::size_t>>& along) {
