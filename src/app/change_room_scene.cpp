@@ -5,6 +5,7 @@
 
 #include "app/palette.h"
 #include "app/scene_data.h"
+#include "app/settings_scene.h"
 #include "app/ui_build.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
@@ -35,7 +36,7 @@ constexpr float kPreviewFeetY = -2.5f;
 constexpr float kPreviewScale = 0.77f;
 
 struct Item {
-    std::string name;
+    std::string key, name;
     Color swatch{200, 200, 200, 255};
 };
 
@@ -87,19 +88,26 @@ Button* arrow(SceneObject* parent, const std::string& name, const std::string& i
     return bind(disc->gameObject(), std::move(fn));
 }
 
+// A label with a catalogue key is translated each time it shows.
+Text* localised(Text* label, const std::string& key) {
+    if (!key.empty()) LocaliseLabel(*label->gameObject(), key);
+    return label;
+}
+
 // One card per item: a round swatch of the item's colour and its name.
 SceneObject* itemCard(SceneObject* parent, const std::string& name, const Item& item) {
     SceneObject* card = ui::Node(parent, name, {0, 0}, {520, 300}, false);
     ui::Panel(card, "Ring", {0, 45}, {176, 176}, kCream, 88);
     ui::Panel(card, "Swatch", {0, 45}, {150, 150}, item.swatch, 75);
     ui::Panel(card, "Shine", {-30, 80}, {40, 40}, Color{255, 255, 255, 110}, 20);
-    ui::Label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true);
+    localised(ui::Label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true), item.key);
     return card;
 }
 
 struct Data {
     std::string character = "Emma";
-    std::vector<std::string> tabs;
+    std::string titleKey = "changeRoom", confirmKey = "done";
+    std::vector<Item> tabs;
     std::vector<Item> hair, lips, outfitItems, eyeItems;
     std::vector<SetSprites> outfits;
     std::vector<EyesSprites> eyes;
@@ -123,14 +131,19 @@ struct Data {
                 if (!root.Has(key)) return;
                 for (JsonValue v : root[key].Elements()) {
                     Item it;
+                    if (v.Has("key")) it.key = v["key"].Text();
                     if (v.Has("name")) it.name = v["name"].Text();
                     if (v.Has("swatch")) it.swatch = parseColor(v["swatch"].Text());
                     out.push_back(it);
                     if (more) more(v);
                 }
             };
+            if (root.Has("title")) titleKey = root["title"].Text();
+            if (root.Has("confirm")) confirmKey = root["confirm"].Text();
             if (root.Has("tabs"))
-                for (JsonValue t : root["tabs"].Elements()) tabs.push_back(t["label"].Text());
+                for (JsonValue t : root["tabs"].Elements())
+                    tabs.push_back({t.Has("key") ? t["key"].Text() : std::string(),
+                                    t["label"].Text()});
             items("hair", hair, nullptr);
             items("lips", lips, nullptr);
             items("outfits", outfitItems, [&](const JsonValue& v) {
@@ -225,7 +238,9 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
 
     // Below the story screen's top bar (menu button and gem counter).
     Image* ribbon = ui::Panel(room, "TitleRibbon", {0, top - 230}, {600, 120}, kPlum, 60);
-    ui::Label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream, true);
+    localised(ui::Label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream,
+                        true),
+              data.titleKey);
 
     const Vec2 cardSize{screen.x - 60, 800};
     Image* card = ui::Panel(room, "Wardrobe", {0, bottom + 30 + cardSize.y / 2}, cardSize, kCream, 56);
@@ -238,11 +253,13 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     const float tabW = (cardSize.x - 80) / 4;
     std::vector<SceneObject*> pages;
     for (int i = 0; i < 4; ++i) {
-        std::string text = i < static_cast<int>(data.tabs.size()) ? data.tabs[i] : std::string();
+        Item text = i < static_cast<int>(data.tabs.size()) ? data.tabs[i] : Item();
         Image* tab = ui::Panel(c, "Tab" + std::to_string(i),
                            {-cardSize.x / 2 + 40 + tabW * (i + 0.5f), cardTop - 85},
                            {tabW - 16, 100}, kBlush, 50);
-        ui::Label(tab->gameObject(), "Label", text, {0, 0}, {tabW - 40, 80}, 44, kInk, true);
+        localised(ui::Label(tab->gameObject(), "Label", text.name, {0, 0}, {tabW - 40, 80}, 44, kInk,
+                            true),
+                  text.key);
         bind(tab->gameObject(), [i] {
             if (GameControl::Instance) GameControl::Instance->SwapItemTabs(i);
         });
@@ -275,7 +292,9 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
         Image* b = ui::Panel(pages[3], "Eyes" + std::to_string(i), {x, 0}, {230, 300}, kBlush, 40);
         ui::Panel(b->gameObject(), "Ring", {0, 40}, {150, 150}, kCream, 75);
         ui::Panel(b->gameObject(), "Swatch", {0, 40}, {120, 120}, data.eyeItems[i].swatch, 60);
-        ui::Label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40, kInk, true);
+        localised(ui::Label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40,
+                            kInk, true),
+                  data.eyeItems[i].key);
         const int id = static_cast<int>(i);
         bind(b->gameObject(), [id] {
             if (GameControl::Instance) GameControl::Instance->ChangeEyes(id);
@@ -283,7 +302,9 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     }
 
     Image* confirm = ui::Panel(c, "ConfirmButton", {0, -cardTop + 120}, {560, 130}, kCoral, 65);
-    ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56, kCream, true);
+    localised(ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56,
+                        kCream, true),
+              data.confirmKey);
     bind(confirm->gameObject(), [] {
         if (GameControl::Instance) GameControl::Instance->ContinueStory();
     });

@@ -16,6 +16,7 @@
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
+#include "localisation/tx_loc.h"
 #include "menus/daily_challange_script.h"
 #include "menus/main_menu_script.h"
 #include "menus/moving_gem_script.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
 #include "stage/audio_manager.h"
+#include "stage/ref_script.h"
 #include "story/chapter_control.h"
 
 namespace sb {
@@ -34,6 +36,8 @@ namespace sb {
 namespace {
 
 constexpr const char* kSceneData = "scene/main_menu.json";
+// A place's name is the label of this prefix followed by its location keyword.
+constexpr const char* kPlaceKeyPrefix = "location_";
 
 // The palette: warm plum and rose with cream panels and a coral call to action.
 using namespace palette;
@@ -207,6 +211,35 @@ Animator* takeOverSplash(SceneObject& root) {
     return splash;
 }
 
+// The splash names the game, and shows each place the story goes to as it begins.
+void dressSplash(SceneObject& splash, const SceneData& data) {
+    if (SceneObject* logo = splash.Find("Logo"))
+        if (auto* t = logo->GetComponent<Text>()) t->SetText(data.title);
+    SceneObject* name = splash.Find("PlaceName");
+    if (!name || !splash.Find("Frame/Place")) {
+        Log::Write("Main scene: the splash has no place to show");
+        return;
+    }
+    LocaliseLabel(*name, "");
+    std::map<std::string, std::string> names;
+    for (const auto& [key, text] : data.labels)
+        if (key.rfind(kPlaceKeyPrefix, 0) == 0) names[key] = text;
+    RefScript::showLocation = [names](const std::string& keyword) {
+        MainMenuScript* m = menu();
+        SceneObject* shown = m && m->splashAnimator ? m->splashAnimator->gameObject() : nullptr;
+        SceneObject* place = shown ? shown->Find("Frame/Place") : nullptr;
+        SceneObject* label = shown ? shown->Find("PlaceName") : nullptr;
+        if (!place || !label) return;
+        place->GetComponent<Image>()->sprite = Resources::Current()->LoadSprite("BGS/" + keyword);
+        const std::string key = kPlaceKeyPrefix + keyword;
+        auto it = names.find(key);
+        label->GetComponent<Text>()->SetText(it != names.end() ? it->second : std::string());
+        auto* loc = label->GetComponent<tx_LOC>();
+        loc->STRING = key;
+        loc->Refresh();
+    };
+}
+
 void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int index,
                       MainMenuScript& m, Vec2 cardSize) {
     const ChapterEntry& entry = data.chapters[index];
@@ -272,7 +305,8 @@ NativeADUnit* buildAdSlot(SceneObject* parent, const std::string& name, Vec2 pos
     Image* badge =
         UiKit::Panel(o, "AdBadge", {textLeft + 32, size.y / 2 - 34}, {64, 34}, kGold, 12);
     badge->raycastTarget = false;
-    UiKit::Label(badge->gameObject(), "Label", badgeText, {0, 0}, {60, 30}, 24, kInk, true);
+    UiKit::Label(badge->gameObject(), "Label", LabelText("adBadge", badgeText), {0, 0}, {60, 30}, 24,
+                 kInk, true);
     Image* info =
         UiKit::Panel(o, "AdInfo", {size.x / 2 - 26, size.y / 2 - 26}, {40, 40}, kRose, 20);
     UiKit::Label(info->gameObject(), "Label", "i", {0, 0}, {36, 36}, 28, kCream, true);
@@ -343,7 +377,8 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     SceneObject* box = BoxOf(panel);
     auto* daily = panel->AddComponent<DailyChallangeScript>();
     daily->rewards = rewards;
-    UiKit::Label(box, "Title", title, {0, 470}, {760, 110}, 72, kInk, true);
+    UiKit::Label(box, "Title", LabelText("dailyReward", title), {0, 470}, {760, 110}, 72, kInk,
+                 true);
     const Vec2 tile{190, 230};
     for (std::size_t i = 0; i < rewards.size(); ++i) {
         const int row = static_cast<int>(i) / 4, col = static_cast<int>(i) % 4;
@@ -356,7 +391,8 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
         std::string name = dayLabel;
         if (auto at = name.find("{0}"); at != std::string::npos)
             name.replace(at, 3, std::to_string(i + 1));
-        UiKit::Label(day->gameObject(), "Name", name, {0, 82}, {170, 50}, 34, kRose, true);
+        UiKit::Label(day->gameObject(), "Name", LabelText("dailyDay" + std::to_string(i + 1), name),
+                     {0, 82}, {170, 50}, 34, kRose, true);
         UiKit::Picture(day->gameObject(), "Gem", "UI/gem", {0, 0}, {90, 90});
         UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]), {0, -80},
                      {170, 50}, 38, kInk, true);
@@ -375,7 +411,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     }
     daily->rewardDisplay =
         UiKit::Label(box, "RewardDisplay", "", {0, -300}, {400, 100}, 80, kRose, true);
-    ui.Action(box, "CollectButton", collect, {0, -440}, {560, 130}, kCoral,
+    ui.Action(box, "CollectButton", LabelText("collect", collect), {0, -440}, {560, 130}, kCoral,
               [daily] { daily->CollectReward(); });
     SceneObject* effect =
         UiKit::Picture(canvas, "DailyGemWonEffect", "UI/sparkles", {0, 0}, {700, 300})
@@ -763,6 +799,7 @@ void BuildMainScene(SceneObject& root) {
 
     BuildStageScene(root);
     Animator* splash = takeOverSplash(root);
+    if (splash) dressSplash(*splash->gameObject(), data);
 
     SceneObject* ads = root.AddChild(std::string(HostBridge::kAdManagerObject));
     ads->AddComponent<AdManager>();
