@@ -53,6 +53,53 @@ class PreviewLink : public Component {
     }
 };
 
+// The index of the first object of `list` that is active, or -1.
+int activeIndex(const std::vector<SceneObject*>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->activeSelf()) return static_cast<int>(i);
+    return -1;
+}
+
+// Marks, on every page, the item Emma wears on the stage: what she goes back to if the
+// player changes nothing. Read from Emma herself, so the mark is right however she was
+// dressed.
+class WornMarks : public Component {
+  public:
+    std::vector<SceneObject*> hair, lips, outfits, eyes;  // each item's mark
+
+    void Update() override {
+        GameControl* g = GameControl::Instance;
+        if (!g) return;
+        show(hair, activeIndex(g->mainCharHairs));
+        show(lips, activeIndex(g->mainCharLips));
+        int outfit = -1;
+        const SetRenderers& worn = g->mainChar ? g->mainChar->clothesRends : SetRenderers{};
+        for (std::size_t i = 0; worn.bodyRend && i < g->outfits.size(); ++i)
+            if (g->outfits[i].bodySprite == worn.bodyRend->sprite) outfit = static_cast<int>(i);
+        show(outfits, outfit);
+        int eye = -1;
+        // Emma's eyes are shown crossed: her left renderer has the style's right eye.
+        for (std::size_t i = 0; g->mainCharEyeLRend && i < g->eyes.size(); ++i)
+            if (g->eyes[i].eyeR == g->mainCharEyeLRend->sprite) eye = static_cast<int>(i);
+        show(eyes, eye);
+    }
+
+  private:
+    static void show(const std::vector<SceneObject*>& marks, int worn) {
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i] && marks[i]->activeSelf() != (static_cast<int>(i) == worn))
+                marks[i]->SetActive(static_cast<int>(i) == worn);
+    }
+};
+
+// A small tick in the corner of an item's card, shown while Emma wears the item.
+SceneObject* wornMark(SceneObject* card, Vec2 pos) {
+    Image* disc = ui::Panel(card, "Worn", pos, {76, 76}, kCream, 38, false);
+    disc->raycastTarget = false;
+    ui::Picture(disc->gameObject(), "Check", "UI/check", {0, 0}, {64, 64});
+    return disc->gameObject();
+}
+
 Color parseColor(const std::string& hex) {
     Color c;
     if (hex.size() != 7 || hex[0] != '#') {
@@ -234,6 +281,7 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     // The panel itself has no picture: the preview shows through its upper part.
     SceneObject* room = ui::Node(&canvas, "ChangeRoom", {0, 0}, screen, false);
     room->AddComponent<PreviewLink>()->preview = previewRoot;
+    auto* worn = room->AddComponent<WornMarks>();
     game.changeRoom = room;
 
     // Below the story screen's top bar (menu button and gem counter).
@@ -270,22 +318,24 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     game.tabs = pages;
 
     auto carousel = [&](SceneObject* page, const std::string& kind, const std::vector<Item>& items,
-                        bool hair, bool outfit, bool lips) {
+                        bool hair, bool outfit, bool lips, std::vector<SceneObject*>& marks) {
         Image* stageCard = ui::Panel(page, kind + "Carousel", {0, 0}, {560, 320}, kBlush, 40);
         auto* swap = stageCard->gameObject()->AddComponent<ChangeMenuItemSwap>();
         swap->isHair = hair;
         swap->isOutfit = outfit;
         swap->isLips = lips;
-        for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t i = 0; i < items.size(); ++i) {
             swap->items.push_back(
                 itemCard(stageCard->gameObject(), kind + std::to_string(i), items[i]));
+            marks.push_back(wornMark(swap->items.back(), {130, 110}));
+        }
         arrow(page, kind + "Previous", "UI/arrow_left", {-390, 0},
               [swap] { swap->PreviousItem(); });
         arrow(page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); });
     };
-    carousel(pages[0], "Hair", data.hair, true, false, false);
-    carousel(pages[1], "Lips", data.lips, false, false, true);
-    carousel(pages[2], "Outfit", data.outfitItems, false, true, false);
+    carousel(pages[0], "Hair", data.hair, true, false, false, worn->hair);
+    carousel(pages[1], "Lips", data.lips, false, false, true, worn->lips);
+    carousel(pages[2], "Outfit", data.outfitItems, false, true, false, worn->outfits);
     const float eyeStep = 260;
     for (std::size_t i = 0; i < data.eyeItems.size(); ++i) {
         float x = (static_cast<float>(i) - (data.eyeItems.size() - 1) / 2.0f) * eyeStep;
@@ -295,6 +345,7 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
         localised(ui::Label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40,
                             kInk, true),
                   data.eyeItems[i].key);
+        worn->eyes.push_back(wornMark(b->gameObject(), {80, 115}));
         const int id = static_cast<int>(i);
         bind(b->gameObject(), [id] {
             if (GameControl::Instance) GameControl::Instance->ChangeEyes(id);

@@ -27,6 +27,7 @@ constexpr const char* kSceneData = "scene/main_menu.json";
 
 using namespace palette;
 constexpr Color kRow{245, 222, 212, 255};
+constexpr Color kCurrentRow{255, 205, 170, 255};
 
 // The languages in the flag order the stage director sends, each named in itself.
 struct Language {
@@ -118,6 +119,21 @@ class Kit {
     std::function<void()> click_;
 };
 
+// Marks the row of the language in use each time the list opens: a warmer row and a tick.
+class CurrentLanguageMark : public Component {
+  public:
+    void OnEnable() override {
+        const std::string current = Progress::UsedLanguage("local_en");
+        for (const Language& lang : kLanguages) {
+            SceneObject* row = gameObject()->FindDeep(std::string("Language_") + lang.catalogue);
+            if (!row) continue;
+            const bool inUse = current == lang.catalogue;
+            row->GetComponent<Image>()->color = inUse ? kCurrentRow : kRow;
+            if (SceneObject* tick = row->Find("Current")) tick->SetActive(inUse);
+        }
+    }
+};
+
 SettingsMenuScript* settingsOfMenu() {
     MainMenuScript* m = MainMenuScript::Instance;
     return m && m->settingsMenu ? m->settingsMenu->GetComponent<SettingsMenuScript>() : nullptr;
@@ -131,6 +147,7 @@ std::function<void()> onSettings(void (SettingsMenuScript::*op)()) {
 }
 
 void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
+    page->AddComponent<CurrentLanguageMark>();
     Kit::Label(page, "Title", "languagesTitle", "Language", {0, 470}, {640, 100}, 66, kInk);
     // The list: a view of five rows over a content of all ten; each snap is one row.
     const float viewHeight = kVisibleRows * kRowHeight;
@@ -153,6 +170,8 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
                                 arabic ? ArabicFixer::Fix(lang.name, false, true) : lang.name,
                                 {60, 0}, {480, 110}, 54, kInk);
         name->displayOrderRtl = arabic;
+        Image* tick = Kit::Picture(row->gameObject(), "Current", "UI/check", {310, 0}, {70, 70});
+        tick->gameObject()->SetActive(false);
         std::string catalogue = lang.catalogue;
         kit.Bind(row->gameObject(), [&texts, catalogue] { texts.SetLanguage(catalogue); });
     }
