@@ -9,6 +9,7 @@
 #include "app/ui_build.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
+#include "localisation/right_to_left.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
@@ -127,11 +128,12 @@ Button* bind(SceneObject* o, std::function<void()> fn) {
 }
 
 Button* arrow(SceneObject* parent, const std::string& name, const std::string& icon, Vec2 pos,
-              std::function<void()> fn) {
+              std::function<void()> fn, const std::string& rtlIcon) {
     Image* disc = ui::Panel(parent, name, pos, {130, 130}, kRose, 65);
     auto* pic = ui::Node(disc->gameObject(), "Icon", {0, 0}, {70, 70})->AddComponent<Image>();
     pic->sprite = Resources::Current()->LoadSprite(icon);
     pic->preserveAspect = true;
+    MirrorInArabic(*disc->gameObject(), pic, Resources::Current()->LoadSprite(rtlIcon));
     return bind(disc->gameObject(), std::move(fn));
 }
 
@@ -329,9 +331,11 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
                 itemCard(stageCard->gameObject(), kind + std::to_string(i), items[i]));
             marks.push_back(wornMark(swap->items.back(), {130, 110}));
         }
-        arrow(page, kind + "Previous", "UI/arrow_left", {-390, 0},
-              [swap] { swap->PreviousItem(); });
-        arrow(page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); });
+        // In Arabic the carousel runs the other way: the next item is to the left.
+        arrow(page, kind + "Previous", "UI/arrow_left", {-390, 0}, [swap] { swap->PreviousItem(); },
+              "UI/arrow_right");
+        arrow(page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); },
+              "UI/arrow_left");
     };
     carousel(pages[0], "Hair", data.hair, true, false, false, worn->hair);
     carousel(pages[1], "Lips", data.lips, false, false, true, worn->lips);

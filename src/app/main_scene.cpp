@@ -16,6 +16,7 @@
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
+#include "localisation/right_to_left.h"
 #include "localisation/tx_loc.h"
 #include "menus/daily_challange_script.h"
 #include "menus/main_menu_script.h"
@@ -260,9 +261,12 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
 
     Image* timer = UiKit::Panel(c, "Timer", {0, -410}, {560, 150}, kPlum, 75, false);
     // The countdown label must stay the first child: the list reads it from there.
-    UiKit::Label(timer->gameObject(), "TimerText", "00:00:00", {40, 0}, {380, 120}, 66, kGold,
-                 true);
-    UiKit::Picture(timer->gameObject(), "Clock", "UI/clock", {-200, 0}, {90, 90});
+    Text* countdown = UiKit::Label(timer->gameObject(), "TimerText", "00:00:00", {40, 0},
+                                   {380, 120}, 66, kGold, true);
+    DigitsInArabic(*countdown);
+    MirrorInArabic(*countdown->gameObject());
+    MirrorInArabic(*UiKit::Picture(timer->gameObject(), "Clock", "UI/clock", {-200, 0}, {90, 90})
+                        ->gameObject());
     UiKit::Label(timer->gameObject(), "Hint", data.L("opensIn"), {0, 115}, {560, 60}, 40, kInk,
                  true);
     ui.Bind(timer->gameObject(), start);
@@ -524,8 +528,16 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.chapterMenu = list->gameObject();
     UiKit::Label(m.chapterMenu, "Header", data.L("chapters"), {0, top - 170}, {600, 120}, 84,
                  kCream, true);
-    ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left", {-440, top - 170},
-                  {110, 110}, onMenu(&MainMenuScript::CloseChaptersMenu));
+    const SpriteRef towardsLeft = Resources::Current()->LoadSprite("UI/arrow_left");
+    const SpriteRef towardsRight = Resources::Current()->LoadSprite("UI/arrow_right");
+    // In Arabic the way back and the way on point the other way, from the other side.
+    auto turnAround = [&](Button* b, const SpriteRef& rtlIcon) {
+        MirrorInArabic(*b->gameObject(), b->gameObject()->GetComponent<Image>(), rtlIcon);
+    };
+    turnAround(ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left",
+                             {-440, top - 170}, {110, 110},
+                             onMenu(&MainMenuScript::CloseChaptersMenu)),
+               towardsRight);
     const Vec2 cardSize{800, 1180};
     for (int i = 0; i < static_cast<int>(data.chapters.size()); ++i)
         buildChapterCard(ui, data, m.chapterMenu, i, m, cardSize);
@@ -537,10 +549,12 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                  kRose);
     m.chapterButtons.push_back(soon->gameObject());
     for (std::size_t i = 1; i < m.chapterButtons.size(); ++i) m.chapterButtons[i]->SetActive(false);
-    ui.IconButton(m.chapterMenu, "PreviousButton", "UI/arrow_left", {-480, 10}, {110, 110},
-                  onMenu(&MainMenuScript::PreviousChapter));
-    ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
-                  onMenu(&MainMenuScript::NextChapter));
+    turnAround(ui.IconButton(m.chapterMenu, "PreviousButton", "UI/arrow_left", {-480, 10},
+                             {110, 110}, onMenu(&MainMenuScript::PreviousChapter)),
+               towardsRight);
+    turnAround(ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
+                             onMenu(&MainMenuScript::NextChapter)),
+               towardsLeft);
     buildAdSlot(m.chapterMenu, "ChaptersNativeAd", {0, -770}, {1000, 150}, m.chapterMenu, adBadge);
 
     // The gem counter stays over the home screen, the list and the story screen.
@@ -552,8 +566,14 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             ->gameObject();
     m.gemDisplay = UiKit::Label(counter->gameObject(), "GemDisplay", "0", {15, 0}, {150, 90}, 58,
                                 kCream, true, TextAnchor::MiddleLeft);
-    ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
-              onMenu(&MainMenuScript::ShowShopPanel), 56);
+    Button* plus = ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
+                             onMenu(&MainMenuScript::ShowShopPanel), 56);
+    // In Arabic the counter stands at the top left, its parts in the mirrored order.
+    for (SceneObject* part : {counter->gameObject(), gemIcon, m.gemDisplay->gameObject(),
+                              plus->gameObject()})
+        MirrorInArabic(*part);
+    m.gemDisplay->alignment = TextAnchor::MiddleCenter;
+    DigitsInArabic(*m.gemDisplay);
 
     // Continue or start over.
     SceneObject* options = Modal(canvas, "OptionsPanel", screen, {900, 1000});
@@ -580,13 +600,18 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     UiKit::Label(box, "Title", data.L("timerTitle"), {0, 70}, {800, 80}, 50, kInk, true);
     m.chapterUnlockTimeDisplay =
         UiKit::Label(box, "Countdown", "00:00:00", {0, -40}, {700, 130}, 104, kRose, true);
+    DigitsInArabic(*m.chapterUnlockTimeDisplay);
     Button* buy = ui.Action(box, "BuyButton", "", {0, -230}, {680, 150}, kCoral,
                             onMenu(&MainMenuScript::BuyChapter));
-    UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0}, {380, 120}, 56, kCream,
-                 true, TextAnchor::MiddleRight);
-    UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84});
+    Text* openNow = UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0},
+                                 {380, 120}, 56, kCream, true, TextAnchor::MiddleCenter);
+    SceneObject* buyGem = UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84})
+                              ->gameObject();
     m.chapterPriceDisplay = UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62,
-                                         kCream, true, TextAnchor::MiddleLeft);
+                                         kCream, true, TextAnchor::MiddleCenter);
+    for (SceneObject* part : {openNow->gameObject(), buyGem, m.chapterPriceDisplay->gameObject()})
+        MirrorInArabic(*part);
+    DigitsInArabic(*m.chapterPriceDisplay);
     UiKit::Label(box, "Hint", data.L("timerHint"), {0, -390}, {800, 80}, 40, kInk);
     ui.IconButton(box, "CloseButton", "UI/close", {400, 480}, {100, 100},
                   [timer] { timer->SetActive(false); });
@@ -743,12 +768,14 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
                                      Color{59, 31, 74, 215}, 55);
     UiKit::Picture(menuButton->gameObject(), "Icon", "UI/menu", {0, 0}, {70, 70});
     ui.Bind(menuButton->gameObject(), onMenu(&MainMenuScript::ToggleDropdownMenu));
+    MirrorInArabic(*menuButton->gameObject());
 
     Image* video = UiKit::Picture(gameMenu, "WatchVideoButton", "UI/video",
                                   {screen.x / 2 - 100, top - 220}, {130, 130});
     video->raycastTarget = true;
     video->fillMethod = FillMethod::Vertical;
     ui.Bind(video->gameObject(), onMenu(&MainMenuScript::AskToWatchViedeo));
+    MirrorInArabic(*video->gameObject());
     m.watchVideoButton = video;
 
     Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
@@ -757,12 +784,14 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     ui.Bind(hanger->gameObject(), [] {
         if (GameControl::Instance) GameControl::Instance->ShowChangeRoom();
     });
+    MirrorInArabic(*hanger->gameObject());
     hanger->gameObject()->SetActive(false);
     m.changeroomButton = hanger->gameObject();
 
     Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 330}, {440, 360},
                                kCream, 36, false);
     m.dropdownMenu = drop->gameObject();
+    MirrorInArabic(*m.dropdownMenu);
     ui.Action(
         drop->gameObject(), "HomeButton", data.L("home"), {0, 110}, {380, 100}, kRose,
         [] {

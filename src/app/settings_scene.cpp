@@ -5,6 +5,7 @@
 
 #include "app/palette.h"
 #include "app/ui_build.h"
+#include "localisation/right_to_left.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
@@ -247,7 +248,9 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
                  if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
                      m->languagesMenu->SetActive(false);
              });
-    Kit::Picture(menu.languagesMenu->Find("BackButton"), "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+    SceneObject* back = menu.languagesMenu->Find("BackButton");
+    Image* backIcon = Kit::Picture(back, "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+    MirrorInArabic(*back, backIcon, Resources::Current()->LoadSprite("UI/arrow_right"));
 
     // The stage director tells the flag after each language change, while the menu lives.
     RefScript::switchLanguageIcon = [](int icon) {
