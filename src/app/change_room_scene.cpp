@@ -191,8 +191,8 @@ struct Data {
             if (root.Has("confirm")) confirmKey = root["confirm"].Text();
             if (root.Has("tabs"))
                 for (JsonValue t : root["tabs"].Elements())
-                    tabs.push_back({t.Has("key") ? t["key"].Text() : std::string(),
-                                    t["label"].Text()});
+                    tabs.push_back(
+                        {t.Has("key") ? t["key"].Text() : std::string(), t["label"].Text()});
             items("hair", hair, nullptr);
             items("lips", lips, nullptr);
             items("outfits", outfitItems, [&](const JsonValue& v) {
@@ -307,8 +307,8 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
         Image* tab = ui::Panel(c, "Tab" + std::to_string(i),
                            {-cardSize.x / 2 + 40 + tabW * (i + 0.5f), cardTop - 85},
                            {tabW - 16, 100}, kBlush, 50);
-        localised(ui::Label(tab->gameObject(), "Label", text.name, {0, 0}, {tabW - 40, 80}, 44, kInk,
-                            true),
+        localised(ui::Label(tab->gameObject(), "Label", text.name, {0, 0}, {tabW - 40, 80}, 44,
+                            kInk, true),
                   text.key);
         bind(tab->gameObject(), [i] {
             if (GameControl::Instance) GameControl::Instance->SwapItemTabs(i);
@@ -332,10 +332,12 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
             marks.push_back(wornMark(swap->items.back(), {130, 110}));
         }
         // In Arabic the carousel runs the other way: the next item is to the left.
-        arrow(page, kind + "Previous", "UI/arrow_left", {-390, 0}, [swap] { swap->PreviousItem(); },
-              "UI/arrow_right");
-        arrow(page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); },
-              "UI/arrow_left");
+        arrow(
+            page, kind + "Previous", "UI/arrow_left", {-390, 0}, [swap] { swap->PreviousItem(); },
+            "UI/arrow_right");
+        arrow(
+            page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); },
+            "UI/arrow_left");
     };
     carousel(pages[0], "Hair", data.hair, true, false, false, worn->hair);
     carousel(pages[1], "Lips", data.lips, false, false, true, worn->lips);

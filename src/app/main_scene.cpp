@@ -309,8 +309,8 @@ NativeADUnit* buildAdSlot(SceneObject* parent, const std::string& name, Vec2 pos
     Image* badge =
         UiKit::Panel(o, "AdBadge", {textLeft + 32, size.y / 2 - 34}, {64, 34}, kGold, 12);
     badge->raycastTarget = false;
-    UiKit::Label(badge->gameObject(), "Label", LabelText("adBadge", badgeText), {0, 0}, {60, 30}, 24,
-                 kInk, true);
+    UiKit::Label(badge->gameObject(), "Label", LabelText("adBadge", badgeText), {0, 0}, {60, 30},
+                 24, kInk, true);
     Image* info =
         UiKit::Panel(o, "AdInfo", {size.x / 2 - 26, size.y / 2 - 26}, {40, 40}, kRose, 20);
     UiKit::Label(info->gameObject(), "Label", "i", {0, 0}, {36, 36}, 28, kCream, true);
@@ -534,10 +534,10 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     auto turnAround = [&](Button* b, const SpriteRef& rtlIcon) {
         MirrorInArabic(*b->gameObject(), b->gameObject()->GetComponent<Image>(), rtlIcon);
     };
-    turnAround(ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left",
-                             {-440, top - 170}, {110, 110},
-                             onMenu(&MainMenuScript::CloseChaptersMenu)),
-               towardsRight);
+    turnAround(
+        ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left", {-440, top - 170},
+                      {110, 110}, onMenu(&MainMenuScript::CloseChaptersMenu)),
+        towardsRight);
     const Vec2 cardSize{800, 1180};
     for (int i = 0; i < static_cast<int>(data.chapters.size()); ++i)
         buildChapterCard(ui, data, m.chapterMenu, i, m, cardSize);
@@ -569,8 +569,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* plus = ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
                              onMenu(&MainMenuScript::ShowShopPanel), 56);
     // In Arabic the counter stands at the top left, its parts in the mirrored order.
-    for (SceneObject* part : {counter->gameObject(), gemIcon, m.gemDisplay->gameObject(),
-                              plus->gameObject()})
+    for (SceneObject* part :
+         {counter->gameObject(), gemIcon, m.gemDisplay->gameObject(), plus->gameObject()})
         MirrorInArabic(*part);
     m.gemDisplay->alignment = TextAnchor::MiddleCenter;
     DigitsInArabic(*m.gemDisplay);
@@ -605,8 +605,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                             onMenu(&MainMenuScript::BuyChapter));
     Text* openNow = UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0},
                                  {380, 120}, 56, kCream, true, TextAnchor::MiddleCenter);
-    SceneObject* buyGem = UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84})
-                              ->gameObject();
+    SceneObject* buyGem =
+        UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84})->gameObject();
     m.chapterPriceDisplay = UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62,
                                          kCream, true, TextAnchor::MiddleCenter);
     for (SceneObject* part : {openNow->gameObject(), buyGem, m.chapterPriceDisplay->gameObject()})

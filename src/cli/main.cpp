@@ -155,7 +155,8 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
         char* end = nullptr;
         unsigned long v = std::strtoul(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || text[0] == '-' || v > UINT32_MAX) {
-            std::fprintf(stderr, "stagebook shot: --seed needs a whole number, not %s\n", text.c_str());
+            std::fprintf(stderr, "stagebook shot: --seed needs a whole number, not %s\n",
+                         text.c_str());
             return 2;
         }
         seed = static_cast<std::uint32_t>(v);

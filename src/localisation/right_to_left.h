@@ -16,10 +16,10 @@ class Text;
 
 class RightToLeft : public Component {
   public:
-    bool mirror = true;          // stand at the mirrored x in Arabic
-    Image* picture = nullptr;    // shows `rtlSprite` in Arabic, its own sprite otherwise
+    bool mirror = true;        // stand at the mirrored x in Arabic
+    Image* picture = nullptr;  // shows `rtlSprite` in Arabic, its own sprite otherwise
     SpriteRef rtlSprite;
-    Text* digits = nullptr;      // draws Arabic-Indic digits in Arabic
+    Text* digits = nullptr;  // draws Arabic-Indic digits in Arabic
 
     void Awake() override;
     void OnEnable() override;

@@ -111,7 +111,8 @@ class OptionsLayout : public Component {
         Camera* cam = Camera::main();
         if (!stage || !cam || !node) return std::nullopt;
         CharacterScript* who = stage->GetCharScript(node->charName);
-        if (!who || !who->gameObject()->activeInHierarchy() || who->face.empty()) return std::nullopt;
+        if (!who || !who->gameObject()->activeInHierarchy() || who->face.empty())
+            return std::nullopt;
         const Vec3 feet = who->gameObject()->position();
         const Vec3 scale = who->gameObject()->lossyScale();
         const float ppu = engine().screenSize().y / (2 * cam->orthographicSize);

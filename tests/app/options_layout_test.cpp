@@ -74,7 +74,8 @@ TEST_P(OptionsLayout, OptionsStayClearOfEverySpeakersFace) {
         PassagScript* node = ChapterScript::currentPassage;
         ASSERT_NE(node, nullptr);
         ASSERT_TRUE(node->optionsHolder && node->optionsHolder->activeInHierarchy())
-            << "no options at branch " << branch << "\n" << s.Describe();
+            << "no options at branch " << branch << "\n"
+            << s.Describe();
         CharacterScript* who = RefScript::Instance->GetCharScript(node->charName);
         ASSERT_NE(who, nullptr) << node->charName;
         ASSERT_FALSE(who->face.empty()) << node->charName << " names no face";
@@ -87,8 +88,8 @@ TEST_P(OptionsLayout, OptionsStayClearOfEverySpeakersFace) {
             if (!button->activeInHierarchy()) continue;
             ++shown;
             const Rect r = onScreen(*button);
-            EXPECT_FALSE(r.overlaps(face)) << node->charName << ": " << button->name() << " "
-                                           << r << " covers the face " << face;
+            EXPECT_FALSE(r.overlaps(face)) << node->charName << ": " << button->name() << " " << r
+                                           << " covers the face " << face;
             EXPECT_GE(r.left, 0) << button->name();
             EXPECT_LE(r.right, screen.x) << button->name();
             EXPECT_GE(r.top - r.bottom, 90) << button->name() << " is too small to press";

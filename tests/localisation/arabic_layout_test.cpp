@@ -49,9 +49,7 @@ class ArabicLayout : public ::testing::Test {
         run("press CloseButton");
         run("wait 0.2");
     }
-    SpriteRef icon(const std::string& name) {
-        return find(name)->GetComponent<Image>()->sprite;
-    }
+    SpriteRef icon(const std::string& name) { return find(name)->GetComponent<Image>()->sprite; }
 
     PlaySession s{options()};
 };
@@ -89,8 +87,7 @@ TEST_F(ArabicLayout, APaidOptionShowsItsPriceInArabicDigitsAndStillCostsIt) {
     sb::testing::closeAds(s);
     for (const char* c : {"wait 2", "go NoteScene", "wait 1.5"}) run(c);
     sb::testing::closeAds(s);
-    for (const char* c : {"wait 2", "go GuitarCast", "wait 0.3", "tap", "tap", "wait 0.5"})
-        run(c);
+    for (const char* c : {"wait 2", "go GuitarCast", "wait 0.3", "tap", "tap", "wait 0.5"}) run(c);
     PassagScript* node = ChapterScript::currentPassage;
     ASSERT_TRUE(node && node->optionsHolder && node->optionsHolder->activeInHierarchy())
         << s.Describe();
