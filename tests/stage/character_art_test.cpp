@@ -3,6 +3,15 @@
 // the rectangle of its face.
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
+#include "platform/storage/folder_resources.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/sprite_renderer.h"
+#include "stage/character_loader.h"
+#include "stage/character_script.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +50,37 @@ TEST(CharacterArt, EveryPictureIsNamedByTheCharacterOrTheChangeRoom) {
         }
     }
     EXPECT_EQ(characters, 8);
+}
+
+// Emma's lips are a style of their own: while she talks, the open mouth of her talking
+// face must draw over whichever lips she wears, or she talks with her mouth shut.
+TEST(CharacterArt, EmmasTalkingMouthDrawsOverHerLips) {
+    sb::StaticState::ResetAll();
+    sb::FolderResources content{STAGEBOOK_CONTENT_DIR};
+    sb::Resources::Install(&content);
+    {
+        sb::Engine engine;
+        sb::SceneObject* emma = sb::LoadCharacter(engine.sceneRoot(), "Emma");
+        emma->SetActive(true);
+        engine.Step(0.01);
+        emma->GetComponent<sb::CharacterScript>()->StartTalking("NORMAL");
+        auto* face = emma->Find("face")->GetComponent<sb::SpriteRenderer>();
+        bool opened = false;
+        for (int i = 0; i < 30 && !opened; ++i) {
+            engine.Step(0.01);
+            opened = face->sprite && face->sprite->path.find("_talk") != std::string::npos;
+        }
+        ASSERT_TRUE(opened) << "the talking state never shows the open mouth";
+        int styles = 0;
+        for (const auto& lips : emma->Find("lips_styles")->children()) {
+            ++styles;
+            auto* r = lips->GetComponent<sb::SpriteRenderer>();
+            ASSERT_NE(r, nullptr) << lips->name();
+            EXPECT_LT(r->sortingOrder, face->sortingOrder) << lips->name() << " covers the mouth";
+        }
+        EXPECT_EQ(styles, 4);
+    }
+    sb::Resources::Install(nullptr);
 }
 
 }  // namespace
