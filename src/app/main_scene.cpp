@@ -572,7 +572,6 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     for (SceneObject* part :
          {counter->gameObject(), gemIcon, m.gemDisplay->gameObject(), plus->gameObject()})
         MirrorInArabic(*part);
-    m.gemDisplay->alignment = TextAnchor::MiddleCenter;
     DigitsInArabic(*m.gemDisplay);
 
     // Continue or start over.
@@ -604,11 +603,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* buy = ui.Action(box, "BuyButton", "", {0, -230}, {680, 150}, kCoral,
                             onMenu(&MainMenuScript::BuyChapter));
     Text* openNow = UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0},
-                                 {380, 120}, 56, kCream, true, TextAnchor::MiddleCenter);
+                                 {380, 120}, 56, kCream, true, TextAnchor::MiddleRight);
     SceneObject* buyGem =
         UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84})->gameObject();
     m.chapterPriceDisplay = UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62,
-                                         kCream, true, TextAnchor::MiddleCenter);
+                                         kCream, true, TextAnchor::MiddleLeft);
     for (SceneObject* part : {openNow->gameObject(), buyGem, m.chapterPriceDisplay->gameObject()})
         MirrorInArabic(*part);
     DigitsInArabic(*m.chapterPriceDisplay);

@@ -6,11 +6,6 @@
 
 namespace sb {
 
-void RightToLeft::Awake() {
-    designedX_ = gameObject()->localPosition().x;
-    if (picture) designedSprite_ = picture->sprite;
-}
-
 void RightToLeft::OnEnable() {
     apply();
 }
@@ -23,6 +18,12 @@ void RightToLeft::Update() {
 void RightToLeft::apply() {
     const bool rtl = PassagScript::isArabic;
     if (applied_ == rtl) return;
+    if (!applied_) {
+        // The first time, the object still shows what the builder gave it.
+        designedX_ = gameObject()->localPosition().x;
+        if (picture) designedSprite_ = picture->sprite;
+        if (anchored) designedAnchor_ = static_cast<int>(anchored->alignment);
+    }
     applied_ = rtl;
     if (mirror) {
         Vec3 p = gameObject()->localPosition();
@@ -31,12 +32,20 @@ void RightToLeft::apply() {
     }
     if (picture && rtlSprite) picture->sprite = rtl ? rtlSprite : designedSprite_;
     if (digits) digits->hinduDigits = rtl;
+    if (anchored) {
+        // Anchors run left, centre, right in each row: left and right trade places.
+        const int column = designedAnchor_ % 3;
+        const int row = designedAnchor_ - column;
+        anchored->alignment = static_cast<TextAnchor>(rtl && column != 1 ? row + 2 - column
+                                                                          : designedAnchor_);
+    }
 }
 
 RightToLeft& MirrorInArabic(SceneObject& o, Image* icon, SpriteRef rtlIcon) {
     auto* r = o.AddComponent<RightToLeft>();
     r->picture = icon;
     r->rtlSprite = std::move(rtlIcon);
+    r->anchored = o.GetComponent<Text>();
     return *r;
 }
 

@@ -20,8 +20,8 @@ class RightToLeft : public Component {
     Image* picture = nullptr;  // shows `rtlSprite` in Arabic, its own sprite otherwise
     SpriteRef rtlSprite;
     Text* digits = nullptr;  // draws Arabic-Indic digits in Arabic
+    Text* anchored = nullptr;  // its text keeps to the mirrored edge in Arabic
 
-    void Awake() override;
     void OnEnable() override;
     void Update() override;
 
@@ -30,10 +30,12 @@ class RightToLeft : public Component {
     std::optional<bool> applied_;
     float designedX_ = 0;
     SpriteRef designedSprite_;
+    int designedAnchor_ = 0;
 };
 
 // The object stands at its mirrored place in Arabic; with `icon`, that picture shows
-// `rtlIcon` there (an arrow that points the other way).
+// `rtlIcon` there (an arrow that points the other way). A label on the object keeps to the
+// mirrored edge of its rectangle.
 RightToLeft& MirrorInArabic(SceneObject& o, Image* icon = nullptr, SpriteRef rtlIcon = nullptr);
 // The label's numbers take Arabic-Indic digits in Arabic; it keeps its place.
 void DigitsInArabic(Text& label);

@@ -63,6 +63,7 @@ TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     EXPECT_EQ(gems->text(), "5");  // what the game counts with stays as it is
     EXPECT_EQ(gems->shownText(), ArabicFixer::Fix("5", false, true));
     EXPECT_NE(gems->shownText(), "5");
+    EXPECT_EQ(gems->alignment, TextAnchor::MiddleRight);  // next to the gem, on its left
 
     run("press PlayButton");
     // The way on is to the left, pointing left; the way back at the top right.
@@ -76,6 +77,7 @@ TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     choose("local_en");
     EXPECT_GT(x("GemCounter"), middle);
     EXPECT_EQ(gems->shownText(), "5");
+    EXPECT_EQ(gems->alignment, TextAnchor::MiddleLeft);
     run("press PlayButton");
     EXPECT_GT(x("NextButton"), x("PreviousButton"));
     EXPECT_EQ(icon("NextButton"), Resources::Current()->LoadSprite("UI/arrow_right"));
