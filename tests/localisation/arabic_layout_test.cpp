@@ -13,6 +13,8 @@
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/ui/ui.h"
+#include "platform/text/date_time.h"
+#include "platform/text/time_span.h"
 #include "progress/progress.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -81,6 +83,24 @@ TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     run("press PlayButton");
     EXPECT_GT(x("NextButton"), x("PreviousButton"));
     EXPECT_EQ(icon("NextButton"), Resources::Current()->LoadSprite("UI/arrow_right"));
+}
+
+TEST_F(ArabicLayout, TheCountdownOfAWaitingChapterCountsInArabicDigits) {
+    Progress::SetChapterUnlocked(1);
+    Progress::SetChapterUnlockTime(1, DateTime::Now() + TimeSpan::FromHours(2));
+    choose("local_ar");
+    run("press PlayButton");
+    run("wait 1.1");
+    const Text* countdown = MainMenuScript::Instance->chapterButtons.at(1)
+                                ->Find("Timer/TimerText")
+                                ->GetComponent<Text>();
+    ASSERT_TRUE(countdown->gameObject()->activeInHierarchy()) << s.Describe();
+    // The timer writes plain digits; they are drawn as Arabic-Indic ones.
+    const std::string& written = countdown->text();
+    ASSERT_NE(written.find_first_of("0123456789"), std::string::npos) << written;
+    EXPECT_EQ(countdown->shownText(), ArabicFixer::Fix(written, false, true));
+    EXPECT_EQ(countdown->shownText().find_first_of("0123456789"), std::string::npos)
+        << countdown->shownText();
 }
 
 TEST_F(ArabicLayout, APaidOptionShowsItsPriceInArabicDigitsAndStillCostsIt) {
