@@ -313,6 +313,7 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
         bind(tab->gameObject(), [i] {
             if (GameControl::Instance) GameControl::Instance->SwapItemTabs(i);
         });
+        MirrorInArabic(*tab->gameObject());  // the tabs read from the right in Arabic
         game.buttons.push_back(tab);
         pages.push_back(
             ui::Node(c, "Page" + std::to_string(i), {0, 60}, {cardSize.x - 40, 360}, false));
@@ -352,6 +353,7 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
                             kInk, true),
                   data.eyeItems[i].key);
         worn->eyes.push_back(wornMark(b->gameObject(), {80, 115}));
+        MirrorInArabic(*b->gameObject());
         const int id = static_cast<int>(i);
         bind(b->gameObject(), [id] {
             if (GameControl::Instance) GameControl::Instance->ChangeEyes(id);

@@ -483,9 +483,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         76);
     Button* shop = ui.Action(m.mainMenu, "ShopButton", "", {0, -330}, {640, 130}, kRose,
                              onMenu(&MainMenuScript::ShowShopPanel));
-    UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80});
-    UiKit::Label(shop->gameObject(), "Label", data.L("shop"), {40, 0}, {380, 110}, 54, kCream,
-                 true);
+    MirrorInArabic(
+        *UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80})->gameObject());
+    MirrorInArabic(*UiKit::Label(shop->gameObject(), "Label", data.L("shop"), {40, 0}, {380, 110},
+                                 54, kCream, true)
+                        ->gameObject());
 
     struct Round {
         const char* name;
@@ -503,8 +505,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             UiKit::Panel(m.mainMenu, r.name, {r.x, -560}, {170, 170}, Color{59, 31, 74, 200}, 85);
         UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
         ui.Bind(disc->gameObject(), onMenu(r.op));
-        UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label), {r.x, -690},
-                     {240, 60}, 38, kCream, true);
+        // In Arabic the row reads from the right: settings first.
+        MirrorInArabic(*disc->gameObject());
+        MirrorInArabic(*UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label),
+                                     {r.x, -690}, {240, 60}, 38, kCream, true)
+                            ->gameObject());
         if (r.op == &MainMenuScript::ShowSettingsMenu) continue;
         Image* badge = UiKit::Panel(
             disc->gameObject(),

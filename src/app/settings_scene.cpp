@@ -105,13 +105,15 @@ class Kit {
         b->AddListener(std::move(fn));
         return b;
     }
-    // A wide row button: an icon at the left, a centred label.
+    // A wide row button: an icon at the left (at the right in Arabic), a centred label.
     SceneObject* Row(SceneObject* parent, const std::string& name, const std::string& icon,
                      const std::string& key, const std::string& text, float y, Color color,
                      std::function<void()> fn) {
         Image* row = Panel(parent, name, {0, y}, {760, 118}, color, 59);
-        Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84});
-        Label(row->gameObject(), "Label", key, text, {40, 0}, {560, 100}, 50, kCream);
+        MirrorInArabic(*Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84})->gameObject());
+        MirrorInArabic(
+            *Label(row->gameObject(), "Label", key, text, {40, 0}, {560, 100}, 50, kCream)
+                 ->gameObject());
         Bind(row->gameObject(), std::move(fn));
         return row->gameObject();
     }
@@ -165,13 +167,16 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
         Image* row = Kit::Panel(content, std::string("Language_") + lang.catalogue,
                                 {0, top - kRowHeight * (static_cast<float>(i) + 0.5f)},
                                 {740, kRowHeight - 18}, kRow, 40);
-        Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80});
+        MirrorInArabic(
+            *Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80})->gameObject());
         const bool arabic = std::string(lang.catalogue) == "local_ar";
         Text* name = Kit::Label(row->gameObject(), "Name", "",
                                 arabic ? ArabicFixer::Fix(lang.name, false, true) : lang.name,
                                 {60, 0}, {480, 110}, 54, kInk);
         name->displayOrderRtl = arabic;
+        MirrorInArabic(*name->gameObject());
         Image* tick = Kit::Picture(row->gameObject(), "Current", "UI/check", {310, 0}, {70, 70});
+        MirrorInArabic(*tick->gameObject());
         tick->gameObject()->SetActive(false);
         std::string catalogue = lang.catalogue;
         kit.Bind(row->gameObject(), [&texts, catalogue] { texts.SetLanguage(catalogue); });
