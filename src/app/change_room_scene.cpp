@@ -5,9 +5,11 @@
 
 #include "app/palette.h"
 #include "app/scene_data.h"
+#include "app/settings_scene.h"
 #include "app/ui_build.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
+#include "localisation/right_to_left.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
@@ -35,7 +37,7 @@ constexpr float kPreviewFeetY = -2.5f;
 constexpr float kPreviewScale = 0.77f;
 
 struct Item {
-    std::string name;
+    std::string key, name;
     Color swatch{200, 200, 200, 255};
 };
 
@@ -51,6 +53,53 @@ class PreviewLink : public Component {
         if (preview) preview->SetActive(false);
     }
 };
+
+// The index of the first object of `list` that is active, or -1.
+int activeIndex(const std::vector<SceneObject*>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->activeSelf()) return static_cast<int>(i);
+    return -1;
+}
+
+// Marks, on every page, the item Emma wears on the stage: what she goes back to if the
+// player changes nothing. Read from Emma herself, so the mark is right however she was
+// dressed.
+class WornMarks : public Component {
+  public:
+    std::vector<SceneObject*> hair, lips, outfits, eyes;  // each item's mark
+
+    void Update() override {
+        GameControl* g = GameControl::Instance;
+        if (!g) return;
+        show(hair, activeIndex(g->mainCharHairs));
+        show(lips, activeIndex(g->mainCharLips));
+        int outfit = -1;
+        const SetRenderers& worn = g->mainChar ? g->mainChar->clothesRends : SetRenderers{};
+        for (std::size_t i = 0; worn.bodyRend && i < g->outfits.size(); ++i)
+            if (g->outfits[i].bodySprite == worn.bodyRend->sprite) outfit = static_cast<int>(i);
+        show(outfits, outfit);
+        int eye = -1;
+        // Emma's eyes are shown crossed: her left renderer has the style's right eye.
+        for (std::size_t i = 0; g->mainCharEyeLRend && i < g->eyes.size(); ++i)
+            if (g->eyes[i].eyeR == g->mainCharEyeLRend->sprite) eye = static_cast<int>(i);
+        show(eyes, eye);
+    }
+
+  private:
+    static void show(const std::vector<SceneObject*>& marks, int worn) {
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i] && marks[i]->activeSelf() != (static_cast<int>(i) == worn))
+                marks[i]->SetActive(static_cast<int>(i) == worn);
+    }
+};
+
+// A small tick in the corner of an item's card, shown while Emma wears the item.
+SceneObject* wornMark(SceneObject* card, Vec2 pos) {
+    Image* disc = ui::Panel(card, "Worn", pos, {76, 76}, kCream, 38, false);
+    disc->raycastTarget = false;
+    ui::Picture(disc->gameObject(), "Check", "UI/check", {0, 0}, {64, 64});
+    return disc->gameObject();
+}
 
 Color parseColor(const std::string& hex) {
     Color c;
@@ -79,12 +128,19 @@ Button* bind(SceneObject* o, std::function<void()> fn) {
 }
 
 Button* arrow(SceneObject* parent, const std::string& name, const std::string& icon, Vec2 pos,
-              std::function<void()> fn) {
+              std::function<void()> fn, const std::string& rtlIcon) {
     Image* disc = ui::Panel(parent, name, pos, {130, 130}, kRose, 65);
     auto* pic = ui::Node(disc->gameObject(), "Icon", {0, 0}, {70, 70})->AddComponent<Image>();
     pic->sprite = Resources::Current()->LoadSprite(icon);
     pic->preserveAspect = true;
+    MirrorInArabic(*disc->gameObject(), pic, Resources::Current()->LoadSprite(rtlIcon));
     return bind(disc->gameObject(), std::move(fn));
+}
+
+// A label with a catalogue key is translated each time it shows.
+Text* localised(Text* label, const std::string& key) {
+    if (!key.empty()) LocaliseLabel(*label->gameObject(), key);
+    return label;
 }
 
 // One card per item: a round swatch of the item's colour and its name.
@@ -93,13 +149,14 @@ SceneObject* itemCard(SceneObject* parent, const std::string& name, const Item& 
     ui::Panel(card, "Ring", {0, 45}, {176, 176}, kCream, 88);
     ui::Panel(card, "Swatch", {0, 45}, {150, 150}, item.swatch, 75);
     ui::Panel(card, "Shine", {-30, 80}, {40, 40}, Color{255, 255, 255, 110}, 20);
-    ui::Label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true);
+    localised(ui::Label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true), item.key);
     return card;
 }
 
 struct Data {
     std::string character = "Emma";
-    std::vector<std::string> tabs;
+    std::string titleKey = "changeRoom", confirmKey = "done";
+    std::vector<Item> tabs;
     std::vector<Item> hair, lips, outfitItems, eyeItems;
     std::vector<SetSprites> outfits;
     std::vector<EyesSprites> eyes;
@@ -123,14 +180,19 @@ struct Data {
                 if (!root.Has(key)) return;
                 for (JsonValue v : root[key].Elements()) {
                     Item it;
+                    if (v.Has("key")) it.key = v["key"].Text();
                     if (v.Has("name")) it.name = v["name"].Text();
                     if (v.Has("swatch")) it.swatch = parseColor(v["swatch"].Text());
                     out.push_back(it);
                     if (more) more(v);
                 }
             };
+            if (root.Has("title")) titleKey = root["title"].Text();
+            if (root.Has("confirm")) confirmKey = root["confirm"].Text();
             if (root.Has("tabs"))
-                for (JsonValue t : root["tabs"].Elements()) tabs.push_back(t["label"].Text());
+                for (JsonValue t : root["tabs"].Elements())
+                    tabs.push_back(
+                        {t.Has("key") ? t["key"].Text() : std::string(), t["label"].Text()});
             items("hair", hair, nullptr);
             items("lips", lips, nullptr);
             items("outfits", outfitItems, [&](const JsonValue& v) {
@@ -221,11 +283,14 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     // The panel itself has no picture: the preview shows through its upper part.
     SceneObject* room = ui::Node(&canvas, "ChangeRoom", {0, 0}, screen, false);
     room->AddComponent<PreviewLink>()->preview = previewRoot;
+    auto* worn = room->AddComponent<WornMarks>();
     game.changeRoom = room;
 
     // Below the story screen's top bar (menu button and gem counter).
     Image* ribbon = ui::Panel(room, "TitleRibbon", {0, top - 230}, {600, 120}, kPlum, 60);
-    ui::Label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream, true);
+    localised(ui::Label(ribbon->gameObject(), "Title", labels.title, {0, 0}, {540, 100}, 60, kCream,
+                        true),
+              data.titleKey);
 
     const Vec2 cardSize{screen.x - 60, 800};
     Image* card = ui::Panel(room, "Wardrobe", {0, bottom + 30 + cardSize.y / 2}, cardSize, kCream, 56);
@@ -238,14 +303,17 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     const float tabW = (cardSize.x - 80) / 4;
     std::vector<SceneObject*> pages;
     for (int i = 0; i < 4; ++i) {
-        std::string text = i < static_cast<int>(data.tabs.size()) ? data.tabs[i] : std::string();
+        Item text = i < static_cast<int>(data.tabs.size()) ? data.tabs[i] : Item();
         Image* tab = ui::Panel(c, "Tab" + std::to_string(i),
                            {-cardSize.x / 2 + 40 + tabW * (i + 0.5f), cardTop - 85},
                            {tabW - 16, 100}, kBlush, 50);
-        ui::Label(tab->gameObject(), "Label", text, {0, 0}, {tabW - 40, 80}, 44, kInk, true);
+        localised(ui::Label(tab->gameObject(), "Label", text.name, {0, 0}, {tabW - 40, 80}, 44,
+                            kInk, true),
+                  text.key);
         bind(tab->gameObject(), [i] {
             if (GameControl::Instance) GameControl::Instance->SwapItemTabs(i);
         });
+        MirrorInArabic(*tab->gameObject());  // the tabs read from the right in Arabic
         game.buttons.push_back(tab);
         pages.push_back(
             ui::Node(c, "Page" + std::to_string(i), {0, 60}, {cardSize.x - 40, 360}, false));
@@ -253,29 +321,39 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     game.tabs = pages;
 
     auto carousel = [&](SceneObject* page, const std::string& kind, const std::vector<Item>& items,
-                        bool hair, bool outfit, bool lips) {
+                        bool hair, bool outfit, bool lips, std::vector<SceneObject*>& marks) {
         Image* stageCard = ui::Panel(page, kind + "Carousel", {0, 0}, {560, 320}, kBlush, 40);
         auto* swap = stageCard->gameObject()->AddComponent<ChangeMenuItemSwap>();
         swap->isHair = hair;
         swap->isOutfit = outfit;
         swap->isLips = lips;
-        for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t i = 0; i < items.size(); ++i) {
             swap->items.push_back(
                 itemCard(stageCard->gameObject(), kind + std::to_string(i), items[i]));
-        arrow(page, kind + "Previous", "UI/arrow_left", {-390, 0},
-              [swap] { swap->PreviousItem(); });
-        arrow(page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); });
+            marks.push_back(wornMark(swap->items.back(), {130, 110}));
+        }
+        // In Arabic the carousel runs the other way: the next item is to the left.
+        arrow(
+            page, kind + "Previous", "UI/arrow_left", {-390, 0}, [swap] { swap->PreviousItem(); },
+            "UI/arrow_right");
+        arrow(
+            page, kind + "Next", "UI/arrow_right", {390, 0}, [swap] { swap->NextItem(); },
+            "UI/arrow_left");
     };
-    carousel(pages[0], "Hair", data.hair, true, false, false);
-    carousel(pages[1], "Lips", data.lips, false, false, true);
-    carousel(pages[2], "Outfit", data.outfitItems, false, true, false);
+    carousel(pages[0], "Hair", data.hair, true, false, false, worn->hair);
+    carousel(pages[1], "Lips", data.lips, false, false, true, worn->lips);
+    carousel(pages[2], "Outfit", data.outfitItems, false, true, false, worn->outfits);
     const float eyeStep = 260;
     for (std::size_t i = 0; i < data.eyeItems.size(); ++i) {
         float x = (static_cast<float>(i) - (data.eyeItems.size() - 1) / 2.0f) * eyeStep;
         Image* b = ui::Panel(pages[3], "Eyes" + std::to_string(i), {x, 0}, {230, 300}, kBlush, 40);
         ui::Panel(b->gameObject(), "Ring", {0, 40}, {150, 150}, kCream, 75);
         ui::Panel(b->gameObject(), "Swatch", {0, 40}, {120, 120}, data.eyeItems[i].swatch, 60);
-        ui::Label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40, kInk, true);
+        localised(ui::Label(b->gameObject(), "Name", data.eyeItems[i].name, {0, -95}, {210, 60}, 40,
+                            kInk, true),
+                  data.eyeItems[i].key);
+        worn->eyes.push_back(wornMark(b->gameObject(), {80, 115}));
+        MirrorInArabic(*b->gameObject());
         const int id = static_cast<int>(i);
         bind(b->gameObject(), [id] {
             if (GameControl::Instance) GameControl::Instance->ChangeEyes(id);
@@ -283,7 +361,9 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     }
 
     Image* confirm = ui::Panel(c, "ConfirmButton", {0, -cardTop + 120}, {560, 130}, kCoral, 65);
-    ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56, kCream, true);
+    localised(ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56,
+                        kCream, true),
+              data.confirmKey);
     bind(confirm->gameObject(), [] {
         if (GameControl::Instance) GameControl::Instance->ContinueStory();
     });

@@ -24,8 +24,9 @@ void BuildDemoScene(SceneObject& root) {
     SceneObject* emma = root.AddChild("Emma");
     emma->SetLocalPosition({-2.3f, -5.0f, 0});
     int order = 10;
-    for (const char* part : {"hair_back_0", "arm_left_default", "body_default", "arm_right_default",
-                             "head", "face_happy", "eyes", "hair_0"}) {
+    for (const char* part :
+         {"hair_back_0", "arm_left_default", "body_default", "arm_right_default", "head", "lips_0",
+          "face_happy", "eyes_0_left", "eyes_0_right", "eyes_open", "hair_0"}) {
         SpriteRef s = res.LoadSprite(std::string("characters/Emma/") + part);
         if (!s) continue;
         auto* r = emma->AddChild(part)->AddComponent<SpriteRenderer>();

@@ -16,6 +16,8 @@
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
+#include "localisation/right_to_left.h"
+#include "localisation/tx_loc.h"
 #include "menus/daily_challange_script.h"
 #include "menus/main_menu_script.h"
 #include "menus/moving_gem_script.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
 #include "stage/audio_manager.h"
+#include "stage/ref_script.h"
 #include "story/chapter_control.h"
 
 namespace sb {
@@ -34,6 +37,8 @@ namespace sb {
 namespace {
 
 constexpr const char* kSceneData = "scene/main_menu.json";
+// A place's name is the label of this prefix followed by its location keyword.
+constexpr const char* kPlaceKeyPrefix = "location_";
 
 // The palette: warm plum and rose with cream panels and a coral call to action.
 using namespace palette;
@@ -207,6 +212,35 @@ Animator* takeOverSplash(SceneObject& root) {
     return splash;
 }
 
+// The splash names the game, and shows each place the story goes to as it begins.
+void dressSplash(SceneObject& splash, const SceneData& data) {
+    if (SceneObject* logo = splash.Find("Logo"))
+        if (auto* t = logo->GetComponent<Text>()) t->SetText(data.title);
+    SceneObject* name = splash.Find("PlaceName");
+    if (!name || !splash.Find("Frame/Place")) {
+        Log::Write("Main scene: the splash has no place to show");
+        return;
+    }
+    LocaliseLabel(*name, "");
+    std::map<std::string, std::string> names;
+    for (const auto& [key, text] : data.labels)
+        if (key.rfind(kPlaceKeyPrefix, 0) == 0) names[key] = text;
+    RefScript::showLocation = [names](const std::string& keyword) {
+        MainMenuScript* m = menu();
+        SceneObject* shown = m && m->splashAnimator ? m->splashAnimator->gameObject() : nullptr;
+        SceneObject* place = shown ? shown->Find("Frame/Place") : nullptr;
+        SceneObject* label = shown ? shown->Find("PlaceName") : nullptr;
+        if (!place || !label) return;
+        place->GetComponent<Image>()->sprite = Resources::Current()->LoadSprite("BGS/" + keyword);
+        const std::string key = kPlaceKeyPrefix + keyword;
+        auto it = names.find(key);
+        label->GetComponent<Text>()->SetText(it != names.end() ? it->second : std::string());
+        auto* loc = label->GetComponent<tx_LOC>();
+        loc->STRING = key;
+        loc->Refresh();
+    };
+}
+
 void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int index,
                       MainMenuScript& m, Vec2 cardSize) {
     const ChapterEntry& entry = data.chapters[index];
@@ -227,9 +261,12 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
 
     Image* timer = UiKit::Panel(c, "Timer", {0, -410}, {560, 150}, kPlum, 75, false);
     // The countdown label must stay the first child: the list reads it from there.
-    UiKit::Label(timer->gameObject(), "TimerText", "00:00:00", {40, 0}, {380, 120}, 66, kGold,
-                 true);
-    UiKit::Picture(timer->gameObject(), "Clock", "UI/clock", {-200, 0}, {90, 90});
+    Text* countdown = UiKit::Label(timer->gameObject(), "TimerText", "00:00:00", {40, 0},
+                                   {380, 120}, 66, kGold, true);
+    DigitsInArabic(*countdown);
+    MirrorInArabic(*countdown->gameObject());
+    MirrorInArabic(*UiKit::Picture(timer->gameObject(), "Clock", "UI/clock", {-200, 0}, {90, 90})
+                        ->gameObject());
     UiKit::Label(timer->gameObject(), "Hint", data.L("opensIn"), {0, 115}, {560, 60}, 40, kInk,
                  true);
     ui.Bind(timer->gameObject(), start);
@@ -272,7 +309,8 @@ NativeADUnit* buildAdSlot(SceneObject* parent, const std::string& name, Vec2 pos
     Image* badge =
         UiKit::Panel(o, "AdBadge", {textLeft + 32, size.y / 2 - 34}, {64, 34}, kGold, 12);
     badge->raycastTarget = false;
-    UiKit::Label(badge->gameObject(), "Label", badgeText, {0, 0}, {60, 30}, 24, kInk, true);
+    UiKit::Label(badge->gameObject(), "Label", LabelText("adBadge", badgeText), {0, 0}, {60, 30},
+                 24, kInk, true);
     Image* info =
         UiKit::Panel(o, "AdInfo", {size.x / 2 - 26, size.y / 2 - 26}, {40, 40}, kRose, 20);
     UiKit::Label(info->gameObject(), "Label", "i", {0, 0}, {36, 36}, 28, kCream, true);
@@ -343,7 +381,8 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     SceneObject* box = BoxOf(panel);
     auto* daily = panel->AddComponent<DailyChallangeScript>();
     daily->rewards = rewards;
-    UiKit::Label(box, "Title", title, {0, 470}, {760, 110}, 72, kInk, true);
+    UiKit::Label(box, "Title", LabelText("dailyReward", title), {0, 470}, {760, 110}, 72, kInk,
+                 true);
     const Vec2 tile{190, 230};
     for (std::size_t i = 0; i < rewards.size(); ++i) {
         const int row = static_cast<int>(i) / 4, col = static_cast<int>(i) % 4;
@@ -356,7 +395,8 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
         std::string name = dayLabel;
         if (auto at = name.find("{0}"); at != std::string::npos)
             name.replace(at, 3, std::to_string(i + 1));
-        UiKit::Label(day->gameObject(), "Name", name, {0, 82}, {170, 50}, 34, kRose, true);
+        UiKit::Label(day->gameObject(), "Name", LabelText("dailyDay" + std::to_string(i + 1), name),
+                     {0, 82}, {170, 50}, 34, kRose, true);
         UiKit::Picture(day->gameObject(), "Gem", "UI/gem", {0, 0}, {90, 90});
         UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]), {0, -80},
                      {170, 50}, 38, kInk, true);
@@ -375,7 +415,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     }
     daily->rewardDisplay =
         UiKit::Label(box, "RewardDisplay", "", {0, -300}, {400, 100}, 80, kRose, true);
-    ui.Action(box, "CollectButton", collect, {0, -440}, {560, 130}, kCoral,
+    ui.Action(box, "CollectButton", LabelText("collect", collect), {0, -440}, {560, 130}, kCoral,
               [daily] { daily->CollectReward(); });
     SceneObject* effect =
         UiKit::Picture(canvas, "DailyGemWonEffect", "UI/sparkles", {0, 0}, {700, 300})
@@ -443,9 +483,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         76);
     Button* shop = ui.Action(m.mainMenu, "ShopButton", "", {0, -330}, {640, 130}, kRose,
                              onMenu(&MainMenuScript::ShowShopPanel));
-    UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80});
-    UiKit::Label(shop->gameObject(), "Label", data.L("shop"), {40, 0}, {380, 110}, 54, kCream,
-                 true);
+    MirrorInArabic(
+        *UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80})->gameObject());
+    MirrorInArabic(*UiKit::Label(shop->gameObject(), "Label", data.L("shop"), {40, 0}, {380, 110},
+                                 54, kCream, true)
+                        ->gameObject());
 
     struct Round {
         const char* name;
@@ -463,8 +505,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             UiKit::Panel(m.mainMenu, r.name, {r.x, -560}, {170, 170}, Color{59, 31, 74, 200}, 85);
         UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
         ui.Bind(disc->gameObject(), onMenu(r.op));
-        UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label), {r.x, -690},
-                     {240, 60}, 38, kCream, true);
+        // In Arabic the row reads from the right: settings first.
+        MirrorInArabic(*disc->gameObject());
+        MirrorInArabic(*UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label),
+                                     {r.x, -690}, {240, 60}, 38, kCream, true)
+                            ->gameObject());
         if (r.op == &MainMenuScript::ShowSettingsMenu) continue;
         Image* badge = UiKit::Panel(
             disc->gameObject(),
@@ -488,8 +533,16 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.chapterMenu = list->gameObject();
     UiKit::Label(m.chapterMenu, "Header", data.L("chapters"), {0, top - 170}, {600, 120}, 84,
                  kCream, true);
-    ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left", {-440, top - 170},
-                  {110, 110}, onMenu(&MainMenuScript::CloseChaptersMenu));
+    const SpriteRef towardsLeft = Resources::Current()->LoadSprite("UI/arrow_left");
+    const SpriteRef towardsRight = Resources::Current()->LoadSprite("UI/arrow_right");
+    // In Arabic the way back and the way on point the other way, from the other side.
+    auto turnAround = [&](Button* b, const SpriteRef& rtlIcon) {
+        MirrorInArabic(*b->gameObject(), b->gameObject()->GetComponent<Image>(), rtlIcon);
+    };
+    turnAround(
+        ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left", {-440, top - 170},
+                      {110, 110}, onMenu(&MainMenuScript::CloseChaptersMenu)),
+        towardsRight);
     const Vec2 cardSize{800, 1180};
     for (int i = 0; i < static_cast<int>(data.chapters.size()); ++i)
         buildChapterCard(ui, data, m.chapterMenu, i, m, cardSize);
@@ -501,10 +554,12 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                  kRose);
     m.chapterButtons.push_back(soon->gameObject());
     for (std::size_t i = 1; i < m.chapterButtons.size(); ++i) m.chapterButtons[i]->SetActive(false);
-    ui.IconButton(m.chapterMenu, "PreviousButton", "UI/arrow_left", {-480, 10}, {110, 110},
-                  onMenu(&MainMenuScript::PreviousChapter));
-    ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
-                  onMenu(&MainMenuScript::NextChapter));
+    turnAround(ui.IconButton(m.chapterMenu, "PreviousButton", "UI/arrow_left", {-480, 10},
+                             {110, 110}, onMenu(&MainMenuScript::PreviousChapter)),
+               towardsRight);
+    turnAround(ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
+                             onMenu(&MainMenuScript::NextChapter)),
+               towardsLeft);
     buildAdSlot(m.chapterMenu, "ChaptersNativeAd", {0, -770}, {1000, 150}, m.chapterMenu, adBadge);
 
     // The gem counter stays over the home screen, the list and the story screen.
@@ -516,8 +571,13 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             ->gameObject();
     m.gemDisplay = UiKit::Label(counter->gameObject(), "GemDisplay", "0", {15, 0}, {150, 90}, 58,
                                 kCream, true, TextAnchor::MiddleLeft);
-    ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
-              onMenu(&MainMenuScript::ShowShopPanel), 56);
+    Button* plus = ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
+                             onMenu(&MainMenuScript::ShowShopPanel), 56);
+    // In Arabic the counter stands at the top left, its parts in the mirrored order.
+    for (SceneObject* part :
+         {counter->gameObject(), gemIcon, m.gemDisplay->gameObject(), plus->gameObject()})
+        MirrorInArabic(*part);
+    DigitsInArabic(*m.gemDisplay);
 
     // Continue or start over.
     SceneObject* options = Modal(canvas, "OptionsPanel", screen, {900, 1000});
@@ -544,13 +604,18 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     UiKit::Label(box, "Title", data.L("timerTitle"), {0, 70}, {800, 80}, 50, kInk, true);
     m.chapterUnlockTimeDisplay =
         UiKit::Label(box, "Countdown", "00:00:00", {0, -40}, {700, 130}, 104, kRose, true);
+    DigitsInArabic(*m.chapterUnlockTimeDisplay);
     Button* buy = ui.Action(box, "BuyButton", "", {0, -230}, {680, 150}, kCoral,
                             onMenu(&MainMenuScript::BuyChapter));
-    UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0}, {380, 120}, 56, kCream,
-                 true, TextAnchor::MiddleRight);
-    UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84});
+    Text* openNow = UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0},
+                                 {380, 120}, 56, kCream, true, TextAnchor::MiddleRight);
+    SceneObject* buyGem =
+        UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84})->gameObject();
     m.chapterPriceDisplay = UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62,
                                          kCream, true, TextAnchor::MiddleLeft);
+    for (SceneObject* part : {openNow->gameObject(), buyGem, m.chapterPriceDisplay->gameObject()})
+        MirrorInArabic(*part);
+    DigitsInArabic(*m.chapterPriceDisplay);
     UiKit::Label(box, "Hint", data.L("timerHint"), {0, -390}, {800, 80}, 40, kInk);
     ui.IconButton(box, "CloseButton", "UI/close", {400, 480}, {100, 100},
                   [timer] { timer->SetActive(false); });
@@ -707,12 +772,14 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
                                      Color{59, 31, 74, 215}, 55);
     UiKit::Picture(menuButton->gameObject(), "Icon", "UI/menu", {0, 0}, {70, 70});
     ui.Bind(menuButton->gameObject(), onMenu(&MainMenuScript::ToggleDropdownMenu));
+    MirrorInArabic(*menuButton->gameObject());
 
     Image* video = UiKit::Picture(gameMenu, "WatchVideoButton", "UI/video",
                                   {screen.x / 2 - 100, top - 220}, {130, 130});
     video->raycastTarget = true;
     video->fillMethod = FillMethod::Vertical;
     ui.Bind(video->gameObject(), onMenu(&MainMenuScript::AskToWatchViedeo));
+    MirrorInArabic(*video->gameObject());
     m.watchVideoButton = video;
 
     Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
@@ -721,12 +788,14 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     ui.Bind(hanger->gameObject(), [] {
         if (GameControl::Instance) GameControl::Instance->ShowChangeRoom();
     });
+    MirrorInArabic(*hanger->gameObject());
     hanger->gameObject()->SetActive(false);
     m.changeroomButton = hanger->gameObject();
 
     Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 330}, {440, 360},
                                kCream, 36, false);
     m.dropdownMenu = drop->gameObject();
+    MirrorInArabic(*m.dropdownMenu);
     ui.Action(
         drop->gameObject(), "HomeButton", data.L("home"), {0, 110}, {380, 100}, kRose,
         [] {
@@ -763,6 +832,7 @@ void BuildMainScene(SceneObject& root) {
 
     BuildStageScene(root);
     Animator* splash = takeOverSplash(root);
+    if (splash) dressSplash(*splash->gameObject(), data);
 
     SceneObject* ads = root.AddChild(std::string(HostBridge::kAdManagerObject));
     ads->AddComponent<AdManager>();

@@ -176,6 +176,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     }
 
     s_->engine = std::make_unique<Engine>();
+    s_->engine->SetScreenSize(
+        {static_cast<float>(o.screenWidth), static_cast<float>(o.screenHeight)});
     s_->host = std::make_unique<DesktopHost>(*s_->engine);
     HostChannel::Install(s_->host.get());
     s_->host->serveNativeAds = o.serveNativeAds;

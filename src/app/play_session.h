@@ -34,6 +34,8 @@ class PlaySession {
         // The desktop host serves a native ad of its own once asked for one; off, it has
         // none and the menus' slots show cross-promotions.
         bool serveNativeAds = false;
+        // The screen in pixels; phones differ, and the layout must hold on each.
+        int screenWidth = 1080, screenHeight = 1920;
     };
 
     explicit PlaySession(const Options& options);

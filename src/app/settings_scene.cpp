@@ -5,6 +5,7 @@
 
 #include "app/palette.h"
 #include "app/ui_build.h"
+#include "localisation/right_to_left.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
@@ -27,6 +28,7 @@ constexpr const char* kSceneData = "scene/main_menu.json";
 
 using namespace palette;
 constexpr Color kRow{245, 222, 212, 255};
+constexpr Color kCurrentRow{255, 205, 170, 255};
 
 // The languages in the flag order the stage director sends, each named in itself.
 struct Language {
@@ -103,19 +105,36 @@ class Kit {
         b->AddListener(std::move(fn));
         return b;
     }
-    // A wide row button: an icon at the left, a centred label.
+    // A wide row button: an icon at the left (at the right in Arabic), a centred label.
     SceneObject* Row(SceneObject* parent, const std::string& name, const std::string& icon,
                      const std::string& key, const std::string& text, float y, Color color,
                      std::function<void()> fn) {
         Image* row = Panel(parent, name, {0, y}, {760, 118}, color, 59);
-        Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84});
-        Label(row->gameObject(), "Label", key, text, {40, 0}, {560, 100}, 50, kCream);
+        MirrorInArabic(*Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84})->gameObject());
+        MirrorInArabic(
+            *Label(row->gameObject(), "Label", key, text, {40, 0}, {560, 100}, 50, kCream)
+                 ->gameObject());
         Bind(row->gameObject(), std::move(fn));
         return row->gameObject();
     }
 
   private:
     std::function<void()> click_;
+};
+
+// Marks the row of the language in use each time the list opens: a warmer row and a tick.
+class CurrentLanguageMark : public Component {
+  public:
+    void OnEnable() override {
+        const std::string current = Progress::UsedLanguage("local_en");
+        for (const Language& lang : kLanguages) {
+            SceneObject* row = gameObject()->FindDeep(std::string("Language_") + lang.catalogue);
+            if (!row) continue;
+            const bool inUse = current == lang.catalogue;
+            row->GetComponent<Image>()->color = inUse ? kCurrentRow : kRow;
+            if (SceneObject* tick = row->Find("Current")) tick->SetActive(inUse);
+        }
+    }
 };
 
 SettingsMenuScript* settingsOfMenu() {
@@ -131,6 +150,7 @@ std::function<void()> onSettings(void (SettingsMenuScript::*op)()) {
 }
 
 void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
+    page->AddComponent<CurrentLanguageMark>();
     Kit::Label(page, "Title", "languagesTitle", "Language", {0, 470}, {640, 100}, 66, kInk);
     // The list: a view of five rows over a content of all ten; each snap is one row.
     const float viewHeight = kVisibleRows * kRowHeight;
@@ -147,12 +167,17 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
         Image* row = Kit::Panel(content, std::string("Language_") + lang.catalogue,
                                 {0, top - kRowHeight * (static_cast<float>(i) + 0.5f)},
                                 {740, kRowHeight - 18}, kRow, 40);
-        Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80});
+        MirrorInArabic(
+            *Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80})->gameObject());
         const bool arabic = std::string(lang.catalogue) == "local_ar";
         Text* name = Kit::Label(row->gameObject(), "Name", "",
                                 arabic ? ArabicFixer::Fix(lang.name, false, true) : lang.name,
                                 {60, 0}, {480, 110}, 54, kInk);
         name->displayOrderRtl = arabic;
+        MirrorInArabic(*name->gameObject());
+        Image* tick = Kit::Picture(row->gameObject(), "Current", "UI/check", {310, 0}, {70, 70});
+        MirrorInArabic(*tick->gameObject());
+        tick->gameObject()->SetActive(false);
         std::string catalogue = lang.catalogue;
         kit.Bind(row->gameObject(), [&texts, catalogue] { texts.SetLanguage(catalogue); });
     }
@@ -228,7 +253,9 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
                  if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
                      m->languagesMenu->SetActive(false);
              });
-    Kit::Picture(menu.languagesMenu->Find("BackButton"), "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+    SceneObject* back = menu.languagesMenu->Find("BackButton");
+    Image* backIcon = Kit::Picture(back, "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+    MirrorInArabic(*back, backIcon, Resources::Current()->LoadSprite("UI/arrow_right"));
 
     // The stage director tells the flag after each language change, while the menu lives.
     RefScript::switchLanguageIcon = [](int icon) {

@@ -1,5 +1,7 @@
 #include "app/stage_scene.h"
 
+#include <algorithm>
+
 #include "app/scene_data.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
@@ -17,6 +19,9 @@ namespace sb {
 
 namespace {
 
+// Height over width of the background pictures.
+constexpr float kPictureAspect = 2000.0f / 2200.0f;
+
 constexpr const char* kCast[8] = {"Emma",   "Stephen",  "Chris", "Nick",
                                   "Nataly", "Samantha", "Simon", "Oliver"};
 
@@ -30,13 +35,37 @@ void buildSplash(SceneObject& root) {
     splash->SetSize(screen);
     splash->AddComponent<Image>()->color = Color{24, 18, 40, 255};
     SceneObject* logo = splash->AddChild("Logo");
-    logo->SetSize({screen.x, screen.y / 8});
+    logo->SetLocalPosition({0, screen.y / 2 - 190, 0});
+    logo->SetSize({screen.x, screen.y / 12});
     auto* title = logo->AddComponent<Text>();
     title->SetText("stagebook");
-    title->fontSize = static_cast<int>(screen.x / 9);
+    title->fontSize = static_cast<int>(screen.x / 14);
     title->bold = true;
     title->alignment = TextAnchor::MiddleCenter;
     title->color = Color{246, 214, 228, 255};
+
+    // Where the story goes: the place's picture as a framed card and its name under it;
+    // the main scene fills them in as each change of place begins.
+    const float pictureWidth = std::min(screen.x - 140, screen.y * 0.5f);
+    const Vec2 picture{pictureWidth, pictureWidth * kPictureAspect};
+    SceneObject* frame = splash->AddChild("Frame");
+    frame->SetLocalPosition({0, 60, 0});
+    frame->SetSize({picture.x + 28, picture.y + 28});
+    auto* frameImage = frame->AddComponent<Image>();
+    frameImage->color = Color{255, 243, 230, 255};
+    frameImage->cornerRadius = 36;
+    SceneObject* place = frame->AddChild("Place");
+    place->SetSize(picture);
+    place->AddComponent<Image>()->preserveAspect = true;
+    SceneObject* name = splash->AddChild("PlaceName");
+    name->SetLocalPosition({0, 60 - picture.y / 2 - 120, 0});
+    name->SetSize({screen.x - 100, 130});
+    auto* nameText = name->AddComponent<Text>();
+    nameText->fontSize = static_cast<int>(screen.x / 15);
+    nameText->minFontSize = nameText->fontSize * 2 / 3;
+    nameText->bold = true;
+    nameText->alignment = TextAnchor::MiddleCenter;
+    nameText->color = Color{255, 243, 230, 255};
 
     // Entry and exit each last as long as the main menu waits on them.
     auto* anim = splash->AddComponent<Animator>();

@@ -23,6 +23,7 @@
 #include "frontend/sdl/frontend.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/static_state.h"
 #include "platform/storage/folder_resources.h"
 #include "platform/storage/layered_resources.h"
@@ -36,7 +37,8 @@ const char* kUsage =
     "usage: stagebook [play] [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook play --headless --script FILE [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
-    "       stagebook shot --script FILE --out FILE.png [STORY]   (plays a script, then draws)\n"
+    "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [STORY]\n"
+    "                                      (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N] [--story NAME]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N] [--story NAME]\n"
@@ -122,11 +124,14 @@ bool setUpStage(sb::Engine& engine, const std::string& location,
 }
 
 // Plays a headless script on the real main scene, then draws what the player sees.
-int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated) {
+int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated,
+               int width, int height) {
     int code = 0;
     std::unique_ptr<sb::StoryFile> story = sb::StoryFileFromOptions(o, "shot", code);
     if (code) return code;
     sb::PlaySession::Options po;
+    po.screenWidth = width;
+    po.screenHeight = height;
     po.contentDir = content;
     po.generatedDir = story ? "" : generated;
     if (story) po.storiesDir = story->dataDir();
@@ -156,8 +161,28 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
 }
 
 int shot(const sb::Options& o, const std::string& content, const std::string& generated) {
+    int w = 1080, h = 1920;
+    if (o.has("--size") && !parseSize(o.get("--size"), w, h)) {
+        std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
+        return 2;
+    }
+    // The random picks (which app a slot promotes first) come from one seed, so the same
+    // command draws the same picture every time.
+    std::uint32_t seed = 1;
+    if (o.has("--seed")) {
+        const std::string& text = o.get("--seed");
+        char* end = nullptr;
+        unsigned long v = std::strtoul(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || text[0] == '-' || v > UINT32_MAX) {
+            std::fprintf(stderr, "stagebook shot: --seed needs a whole number, not %s\n",
+                         text.c_str());
+            return 2;
+        }
+        seed = static_cast<std::uint32_t>(v);
+    }
+    sb::Random::Seed(seed);
     if (o.has("--script") && o.has("--out") && !o.has("--demo") && !o.has("--stage"))
-        return scriptShot(o, content, generated);
+        return scriptShot(o, content, generated, w, h);
     if (o.has("--demo") == o.has("--stage")) {
         std::fprintf(stderr, "stagebook shot: say what to draw (--demo, --stage LOCATION or --script FILE)\n%s",
                      kUsage);
@@ -169,11 +194,6 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
     }
     if (!o.has("--out")) {
         std::fprintf(stderr, "stagebook shot: --out FILE.png is required\n");
-        return 2;
-    }
-    int w = 1080, h = 1920;
-    if (o.has("--size") && !parseSize(o.get("--size"), w, h)) {
-        std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
         return 2;
     }
     sb::Engine engine;
@@ -207,7 +227,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches;
-    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
     else if (o.command == "convert") withValue.insert("--story");

@@ -19,9 +19,26 @@
 namespace sb {
 namespace {
 
-// A price as the tag shows it: a decimal integer, white space and a sign allowed.
+// Arabic-Indic digits (U+0660 to U+0669, as the Arabic story shows numbers) as ASCII ones.
+std::string westernDigits(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == 0xD9 && next >= 0xA0 && next <= 0xA9) {
+            out += static_cast<char>('0' + (next - 0xA0));
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A price as the tag shows it: a decimal integer, in either kind of digits, white space
+// and a sign allowed.
 std::optional<long> parsePrice(const std::string& text) {
-    std::string t = Unicode::Trim(text);
+    std::string t = Unicode::Trim(westernDigits(text));
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     if (i == t.size() || t.size() > 10) return std::nullopt;

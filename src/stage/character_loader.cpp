@@ -17,6 +17,8 @@ namespace sb {
 namespace {
 
 constexpr float kDefaultPixelsPerUnit = 200.0f;
+// Every part of a character is drawn on one canvas of this size, in pixels.
+constexpr Vec2 kCanvas{800, 1600};
 
 class Builder {
   public:
@@ -112,6 +114,21 @@ class Builder {
                 }
             }
         }
+    }
+
+    // "face": the face's rectangle on the canvas, in pixels from its top left corner.
+    void readFace(const JsonValue& root, CharacterScript& character) const {
+        if (!root.Has("face")) return;
+        JsonValue f = root["face"];
+        const float x = static_cast<float>(f["x"].Int()), y = static_cast<float>(f["y"].Int());
+        const float w = static_cast<float>(f["width"].Int());
+        const float h = static_cast<float>(f["height"].Int());
+        // The canvas stands on the character's feet, centred: kCanvas pixels across.
+        character.face.left = (x - kCanvas.x / 2) / pixelsPerUnit_;
+        character.face.right = (x + w - kCanvas.x / 2) / pixelsPerUnit_;
+        character.face.top = (kCanvas.y - y) / pixelsPerUnit_;
+        character.face.bottom = (kCanvas.y - y - h) / pixelsPerUnit_;
+        if (character.face.empty()) complain("the face has no area");
     }
 
     SetSprites costume(const JsonValue& c) const {
@@ -235,6 +252,7 @@ SceneObject* LoadCharacter(SceneObject& parent, const std::string& name,
     auto* character = object->AddComponent<CharacterScript>();
     character->anim = anim;
     section("costumes", [&](const JsonValue& root) { b.readCostumes(root, *character); });
+    section("face", [&](const JsonValue& root) { b.readFace(root, *character); });
     return object;
 }
 

@@ -22,6 +22,12 @@ class CharacterScript : public Component {
     // The character's state machine, scene data. Left unset, the one on the character's
     // own object is taken when the component awakes.
     Animator* anim = nullptr;
+    // Where the face is, in world units from the character's position (its feet), so
+    // that the interface can keep clear of it. Empty for a character that names none.
+    struct Face {
+        float left = 0, right = 0, bottom = 0, top = 0;
+        bool empty() const { return right <= left || top <= bottom; }
+    } face;
 
     CharacterScript();
     ~CharacterScript() override;

@@ -48,6 +48,7 @@ void RefScript::ActivateItem(const std::string& s) {
                    "; it waits for DoChange");
     saveResumePoint();
     currentActiveBg = item;
+    if (showLocation) showLocation(item);
 
     std::string keyword = item;
     std::string music(row->musicOperation);

@@ -18,6 +18,7 @@ namespace sb {
 RefScript* RefScript::Instance = nullptr;
 NameSet RefScript::currNameset;
 std::function<void(int)> RefScript::switchLanguageIcon;
+std::function<void(const std::string&)> RefScript::showLocation;
 std::optional<std::string> RefScript::currentActiveBg;
 MyDelegate RefScript::OnChangeDelegate;
 CharacterScript* RefScript::emmaCharScr = nullptr;
@@ -34,6 +35,7 @@ const bool kRegistered = StaticState::Register([] {
     RefScript::Instance = nullptr;
     RefScript::currNameset = NameSet{};
     RefScript::switchLanguageIcon = nullptr;
+    RefScript::showLocation = nullptr;
     RefScript::currentActiveBg.reset();
     RefScript::OnChangeDelegate = nullptr;
     for (CharacterScript** slot : RefScript::charScriptSlots()) *slot = nullptr;

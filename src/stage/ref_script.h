@@ -36,6 +36,9 @@ class RefScript : public Component {
     // Told the language icon number when the name set follows a language; the main menu
     // connects it to its settings panel.
     static std::function<void(int icon)> switchLanguageIcon;
+    // Told the keyword of each location change as it begins, so that the splash covering
+    // it can show where the story goes.
+    static std::function<void(const std::string& keyword)> showLocation;
     // The keyword of the location asked for last; no value at process start, empty after
     // going home, so that the next location is applied whatever it is.
     static std::optional<std::string> currentActiveBg;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/core/static_state.h"
@@ -189,6 +191,37 @@ TEST(Commands, CheckComparesEveryTranslationWithEnglishAndSumsWhatIsIgnored) {
         << r.output;
     CommandRun english = run("check '" + data.str() + "' --lang en");
     EXPECT_EQ(english.code, 0) << english.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shop's promotion slot starts on a random app: made twice, a shot must still be the
+// same picture, or the pictures in the docs change on every run.
+TEST(Commands, ScriptShotsOfTheShopAreTheSameTwice) {
+    sb::testing::ScratchFolder out;
+    const std::string script =
+        std::string(STAGEBOOK_TEST_DIR) + "/../docs/screenshots/scripts/shop-cross-promotion.txt";
+    std::string pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path png = out.path() / ("shop" + std::to_string(i) + ".png");
+        CommandRun r = run("shot --content '" + kContent + "' --script '" + script + "' --out '" +
+                           png.string() + "'");
+        ASSERT_EQ(r.code, 0) << r.output;
+        pictures[i] = fileBytes(png);
+    }
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+
+    CommandRun bad = run("shot --script '" + script + "' --out x.png --seed -3");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.output.find("--seed needs a whole number"), std::string::npos) << bad.output;
 }
 
 }  // namespace

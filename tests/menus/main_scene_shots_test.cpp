@@ -6,6 +6,7 @@
 #include "frontend/sdl/frontend.h"
 #include "host/ad_manager.h"
 #include "menus/main_scene_fixture.h"
+#include "platform/core/random.h"
 #include "support/scratch_folder.h"
 
 namespace sb::testing {
@@ -13,6 +14,12 @@ namespace {
 
 class MainSceneShots : public MainSceneTest {
   protected:
+    // The ad slots start on a random cross-promotion: seeded, each picture comes out the
+    // same on every run.
+    void SetUp() override {
+        MainSceneTest::SetUp();
+        Random::Seed(1);
+    }
     void shoot(const std::string& name) {
         engine.Step(kFrame);
         const char* dir = std::getenv("STAGEBOOK_SHOTS_DIR");

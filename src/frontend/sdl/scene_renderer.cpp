@@ -310,11 +310,12 @@ void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {
     float spacing = std::fabs(text.lineSpacing);
     if (spacing < 0.1f) spacing = 1.0f;
     int lineH = 0;
+    const std::string shown = text.shownText();
     // Shrinks the font step by step until the wrapped text fits, when allowed to.
     for (;;) {
         font = Font(size, text.bold);
         if (!font) return;
-        lines = wrap(font, text.text(), static_cast<int>(box.w), text.displayOrderRtl);
+        lines = wrap(font, shown, static_cast<int>(box.w), text.displayOrderRtl);
         lineH = static_cast<int>(TTF_FontLineSkip(font) * spacing);
         bool fits = static_cast<float>(lineH) * static_cast<float>(lines.size()) <= box.h;
         if (fits || text.minFontSize <= 0 || size <= text.minFontSize) break;

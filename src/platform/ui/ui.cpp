@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 
 namespace sb {
 
@@ -14,6 +15,10 @@ void Canvas::Update() {
     Vec2 s = engine().screenSize();
     gameObject()->SetSize(s);
     gameObject()->SetPosition({s.x / 2, s.y / 2, 0});
+}
+
+std::string Text::shownText() const {
+    return hinduDigits ? ArabicFixer::Fix(text_, true, true) : text_;
 }
 
 bool Button::Press() {

@@ -60,6 +60,11 @@ public:
     bool displayOrderRtl = false;
     // Shrink the font to fit the rectangle, never below this size (0: never shrink).
     int minFontSize = 0;
+    // For labels that show numbers: the digits 0-9 are drawn as the Arabic shaper's
+    // Arabic-Indic digits, while the text itself keeps the ones it was given.
+    bool hinduDigits = false;
+    // The text as it is drawn.
+    std::string shownText() const;
 
 private:
     std::string text_;
