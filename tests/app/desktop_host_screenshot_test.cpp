@@ -15,6 +15,7 @@
 #include "platform/core/static_state.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/ui.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 
@@ -41,6 +42,7 @@ int brightness(Color c) {
 
 class DesktopHostScreenshotTest : public ::testing::Test {
   protected:
+    sb::testing::ScratchFolder scratch_;  // suites run side by side on one machine
     void SetUp() override {
         StaticState::ResetAll();
         engine.SetScreenSize({540, 960});
@@ -72,7 +74,7 @@ class DesktopHostScreenshotTest : public ::testing::Test {
         const char* keep = std::getenv("STAGEBOOK_SHOT_DIR");
         std::filesystem::path file =
             std::filesystem::path(keep ? keep : "") / ("stagebook_desktop_host_" + name + ".png");
-        if (!keep) file = std::filesystem::temp_directory_path() / file;
+        if (!keep) file = scratch_.path() / file;
         ASSERT_TRUE(
             sdl::SaveScreenshot(engine, file.string(), [](const std::string&) { return ""; }));
         SDL_Surface* loaded = IMG_Load(file.string().c_str());

@@ -8,6 +8,7 @@
 #include "frontend/sdl/frontend.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/ui.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 
@@ -40,7 +41,8 @@ TEST(Screenshot, DrawsCanvasElementsOverTheCameraBackground) {
     bar->fillAmount = 0.5f;
     engine.Step(0.016);
 
-    auto file = std::filesystem::temp_directory_path() / "stagebook_shot_test.png";
+    sb::testing::ScratchFolder scratch;  // a folder of its own: suites run side by side on one machine
+    auto file = scratch.path() / "shot.png";
     ASSERT_TRUE(sdl::SaveScreenshot(engine, file.string(), [](const std::string&) { return ""; }));
     SDL_Surface* s = IMG_Load(file.string().c_str());
     ASSERT_NE(s, nullptr);
