@@ -9,6 +9,10 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/text/unicode.h"
+#include "playback/reading.h"
+#include "progress/reading_progress.h"
+#include "story/chapter_control.h"
+#include "story/passage_view.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
 #include "stage/audio_manager.h"
@@ -28,6 +32,11 @@ std::vector<std::string> glyphsOf(const std::string& text) {
 }
 
 bool shown(const SceneObject* panel) { return panel && panel->activeInHierarchy(); }
+
+bool isChapterEnd(const std::string& name) {
+    std::string up = Unicode::ToUpper(name);
+    return up == "CHAPTEREND" || up == "CHAPTEREND1";
+}
 
 }  // namespace
 
@@ -81,17 +90,25 @@ void PassagScript::OnEnable() {
         if (isChangeScene) {
             ActivateItems();
         } else if (GameControl::Instance) {
+            Reading::skipping = false;
             GameControl::Instance->ShowChangeRoom();
             GameControl::Instance->nodeToContinueFromAfterChange = this;
         }
     } else if (!optionsHolder) {
+        recordShown();
         animateText = true;
         checkForInput = true;
+        StyleForReading(*this);
         // A node shown again in the same chapter (a story loop) types from an empty box.
         if (contentDisplay) contentDisplay->SetText("");
+        if (Reading::skipping && (!readBefore_ || isChapterEnd(gameObject()->name())))
+            Reading::skipping = false;
         StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
         if (stage) stage->FocusCamera(charName);
     } else {
+        recordShown();
+        Reading::skipping = false;
+        StyleForReading(*this);
         animateText = false;
         if (stage) {
             stage->ActivateItem(charName);
@@ -115,6 +132,58 @@ void PassagScript::OnEnable() {
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText) menu->debugText->SetText(gameObject()->name());
     if (menu) menu->CheckForVideoAndActivateButton();
+    if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
+}
+
+void PassagScript::recordShown() {
+    const int chapter = ChapterControl::currentChapterID;
+    const std::string& name = gameObject()->name();
+    readBefore_ = ReadingProgress::IsRead(chapter, name);
+    ReadingProgress::MarkRead(chapter, name);
+    ReadingProgress::AppendHistory(chapter, name);
+}
+
+void PassagScript::SkipIfRead() {
+    if (!Reading::skipping || optionsHolder || isChangeScene || isChangeRoom) return;
+    if (!readBefore_ || isChapterEnd(gameObject()->name())) {
+        Reading::skipping = false;
+        return;
+    }
+    if (animateText) {
+        animateText = false;
+        if (contentDisplay) contentDisplay->SetText(text);
+        return;  // the typing routine ends and hands over to typed()
+    }
+    StartRoutine(skipOn());
+}
+
+void PassagScript::typed() {
+    if (!checkForInput) return;
+    if (Reading::skipping) {
+        SkipIfRead();
+    } else if (ReadingProgress::AutoForward() && !isChapterEnd(gameObject()->name())) {
+        StartRoutine(autoForward());
+    }
+}
+
+Routine PassagScript::autoForward() {
+    double left = Reading::AutoForwardWait(Unicode::Length(text));
+    while (left > 0) {
+        co_await NextFrame();
+        if (!Reading::StoryWaits()) left -= engine().deltaTime();
+    }
+    // A tap may have moved on already, or the Skip control taken over.
+    if (checkForInput && !animateText && !Reading::skipping && gameObject()->activeInHierarchy())
+        SelectOption0();
+}
+
+Routine PassagScript::skipOn() {
+    double left = Reading::kSkipStep;
+    while (left > 0) {
+        co_await NextFrame();
+        if (!Reading::StoryWaits()) left -= engine().deltaTime();
+    }
+    if (Reading::skipping && checkForInput && gameObject()->activeInHierarchy()) SelectOption0();
 }
 
 void PassagScript::OnDisable() {
@@ -143,26 +212,35 @@ void PassagScript::Update() {
 Routine PassagScript::AnimateText() {
     if (myChar) myChar->StartTalking(emotion);
     const std::vector<std::string> glyphs = glyphsOf(text);
-    for (std::size_t i = 0; i < glyphs.size() && animateText; ++i) {
-        if (contentDisplay) contentDisplay->Append(glyphs[i]);
-        co_await EndOfFrame();
-        co_await EndOfFrame();
+    const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
+    // A skipped passage, or instant text, shows whole at once.
+    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
+    for (std::size_t i = 0; i < glyphs.size() && animateText && !rate.instant && !Reading::skipping;) {
+        for (std::size_t n = 0; n < rate.glyphs && i < glyphs.size(); ++n, ++i)
+            if (contentDisplay) contentDisplay->Append(glyphs[i]);
+        for (int f = 0; f < rate.frames; ++f) co_await EndOfFrame();
+        while (Reading::StoryWaits() && animateText) co_await NextFrame();
     }
     animateText = false;
     StopTalking();
+    typed();
 }
 
 Routine PassagScript::AnimateTextArabic() {
     if (myChar) myChar->StartTalking(emotion);
     // Shaped Arabic is stored in display order: the line grows from its right end.
     const std::vector<std::string> glyphs = glyphsOf(text);
-    for (std::size_t i = glyphs.size(); i > 0 && animateText; --i) {
-        if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
-        co_await EndOfFrame();
-        co_await EndOfFrame();
+    const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
+    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
+    for (std::size_t i = glyphs.size(); i > 0 && animateText && !rate.instant && !Reading::skipping;) {
+        for (std::size_t n = 0; n < rate.glyphs && i > 0; ++n, --i)
+            if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
+        for (int f = 0; f < rate.frames; ++f) co_await EndOfFrame();
+        while (Reading::StoryWaits() && animateText) co_await NextFrame();
     }
     animateText = false;
     StopTalking();
+    typed();
 }
 
 void PassagScript::ActivateItems() {

@@ -1,7 +1,11 @@
 #include "story/passage_view.h"
 
+#include <algorithm>
+
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
+#include "platform/ui/text_measure.h"
+#include "progress/reading_progress.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
@@ -15,6 +19,19 @@ constexpr Color kSpeaker{214, 88, 120, 255};
 constexpr Color kOption{250, 244, 236, 245};
 constexpr Color kOptionInk{52, 40, 70, 255};
 constexpr Color kPrice{255, 196, 70, 255};
+constexpr Color kContrastPanel{0, 0, 0, 255};
+constexpr Color kContrastInk{255, 255, 255, 255};
+constexpr Color kContrastOption{16, 16, 16, 255};
+constexpr float kContrastOutline = 8;
+
+// The design at 100 %: the box's bottom edge, the room around the text, fonts.
+constexpr float kBoxBottom = -960 + 300 - 240;
+constexpr float kBoxPadding = 80;
+constexpr int kContentFont = 50;
+constexpr int kSpeakerFont = 46;
+constexpr int kOptionFont = 44;
+constexpr float kOptionHeight = 130;
+constexpr float kOptionPitch = 150;
 
 Image* panel(SceneObject* o, Vec2 size, Color c, float radius) {
     o->SetSize(size);
@@ -43,7 +60,7 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
     SceneObject* box = o->AddChild("TextBox");
     box->SetLocalPosition({0, -960 + 300, 0});
     panel(box, {1020, 480}, kPanel, 40);
-    Text* content = label(box->AddChild("Content"), {930, 400}, 50,
+    Text* content = label(box->AddChild("Content"), {kContentWidth, kContentHeight}, kContentFont,
                           rtl ? TextAnchor::UpperRight : TextAnchor::UpperLeft, kInk);
     content->lineSpacing = rtl ? -1.1f : 1.1f;
     content->displayOrderRtl = rtl;
@@ -98,6 +115,65 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
             gemImage->sprite = Resources::Current()->LoadSprite("UI/gem");
             gemImage->preserveAspect = true;
             gemImage->raycastTarget = false;
+        }
+    }
+}
+
+void StyleForReading(PassagScript& node) {
+    Text* content = node.contentDisplay;
+    SceneObject* box = content ? content->gameObject()->parent() : nullptr;
+    if (!box) return;
+    const float scale = static_cast<float>(ReadingProgress::TextSize()) / 100.0f;
+    const bool contrast = ReadingProgress::HighContrast();
+    auto scaled = [scale](int size) { return static_cast<int>(static_cast<float>(size) * scale + 0.5f); };
+
+    content->fontSize = scaled(kContentFont);
+    // The box grows instead: text never shrinks below the size the player chose.
+    content->minFontSize = 0;
+    content->color = contrast ? kContrastInk : kInk;
+    const float needed =
+        TextMeasure::Current().WrappedHeight(*content, node.text, kContentWidth) + 8;
+    const float contentHeight = std::max(kContentHeight, needed);
+    const float boxHeight = contentHeight + kBoxPadding;
+    const float boxTop = kBoxBottom + boxHeight;
+    box->SetSize({1020, boxHeight});
+    box->SetLocalPosition({0, kBoxBottom + boxHeight / 2, 0});
+    content->gameObject()->SetSize({kContentWidth, contentHeight});
+    if (auto* img = box->GetComponent<Image>()) img->color = contrast ? kContrastPanel : kPanel;
+
+    if (node.charNameDisplay) {
+        SceneObject* tag = node.charNameDisplay->gameObject()->parent();
+        Vec3 at = tag->localPosition();
+        tag->SetLocalPosition({at.x, boxTop + 30, 0});
+        tag->SetSize({380 * scale, 96 * scale});
+        node.charNameDisplay->gameObject()->SetSize({350 * scale, 90 * scale});
+        node.charNameDisplay->fontSize = scaled(kSpeakerFont);
+        node.charNameDisplay->minFontSize = scaled(kSpeakerFont) * 2 / 3;
+        if (auto* img = tag->GetComponent<Image>()) {
+            img->outlineWidth = contrast ? kContrastOutline / 2 : 0;
+            img->outlineColor = kContrastInk;
+        }
+    }
+
+    int n = 0;
+    for (Text* option : node.options)
+        if (option) ++n;
+    for (int i = 0; i < n; ++i) {
+        Text* option = node.options[static_cast<std::size_t>(i)];
+        SceneObject* button = option->gameObject()->parent();
+        const float height = kOptionHeight * scale;
+        button->SetLocalPosition(
+            {0, boxTop + 120 + height / 2 + kOptionPitch * scale * static_cast<float>(n - 1 - i), 0});
+        button->SetSize({920, height});
+        Vec2 labelSize = option->gameObject()->size();
+        option->gameObject()->SetSize({labelSize.x, height - 14});
+        option->fontSize = scaled(kOptionFont);
+        option->minFontSize = scaled(kOptionFont) * 2 / 3;
+        option->color = contrast ? kContrastInk : kOptionInk;
+        if (auto* img = button->GetComponent<Image>()) {
+            img->color = contrast ? kContrastOption : kOption;
+            img->outlineWidth = contrast ? kContrastOutline : 0;
+            img->outlineColor = kContrastInk;
         }
     }
 }

@@ -1,0 +1,105 @@
+#include "playback/reading.h"
+
+#include <algorithm>
+
+#include "host/host_bridge.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
+#include "platform/text/unicode.h"
+#include "platform/ui/ui.h"
+#include "progress/progress.h"
+#include "stage/audio_manager.h"
+#include "story/passag_script.h"
+
+namespace sb {
+namespace {
+
+const bool kRegistered = StaticState::Register([] { Reading::skipping = false; });
+
+bool shown(const SceneObject* panel) {
+    return panel && panel->activeInHierarchy();
+}
+
+// The language code of the interface catalogue: "local_fr" -> "fr".
+std::string languageCode() {
+    std::string catalogue = Progress::UsedLanguage("local_en");
+    auto cut = catalogue.find('_');
+    return cut == std::string::npos ? catalogue : catalogue.substr(cut + 1);
+}
+
+bool visible(const Text* t) {
+    return t && t->gameObject() && t->gameObject()->activeInHierarchy() && !t->text().empty();
+}
+
+}  // namespace
+
+bool Reading::skipping = false;
+
+Reading::Rate Reading::RateOf(TextSpeed speed) {
+    switch (speed) {
+        case TextSpeed::Slow: return {4, 1, false};
+        case TextSpeed::Fast: return {1, 2, false};
+        case TextSpeed::Instant: return {0, 0, true};
+        case TextSpeed::Normal: break;
+    }
+    return {2, 1, false};
+}
+
+double Reading::AutoForwardWait(std::size_t glyphs) {
+    return 1.5 + 0.04 * static_cast<double>(glyphs);
+}
+
+void Reading::ToggleSkip() {
+    skipping = !skipping;
+    // Turned on over a passage already typed and read, it moves on from there at once.
+    PassagScript* node = PassagScript::Instance;
+    if (skipping && node && node->gameObject()->activeInHierarchy()) node->SkipIfRead();
+}
+
+bool Reading::StoryWaits() {
+    for (const SceneObject* panel :
+         {PassagScript::videoFinished, PassagScript::videoNotFinished, PassagScript::shopPanel,
+          PassagScript::askTowatchVideo, PassagScript::dropDownMenu, PassagScript::changeroom})
+        if (shown(panel)) return true;
+    return false;
+}
+
+void Reading::ApplyVolumes() {
+    if (AudioManager::Instance)
+        AudioManager::Instance->SetVolumes(ReadingProgress::MusicVolume(),
+                                           ReadingProgress::SoundVolume());
+}
+
+std::string Reading::Speakable(const std::string& text, bool arabic) {
+    if (!arabic) return text;
+    // Display order runs right to left within each line: read each line backwards.
+    std::string out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::vector<char32_t> cps = Unicode::CodePoints(text.substr(from, end - from));
+        std::reverse(cps.begin(), cps.end());
+        if (!out.empty()) out += '\n';
+        out += Unicode::FromCodePoints(cps);
+        from = end + 1;
+    }
+    return Unicode::Compatible(out);
+}
+
+void Reading::Voice(const PassagScript& node) {
+    if (!ReadingProgress::SelfVoicing() || !HostBridge::HostPresent()) return;
+    const bool arabic = PassagScript::isArabic;
+    const std::string code = languageCode();
+    HostBridge::Ask("SelfVoicing", [&] {
+        HostBridge::StopSpeaking();
+        if (visible(node.charNameDisplay))
+            HostBridge::Speak(Speakable(node.charNameDisplay->text(), arabic), code);
+        if (!node.text.empty()) HostBridge::Speak(Speakable(node.text, arabic), code);
+        for (const Text* option : node.options)
+            if (visible(option)) HostBridge::Speak(Speakable(option->text(), arabic), code);
+    });
+}
+
+}  // namespace sb
