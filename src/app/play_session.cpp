@@ -12,6 +12,9 @@
 #include "app/desktop_host.h"
 #include "app/loading_scene.h"
 #include "app/main_scene.h"
+#include "playback/reading.h"
+#include "playback/reading_screen.h"
+#include "progress/progress.h"
 #include "menus/main_menu_script.h"
 #include "platform/audio/audio.h"
 #include "platform/core/clock.h"
@@ -216,6 +219,31 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     Engine& e = *s_->engine;
     const Vec2 screen = e.screenSize();
     auto settle = [&] { Wait(2 * s_->step); };
+    output_.clear();
+    if (verb == "set") {
+        std::istringstream words(rest);
+        std::string name, value, extra;
+        words >> name >> value >> extra;
+        if (!name.empty() && (value.empty() || !extra.empty())) {
+            error = "set needs a setting and one value, e.g. set text-speed fast";
+            return false;
+        }
+        if (!name.empty()) {
+            if (!Reading::Set(name, value, error)) return false;
+            // Settings are kept at once, as the Reading page keeps them when it closes.
+            Progress::Flush();
+        }
+        for (const std::string& setting : Reading::Describe()) output_ += setting + "\n";
+        settle();
+        return true;
+    }
+    if (verb == "history") {
+        for (const ReadingScreen::Line& l : ReadingScreen::HistoryLines())
+            output_ += (l.speaker.empty() ? std::string() : oneLine(l.speaker) + ": ") +
+                       oneLine(l.text) + "\n";
+        if (output_.empty()) output_ = "(no lines yet)\n";
+        return true;
+    }
     if (verb == "tap") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.2f});
     } else if (verb == "tap-top") {
@@ -330,6 +358,14 @@ std::string PlaySession::Describe() const {
         }
     }
     if (MainMenuScript::showingAd) out << "(a scene change is under way)\n";
+    for (const std::string& key : ReadingScreen::CaptionKeys()) out << "caption: " << key << "\n";
+    // The reading settings a player changed, so scripts see what is in force.
+    const std::vector<std::string> changed = Reading::Describe(true);
+    if (!changed.empty()) {
+        out << "reading:";
+        for (std::size_t i = 0; i < changed.size(); ++i) out << (i ? ", " : " ") << changed[i];
+        out << "\n";
+    }
     std::vector<Control> controls = VisibleControls();
     out << "controls:";
     for (std::size_t i = 0; i < controls.size(); ++i)

@@ -47,9 +47,13 @@ class PlaySession {
     const std::string& error() const { return error_; }
 
     // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
-    // advance-clock HOURS, or go PASSAGE (jumps to a passage of the chapter being played,
-    // for authors). False, with `error` set, for an unknown command or control.
+    // advance-clock HOURS, go PASSAGE (jumps to a passage of the chapter being played,
+    // for authors), set NAME VALUE (a reading setting; set alone lists them all), or
+    // history (the lines the chapter has shown). False, with `error` set, for an unknown
+    // command, control or setting.
     bool Run(const std::string& command, std::string& error);
+    // What the last command answered in words (history, set), "" for most commands.
+    const std::string& output() const { return output_; }
     // What the player sees now, a few lines of text.
     std::string Describe() const;
 
@@ -68,6 +72,7 @@ class PlaySession {
     struct State;
     std::unique_ptr<State> s_;
     std::string error_;
+    std::string output_;
 };
 
 }  // namespace sb

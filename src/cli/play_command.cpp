@@ -41,7 +41,8 @@ int headless(PlaySession& session, const std::string& scriptFile) {
             std::fprintf(stderr, "%s:%d: %s\n", scriptFile.c_str(), number, error.c_str());
             return 1;
         }
-        std::printf("> %s\n%s", command.c_str(), session.Describe().c_str());
+        std::printf("> %s\n%s%s", command.c_str(), session.output().c_str(),
+                    session.Describe().c_str());
     }
     return 0;
 }
@@ -63,7 +64,8 @@ void settle(PlaySession& session) {
 
 int terminal(PlaySession& session) {
     std::printf("stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
-                "tap, tap-top, option N, press NAME, back, wait SECONDS, quit.\n\n%s",
+                "tap, tap-top, option N, press NAME, back, wait SECONDS, set NAME VALUE,\n"
+                "history, quit.\n\n%s",
                 session.Describe().c_str());
     std::string line;
     while (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line)) {
@@ -76,8 +78,9 @@ int terminal(PlaySession& session) {
             std::printf("%s\n", error.c_str());
             continue;
         }
+        std::string answer = session.output();
         settle(session);
-        std::printf("%s", session.Describe().c_str());
+        std::printf("%s%s", answer.c_str(), session.Describe().c_str());
     }
     return 0;
 }

@@ -65,6 +65,105 @@ bool Reading::StoryWaits() {
     return false;
 }
 
+namespace {
+
+struct Switch {
+    const char* name;
+    bool (*get)();
+    void (*set)(bool);
+};
+constexpr Switch kSwitches[] = {
+    {"auto", &ReadingProgress::AutoForward, &ReadingProgress::SetAutoForward},
+    {"skip", &ReadingProgress::SkipRead, &ReadingProgress::SetSkipRead},
+    {"contrast", &ReadingProgress::HighContrast, &ReadingProgress::SetHighContrast},
+    {"reduced-motion", &ReadingProgress::ReducedMotion, &ReadingProgress::SetReducedMotion},
+    {"captions", &ReadingProgress::Captions, &ReadingProgress::SetCaptions},
+    {"self-voicing", &ReadingProgress::SelfVoicing, &ReadingProgress::SetSelfVoicing},
+};
+
+bool wholeNumber(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 3) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    out = std::stoi(text);
+    return true;
+}
+
+}  // namespace
+
+bool Reading::Set(const std::string& name, const std::string& value, std::string& error) {
+    if (name == "text-speed") {
+        TextSpeed speed;
+        if (!ReadingProgress::SpeedFromName(value, speed)) {
+            error = "text-speed is slow, normal, fast or instant";
+            return false;
+        }
+        ReadingProgress::SetSpeed(speed);
+        return true;
+    }
+    if (name == "text-size") {
+        int percent = 0;
+        if (!wholeNumber(value, percent) || (percent != 100 && percent != 125 && percent != 150)) {
+            error = "text-size is 100, 125 or 150";
+            return false;
+        }
+        ReadingProgress::SetTextSize(percent);
+        return true;
+    }
+    if (name == "music-volume" || name == "sound-volume") {
+        int percent = 0;
+        if (!wholeNumber(value, percent) || percent > 100) {
+            error = name + " is a whole number from 0 to 100";
+            return false;
+        }
+        if (name == "music-volume")
+            ReadingProgress::SetMusicVolume(percent);
+        else
+            ReadingProgress::SetSoundVolume(percent);
+        ApplyVolumes();
+        return true;
+    }
+    for (const Switch& s : kSwitches) {
+        if (name != s.name) continue;
+        if (value != "on" && value != "off") {
+            error = name + " is on or off";
+            return false;
+        }
+        s.set(value == "on");
+        return true;
+    }
+    error = "no setting '" + name +
+            "' (text-speed, auto, skip, text-size, contrast, reduced-motion, music-volume, "
+            "sound-volume, captions, self-voicing)";
+    return false;
+}
+
+std::vector<std::string> Reading::Describe(bool changedOnly) {
+    std::vector<std::string> out;
+    auto add = [&](std::string line, bool isDefault) {
+        if (!changedOnly || !isDefault) out.push_back(std::move(line));
+    };
+    auto onOff = [&](const char* name) {
+        for (const Switch& s : kSwitches)
+            if (std::string(name) == s.name)
+                add(std::string(name) + (s.get() ? " on" : " off"), !s.get());
+    };
+    const TextSpeed speed = ReadingProgress::Speed();
+    add("text-speed " + std::string(ReadingProgress::SpeedName(speed)), speed == TextSpeed::Normal);
+    onOff("auto");
+    onOff("skip");
+    add("text-size " + std::to_string(ReadingProgress::TextSize()), ReadingProgress::TextSize() == 100);
+    onOff("contrast");
+    onOff("reduced-motion");
+    add("music-volume " + std::to_string(ReadingProgress::MusicVolume()),
+        ReadingProgress::MusicVolume() == 100);
+    add("sound-volume " + std::to_string(ReadingProgress::SoundVolume()),
+        ReadingProgress::SoundVolume() == 100);
+    onOff("captions");
+    onOff("self-voicing");
+    return out;
+}
+
 void Reading::ApplyVolumes() {
     if (AudioManager::Instance)
         AudioManager::Instance->SetVolumes(ReadingProgress::MusicVolume(),

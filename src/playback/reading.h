@@ -36,6 +36,14 @@ class Reading {
     // skipping and the cues wait.
     static bool StoryWaits();
 
+    // The settings by the names scripts give them: "text-speed fast", "auto on",
+    // "text-size 150", "music-volume 40", ... False, with `error` saying what is offered,
+    // for an unknown name or value. The change applies at once.
+    static bool Set(const std::string& name, const std::string& value, std::string& error);
+    // Every setting (or only those a player changed) as "name value", in the order of the
+    // Reading page.
+    static std::vector<std::string> Describe(bool changedOnly = false);
+
     // Volumes and the cue pause applied to the audio manager, from the stored settings.
     static void ApplyVolumes();
 
