@@ -144,6 +144,8 @@ void MainMenuScript::HandleBackKey() {
     } else if (Shown(settingsMenu)) {
         if (Shown(languagesMenu))
             Hide(languagesMenu);
+        else if (Shown(readingMenu))
+            Hide(readingMenu);
         else if (Shown(infoMenu))
             Hide(infoMenu);
         else

@@ -25,6 +25,7 @@ class MainMenuScript : public Component {
     SceneObject* mainMenu = nullptr;
     SceneObject* settingsMenu = nullptr;
     SceneObject* languagesMenu = nullptr;
+    SceneObject* readingMenu = nullptr;  // the settings panel's Reading page
     SceneObject* infoMenu = nullptr;
     SceneObject* chapterMenu = nullptr;
     SceneObject* gameMenu = nullptr;
