@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/play_session.h"
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
+#include "platform/services/speech.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -115,7 +117,12 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     if (scripted) return headless(session, o.get("--script"));
     if (!window) return terminal(session);
-    return sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
+    // Self-voicing speaks in the window only: scripts and the terminal stay silent.
+    std::unique_ptr<Speech> voices = Speech::OpenSystemVoices();
+    Speech::Install(voices.get());
+    int result = sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
+    Speech::Install(nullptr);
+    return result;
 }
 
 }  // namespace sb

@@ -71,6 +71,7 @@ void PassagScript::OnEnable() {
 
     if (!OnStartEvent.empty()) OnStartEvent.Invoke(gameObject());
     ChapterScript::currentPassage = this;
+    recordShown();
 
     if (isChangeCharsDefaultClothes == -1) {
         if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
@@ -95,7 +96,6 @@ void PassagScript::OnEnable() {
             GameControl::Instance->nodeToContinueFromAfterChange = this;
         }
     } else if (!optionsHolder) {
-        recordShown();
         animateText = true;
         checkForInput = true;
         StyleForReading(*this);
@@ -106,7 +106,6 @@ void PassagScript::OnEnable() {
         StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
         if (stage) stage->FocusCamera(charName);
     } else {
-        recordShown();
         Reading::skipping = false;
         StyleForReading(*this);
         animateText = false;
@@ -135,6 +134,8 @@ void PassagScript::OnEnable() {
     if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
 }
 
+// Every kind is kept, so that resuming at a scene change finds where to rewind the history
+// to; the history lists only the passages that show text.
 void PassagScript::recordShown() {
     const int chapter = ChapterControl::currentChapterID;
     const std::string& name = gameObject()->name();
