@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/services/host_channel.h"
 #include "platform/services/recording_host_channel.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
@@ -90,6 +91,14 @@ class Reading_ : public ::testing::Test {
     std::size_t typed() const { return Unicode::Length(current()->contentDisplay->text()); }
     std::unique_ptr<PlaySession> s;
 };
+
+TEST(ReadingVoice, ArabicIsSpokenInReadingOrderWithPlainLetters) {
+    const std::string plain = "مرحبا بكم في بوسطن\nإلى اللقاء";
+    const std::string shown = ArabicFixer::Fix(plain, true);
+    ASSERT_NE(shown, plain);
+    EXPECT_EQ(Reading::Speakable(shown, true), plain);
+    EXPECT_EQ(Reading::Speakable("Hello there", false), "Hello there");
+}
 
 using ReadingPage = Reading_;
 using ReadingScene = Reading_;

@@ -11,8 +11,9 @@ namespace {
 
 const TextMeasure* installed = nullptr;
 
-// Wider than the average advance of the fonts the game uses, in units of the font size.
-constexpr float kAdvance = 0.62f;
+// Wider than the average advance of the fonts the game uses (Cyrillic in DejaVu Sans is the
+// widest of the story's scripts), in units of the font size.
+constexpr float kAdvance = 0.7f;
 // The font's line height, in units of the font size.
 constexpr float kLineHeight = 1.2f;
 
