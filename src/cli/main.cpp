@@ -109,6 +109,8 @@ bool setUpStage(sb::Engine& engine, const std::string& location,
 
 // Plays a headless script on the real main scene, then draws what the player sees.
 int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated) {
+    // Boxes that grow with their text are sized by the layout the picture is drawn with.
+    sb::sdl::LayoutMeasure measure;
     sb::PlaySession::Options po;
     po.contentDir = content;
     po.generatedDir = generated;

@@ -143,8 +143,9 @@ void StyleForReading(PassagScript& node) {
 
     if (node.charNameDisplay) {
         SceneObject* tag = node.charNameDisplay->gameObject()->parent();
-        Vec3 at = tag->localPosition();
-        tag->SetLocalPosition({at.x, boxTop + 30, 0});
+        // Larger, it moves inward so that it stays on the screen.
+        const float side = tag->localPosition().x < 0 ? -1.0f : 1.0f;
+        tag->SetLocalPosition({side * std::min(300.0f, 500.0f - 190.0f * scale), boxTop + 30, 0});
         tag->SetSize({380 * scale, 96 * scale});
         node.charNameDisplay->gameObject()->SetSize({350 * scale, 90 * scale});
         node.charNameDisplay->fontSize = scaled(kSpeakerFont);

@@ -119,11 +119,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
     if (fontPath_.empty())
         Log::Write("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    previousMeasure_ = TextMeasure::Installed();
     TextMeasure::Install(this);
 }
 
 SceneRenderer::~SceneRenderer() {
-    if (&TextMeasure::Current() == this) TextMeasure::Install(nullptr);
+    if (TextMeasure::Installed() == this) TextMeasure::Install(previousMeasure_);
     for (auto& [k, t] : textures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : fonts_)

@@ -56,6 +56,7 @@ private:
     std::map<std::string, Tex> textures_;
     mutable std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::string fontPath_, boldPath_;
+    const TextMeasure* previousMeasure_ = nullptr;
 };
 
 }  // namespace sb::sdl

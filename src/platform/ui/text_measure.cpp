@@ -24,6 +24,10 @@ const TextMeasure& TextMeasure::Current() {
     return installed ? *installed : estimate;
 }
 
+const TextMeasure* TextMeasure::Installed() {
+    return installed;
+}
+
 void TextMeasure::Install(const TextMeasure* measure) {
     installed = measure;
 }
