@@ -50,15 +50,17 @@ void Speech::Install(Speech* speech) {
     installed = speech;
 }
 
-std::unique_ptr<Speech> Speech::OpenSystemVoices() {
+std::unique_ptr<Speech> Speech::OpenSystemVoices(bool toSoundCard) {
 #ifdef STAGEBOOK_HAVE_ESPEAK
     // Asynchronous playback: speaking never holds up a frame.
-    if (espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) < 0) {
+    if (espeak_Initialize(toSoundCard ? AUDIO_OUTPUT_PLAYBACK : AUDIO_OUTPUT_SYNCHRONOUS, 0,
+                          nullptr, 0) < 0) {
         Log::Write("Speech: espeak-ng could not start; self-voicing stays silent");
         return nullptr;
     }
     return std::make_unique<EspeakSpeech>();
 #else
+    (void)toSoundCard;
     Log::Write("Speech: built without espeak-ng; self-voicing stays silent");
     return nullptr;
 #endif

@@ -20,9 +20,10 @@ class Speech {
     static Speech* Current();  // null when none is installed
     static void Install(Speech* speech);
 
-    // The espeak-ng voices, playing on the default sound device; null when the build has
-    // no espeak-ng or it cannot start (the reason is logged).
-    static std::unique_ptr<Speech> OpenSystemVoices();
+    // The espeak-ng voices, playing on the default sound device (or, with `toSoundCard`
+    // false, synthesised and dropped: checks that need no sound card); null when the
+    // build has no espeak-ng or it cannot start (the reason is logged).
+    static std::unique_ptr<Speech> OpenSystemVoices(bool toSoundCard = true);
 };
 
 }  // namespace sb
