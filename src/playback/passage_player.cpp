@@ -201,6 +201,11 @@ void PassagScript::Update() {
          {videoFinished, videoNotFinished, shopPanel, askTowatchVideo, dropDownMenu, changeroom})
         if (shown(panel)) return;
     if (!checkForInput) return;
+    // A tap while the Skip control runs stops it, and moves nothing on.
+    if (Reading::skipping) {
+        Reading::skipping = false;
+        return;
+    }
     if (animateText) {
         animateText = false;
         if (contentDisplay) contentDisplay->SetText(text);

@@ -9,6 +9,7 @@
 #include "app/play_session.h"
 #include "app/story_walk.h"
 #include "changeroom/game_control.h"
+#include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/services/host_channel.h"
@@ -67,7 +68,7 @@ class Reading_ : public ::testing::Test {
     }
     // Chapter 1 from the chapter list, as a player starts it.
     void startChapterOne() {
-        run("press Play");
+        run("press PlayButton");
         run("press Play");
         s->Wait(1.5);
         sb::testing::closeAds(*s);
@@ -205,6 +206,21 @@ TEST_F(ReadingScene, SkipStopsAtTheFirstUnreadPassage) {
     EXPECT_EQ(at(), "PhoneRoommate");
     EXPECT_FALSE(Reading::skipping);
     EXPECT_TRUE(current()->animateText) << "an unread passage types for the player";
+}
+
+TEST_F(ReadingScene, ATapStopsSkippingWithoutMovingOn) {
+    choose("skip");
+    startChapterOne();
+    for (const char* p : {"HarbourArrival", "PhoneRings", "PhoneRoommate"}) run(std::string("go ") + p);
+    run("go HarbourArrival");
+    run("press SkipButton");
+    ASSERT_TRUE(Reading::skipping);
+    run("tap");
+    EXPECT_FALSE(Reading::skipping);
+    const std::string stopped = at();
+    s->Wait(2);
+    EXPECT_EQ(at(), stopped);
+    EXPECT_NE(stopped, "PhoneRoommate") << "stopped before the last read passage";
 }
 
 TEST_F(ReadingScene, SkipStopsAtAChangeRoomAChoiceAndTheChapterEnd) {
@@ -431,6 +447,55 @@ TEST_F(ReadingScene, HistoryListsTheShownLinesInOrderAfterARestart) {
     EXPECT_TRUE(shown(MainMenuScript::Instance->dropdownMenu)) << "the story still waits";
     run("press CloseButton");
     EXPECT_FALSE(shown(ReadingScreen::Instance->historyPanel));
+}
+
+// Points of the Arabic presentation forms: shaped text, which a voice cannot read.
+bool shaped(const std::string& text) {
+    for (char32_t c : Unicode::CodePoints(text))
+        if ((c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return true;
+    return false;
+}
+
+TEST_F(ReadingScene, InArabicThePageRunsRightToLeftAndCaptionsAndVoiceUseArabic) {
+    run("press SettingsButton");
+    run("press LanguageButton");
+    run("press ListDown");
+    s->Wait(1);
+    run("press ListDown");
+    s->Wait(1);
+    run("press Language_local_ar");
+    run("press ReadingButton");
+    run("press Value_captions");
+    run("press Value_self-voicing");
+    SceneObject* page = MainMenuScript::Instance->readingMenu;
+    EXPECT_GT(page->Find("Label_captions")->localPosition().x, 0) << "names on the right";
+    EXPECT_LT(page->Find("Value_captions")->localPosition().x, 0) << "values on the left";
+    Text* value = page->Find("Value_captions/Text")->GetComponent<Text>();
+    EXPECT_TRUE(value->displayOrderRtl);
+    EXPECT_TRUE(shaped(value->text())) << value->text();
+    run("press BackButton");
+    run("press CloseButton");
+
+    startChapterOne();
+    run("go PhoneRings");
+    ASSERT_TRUE(shown(ReadingScreen::Instance->captionBox));
+    EXPECT_EQ(ReadingScreen::Instance->captionText->text(),
+              ArabicFixer::Fix(TextManager::GetText("captionRinging"), false, true));
+    EXPECT_LT(ReadingScreen::Instance->captionBox->position().x, 540.0f) << "across from the tag";
+
+    RecordingHostChannel host;
+    HostChannel::Install(&host);
+    run("go CrashReply");
+    int spoken = 0;
+    for (const auto& c : host.calls())
+        if (c.method == "Speak") {
+            ++spoken;
+            ASSERT_EQ(c.args.size(), 2u);
+            EXPECT_EQ(c.args[1], "ar");
+            EXPECT_FALSE(shaped(c.args[0])) << c.args[0];
+        }
+    EXPECT_EQ(spoken, 5) << "speaker, text and three options";
+    HostChannel::Install(nullptr);
 }
 
 TEST_F(ReadingScene, HeadlessSetAcceptsEachSettingAndRefusesWhatIsNotOffered) {
