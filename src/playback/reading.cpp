@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
 #include "stage/audio_manager.h"
+#include "story/chapter_script.h"
 #include "story/passag_script.h"
 
 namespace sb {
@@ -53,7 +54,7 @@ double Reading::AutoForwardWait(std::size_t glyphs) {
 void Reading::ToggleSkip() {
     skipping = !skipping;
     // Turned on over a passage already typed and read, it moves on from there at once.
-    PassagScript* node = PassagScript::Instance;
+    PassagScript* node = ChapterScript::currentPassage;
     if (skipping && node && node->gameObject()->activeInHierarchy()) node->SkipIfRead();
 }
 
