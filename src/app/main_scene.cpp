@@ -699,8 +699,9 @@ void buildReadingAids(UiKit& ui, const SceneData& data, SceneObject* gameMenu, V
     const float top = screen.y / 2;
     auto* aids = gameMenu->AddComponent<ReadingScreen>();
 
-    Button* skip = ui.Action(gameMenu, "SkipButton", data.L("skip"), {screen.x / 2 - 330, top - 80},
-                             {220, 96}, Color{59, 31, 74, 215}, [] { Reading::ToggleSkip(); }, 40);
+    // Beside the menu button, in the top fifth where taps never move the story on.
+    Button* skip = ui.Action(gameMenu, "SkipButton", data.L("skip"), {-screen.x / 2 + 290, top - 80},
+                             {240, 96}, Color{59, 31, 74, 215}, [] { Reading::ToggleSkip(); }, 40);
     aids->skipButton = skip->gameObject();
     aids->skipImage = skip->gameObject()->GetComponent<Image>();
     aids->skipButton->SetActive(false);
