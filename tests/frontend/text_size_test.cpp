@@ -73,6 +73,17 @@ TEST(TextSize, AtOneHundredFiftyPercentNoPassageOfTheStoryIsCutInAnyLanguage) {
                     // The grown box stays on the screen.
                     SceneObject* panel = text->gameObject()->parent();
                     EXPECT_LE(panel->localPosition().y + panel->size().y / 2, 960.0f) << p.name;
+                    // Option labels may shrink to their smallest size, and must fit there.
+                    for (Text* option : node->options) {
+                        if (!option) continue;
+                        Text smallest;
+                        smallest.fontSize = option->minFontSize;
+                        smallest.bold = option->bold;
+                        smallest.displayOrderRtl = option->displayOrderRtl;
+                        const Vec2 room = option->gameObject()->size();
+                        EXPECT_LE(layout.WrappedHeight(smallest, option->text(), room.x), room.y)
+                            << code << " chapter " << n << " " << p.name << ": " << option->text();
+                    }
                     longest = std::max(longest, p.text.size());
                     ++measured;
                     o->Destroy();
