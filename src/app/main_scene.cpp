@@ -695,7 +695,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
 }
 
 // The Skip control, the caption strip and the history panel over the story.
-void buildReadingAids(UiKit& ui, const SceneData& data, SceneObject* gameMenu, Vec2 screen) {
+void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, SceneObject* gameMenu,
+                      Vec2 screen) {
     const float top = screen.y / 2;
     auto* aids = gameMenu->AddComponent<ReadingScreen>();
 
@@ -716,6 +717,7 @@ void buildReadingAids(UiKit& ui, const SceneData& data, SceneObject* gameMenu, V
     // The history: over everything of the story screen, the in-story menu stays open below.
     Image* shield = UiKit::Panel(gameMenu, "HistoryPanel", {0, 0}, screen, kDim, 0, false);
     aids->historyPanel = shield->gameObject();
+    m.historyPanel = shield->gameObject();
     Image* box = UiKit::Panel(shield->gameObject(), "Box", {0, 0}, {960, 1560}, kCream, 48);
     UiKit::Label(box->gameObject(), "Title", data.L("history"), {0, 700}, {700, 100}, 66, kInk, true);
     ui.IconButton(box->gameObject(), "CloseButton", "UI/close", {420, 720}, {100, 100}, [] {
@@ -792,7 +794,7 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     ui.Action(drop->gameObject(), "CloseButton", data.L("backToStory"), {0, -165}, {380, 100},
               kPlum, onMenu(&MainMenuScript::ToggleDropdownMenu), 42);
 
-    buildReadingAids(ui, data, gameMenu, screen);
+    buildReadingAids(ui, data, m, gameMenu, screen);
 
     m.debugText = UiKit::Label(gameMenu, "DebugText", "", {0, top - 80}, {560, 60}, 32, kCream);
     m.debugText->gameObject()->SetActive(data.debug);

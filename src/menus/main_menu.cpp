@@ -114,7 +114,10 @@ void MainMenuScript::OpeningSequence() {
 
 void MainMenuScript::HandleBackKey() {
     SceneObject* changeRoom = GameControl::Instance ? GameControl::Instance->changeRoom : nullptr;
-    if (Shown(dropdownMenu)) {
+    if (Shown(historyPanel)) {
+        // The history opens over the in-story menu, and closes back to it.
+        Hide(historyPanel);
+    } else if (Shown(dropdownMenu)) {
         Hide(dropdownMenu);
     } else if (Shown(askToWatchVideo)) {
         Hide(askToWatchVideo);

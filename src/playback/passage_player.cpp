@@ -31,8 +31,6 @@ std::vector<std::string> glyphsOf(const std::string& text) {
     return out;
 }
 
-bool shown(const SceneObject* panel) { return panel && panel->activeInHierarchy(); }
-
 bool isChapterEnd(const std::string& name) {
     std::string up = Unicode::ToUpper(name);
     return up == "CHAPTEREND" || up == "CHAPTEREND1";
@@ -197,9 +195,7 @@ void PassagScript::Update() {
     // The press that brought this node up (an option button) is not a tap on it.
     if (engine().frameCount() == activatedInFrame_) return;
     if (in.pointerPosition().y >= topLimit) return;
-    for (const SceneObject* panel :
-         {videoFinished, videoNotFinished, shopPanel, askTowatchVideo, dropDownMenu, changeroom})
-        if (shown(panel)) return;
+    if (Reading::StoryWaits()) return;
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {

@@ -8,6 +8,7 @@
 #include "platform/core/static_state.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "playback/reading_screen.h"
 #include "progress/progress.h"
 #include "stage/audio_manager.h"
 #include "story/chapter_script.h"
@@ -63,7 +64,7 @@ bool Reading::StoryWaits() {
          {PassagScript::videoFinished, PassagScript::videoNotFinished, PassagScript::shopPanel,
           PassagScript::askTowatchVideo, PassagScript::dropDownMenu, PassagScript::changeroom})
         if (shown(panel)) return true;
-    return false;
+    return ReadingScreen::Instance && shown(ReadingScreen::Instance->historyPanel);
 }
 
 namespace {

@@ -32,8 +32,8 @@ class Reading {
     // The Skip control: on, off again.
     static void ToggleSkip();
 
-    // True while the in-story menu or any panel covers the story: typing, auto-forward,
-    // skipping and the cues wait.
+    // True while the in-story menu, the history or any panel covers the story: taps do
+    // not reach it, and typing, auto-forward, skipping and the cues wait.
     static bool StoryWaits();
 
     // The settings by the names scripts give them: "text-speed fast", "auto on",

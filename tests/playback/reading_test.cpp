@@ -445,8 +445,19 @@ TEST_F(ReadingScene, HistoryListsTheShownLinesInOrderAfterARestart) {
     // Newest at the bottom, and the view opens there.
     EXPECT_NEAR(ReadingScreen::Instance->historyView->verticalNormalizedPosition(), 0.0f, 1e-4);
     EXPECT_TRUE(shown(MainMenuScript::Instance->dropdownMenu)) << "the story still waits";
+    const std::string reading = at();
+    run("tap");
+    EXPECT_EQ(at(), reading) << "a tap on the history does not reach the story";
     run("press CloseButton");
     EXPECT_FALSE(shown(ReadingScreen::Instance->historyPanel));
+    // The back key closes the history back to the in-story menu, then the menu.
+    run("press HistoryButton");
+    run("back");
+    EXPECT_FALSE(shown(ReadingScreen::Instance->historyPanel));
+    EXPECT_TRUE(shown(MainMenuScript::Instance->dropdownMenu));
+    run("back");
+    EXPECT_FALSE(shown(MainMenuScript::Instance->dropdownMenu));
+    EXPECT_EQ(at(), reading);
 }
 
 // Points of the Arabic presentation forms: shaped text, which a voice cannot read.
