@@ -193,14 +193,23 @@ TEST_F(ReadingScene, AutoForwardMovesOnAfterItsWaitWaitsUnderTheMenuAndNeverPast
     EXPECT_TRUE(shown(current()->optionsHolder)) << "the choice waits for the player";
 }
 
-TEST_F(ReadingScene, SkipStopsAtTheFirstUnreadPassage) {
+TEST_F(ReadingScene, AfterARestartSkipStopsAtTheFirstUnreadPassage) {
+    sb::testing::ScratchFolder save;
+    open(save.path().string());
     choose("skip");
     startChapterOne();
     EXPECT_TRUE(shown(ReadingScreen::Instance->skipButton));
-    run("go HarbourArrival");
     run("tap");
-    run("tap");  // PhoneRings, now read too
-    run("go HarbourArrival");
+    run("tap");
+    run("tap");  // HarbourArrival and PhoneRings read
+    ASSERT_EQ(at(), "PhoneRings");
+    run("press MenuButton");
+    run("press HomeButton");
+    s->Wait(2);
+
+    open(save.path().string());
+    startChapterOne();
+    ASSERT_EQ(at(), "HarbourArrival");
     run("press SkipButton");
     s->Wait(1);
     EXPECT_EQ(at(), "PhoneRoommate");
