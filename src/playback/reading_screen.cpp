@@ -84,7 +84,9 @@ void ReadingScreen::Update() {
         const bool offered = ReadingProgress::SkipRead();
         if (skipButton->activeSelf() != offered) skipButton->SetActive(offered);
         if (!offered) Reading::skipping = false;
-        if (skipImage) skipImage->color = Reading::skipping ? kSkipOn : kSkipOff;
+        const Color want = Reading::skipping ? kSkipOn : kSkipOff;
+        if (skipImage && (skipImage->color.r != want.r || skipImage->color.a != want.a))
+            skipImage->color = want;
     }
     showCaptions();
 }
@@ -126,13 +128,16 @@ void ReadingScreen::showCaptions() {
     }
     std::string line;
     for (const std::string& k : keys) line += (line.empty() ? "" : "  ") + localised(k, *captionText);
-    captionText->SetText(line);
+    // Written only when it changes: a still screen stays still for the frontend.
+    if (captionText->text() != line) captionText->SetText(line);
     // On the text box's top edge, across from the speaker's tag.
     SceneObject* box = content->gameObject()->parent();
     Vec3 at = box->position();
     const float top = at.y + box->size().y / 2;
     const float side = PassagScript::isArabic ? -1.0f : 1.0f;
-    captionBox->SetPosition({at.x + side * 230, top + 20, 0});
+    const Vec3 place{at.x + side * 230, top + 20, 0};
+    Vec3 now = captionBox->position();
+    if (now.x != place.x || now.y != place.y) captionBox->SetPosition(place);
     if (!captionBox->activeSelf()) captionBox->SetActive(true);
 }
 
