@@ -16,8 +16,6 @@
 #include "host/host_bridge.h"
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
-#include "playback/reading.h"
-#include "playback/reading_screen.h"
 #include "menus/daily_challange_script.h"
 #include "menus/main_menu_script.h"
 #include "menus/moving_gem_script.h"
@@ -28,6 +26,8 @@
 #include "platform/text/json_reader.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
+#include "playback/reading.h"
+#include "playback/reading_screen.h"
 #include "stage/audio_manager.h"
 #include "story/chapter_control.h"
 
@@ -701,14 +701,15 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     auto* aids = gameMenu->AddComponent<ReadingScreen>();
 
     // Beside the menu button, in the top fifth where taps never move the story on.
-    Button* skip = ui.Action(gameMenu, "SkipButton", data.L("skip"), {-screen.x / 2 + 290, top - 80},
-                             {240, 96}, Color{59, 31, 74, 215}, [] { Reading::ToggleSkip(); }, 40);
+    Button* skip = ui.Action(
+        gameMenu, "SkipButton", data.L("skip"), {-screen.x / 2 + 290, top - 80}, {240, 96},
+        Color{59, 31, 74, 215}, [] { Reading::ToggleSkip(); }, 40);
     aids->skipButton = skip->gameObject();
     aids->skipImage = skip->gameObject()->GetComponent<Image>();
     aids->skipButton->SetActive(false);
 
-    Image* caption = UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, Color{0, 0, 0, 220}, 35,
-                                  false);
+    Image* caption =
+        UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, Color{0, 0, 0, 220}, 35, false);
     caption->raycastTarget = false;
     aids->captionBox = caption->gameObject();
     aids->captionText = ui::Label(caption->gameObject(), "Text", "", {0, 0}, {490, 62}, 36,
@@ -719,7 +720,8 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     aids->historyPanel = shield->gameObject();
     m.historyPanel = shield->gameObject();
     Image* box = UiKit::Panel(shield->gameObject(), "Box", {0, 0}, {960, 1560}, kCream, 48);
-    UiKit::Label(box->gameObject(), "Title", data.L("history"), {0, 700}, {700, 100}, 66, kInk, true);
+    UiKit::Label(box->gameObject(), "Title", data.L("history"), {0, 700}, {700, 100}, 66, kInk,
+                 true);
     ui.IconButton(box->gameObject(), "CloseButton", "UI/close", {420, 720}, {100, 100}, [] {
         if (ReadingScreen::Instance) ReadingScreen::Instance->CloseHistory();
     });

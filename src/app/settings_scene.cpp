@@ -201,8 +201,8 @@ void buildReadingPage(Kit& kit, SceneObject* page) {
         row.label = Kit::Label(page, std::string("Label_") + e.setting, e.key, e.text, {-130, y},
                                {520, 84}, 40, kInk, TextAnchor::MiddleLeft)
                         ->gameObject();
-        Image* value = Kit::Panel(page, std::string("Value_") + e.setting, {270, y}, {260, 80},
-                                  kPlum, 40);
+        Image* value =
+            Kit::Panel(page, std::string("Value_") + e.setting, {270, y}, {260, 80}, kPlum, 40);
         row.value = value->gameObject();
         row.valueText =
             Kit::Label(value->gameObject(), "Text", "", "", {0, 0}, {240, 72}, 38, kCream);

@@ -65,10 +65,11 @@ void settle(PlaySession& session) {
 }
 
 int terminal(PlaySession& session) {
-    std::printf("stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
-                "tap, tap-top, option N, press NAME, back, wait SECONDS, set NAME VALUE,\n"
-                "history, quit.\n\n%s",
-                session.Describe().c_str());
+    std::printf(
+        "stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
+        "tap, tap-top, option N, press NAME, back, wait SECONDS, set NAME VALUE,\n"
+        "history, quit.\n\n%s",
+        session.Describe().c_str());
     std::string line;
     while (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line)) {
         std::string command = Unicode::Trim(line);

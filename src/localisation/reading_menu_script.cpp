@@ -31,10 +31,14 @@ Shown percent(int value) {
 
 Shown speedShown(TextSpeed s) {
     switch (s) {
-        case TextSpeed::Slow: return {"speedSlow", "Slow"};
-        case TextSpeed::Fast: return {"speedFast", "Fast"};
-        case TextSpeed::Instant: return {"speedInstant", "Instant"};
-        case TextSpeed::Normal: break;
+        case TextSpeed::Slow:
+            return {"speedSlow", "Slow"};
+        case TextSpeed::Fast:
+            return {"speedFast", "Fast"};
+        case TextSpeed::Instant:
+            return {"speedInstant", "Instant"};
+        case TextSpeed::Normal:
+            break;
     }
     return {"speedNormal", "Normal"};
 }
@@ -68,7 +72,7 @@ std::string word(bool on) {
 
 const std::vector<std::string>& ReadingMenuScript::Settings() {
     static const std::vector<std::string> names = {
-        "text-speed", "auto",         "skip",         "text-size", "contrast",
+        "text-speed",     "auto",         "skip",         "text-size", "contrast",
         "reduced-motion", "music-volume", "sound-volume", "captions",  "self-voicing"};
     return names;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "progress/reading_progress.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
+#include "progress/reading_progress.h"
 
 namespace sb {
 

@@ -9,17 +9,17 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/text/unicode.h"
-#include "playback/reading.h"
-#include "progress/reading_progress.h"
-#include "story/chapter_control.h"
-#include "story/passage_view.h"
 #include "platform/ui/ui.h"
+#include "playback/reading.h"
 #include "progress/progress.h"
+#include "progress/reading_progress.h"
 #include "stage/audio_manager.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "story/passage_view.h"
 
 namespace sb {
 namespace {
@@ -217,7 +217,8 @@ Routine PassagScript::AnimateText() {
     const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
     // A skipped passage, or instant text, shows whole at once.
     if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
-    for (std::size_t i = 0; i < glyphs.size() && animateText && !rate.instant && !Reading::skipping;) {
+    for (std::size_t i = 0;
+         i < glyphs.size() && animateText && !rate.instant && !Reading::skipping;) {
         for (std::size_t n = 0; n < rate.glyphs && i < glyphs.size(); ++n, ++i)
             if (contentDisplay) contentDisplay->Append(glyphs[i]);
         for (int f = 0; f < rate.frames; ++f) co_await EndOfFrame();
@@ -234,7 +235,8 @@ Routine PassagScript::AnimateTextArabic() {
     const std::vector<std::string> glyphs = glyphsOf(text);
     const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
     if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
-    for (std::size_t i = glyphs.size(); i > 0 && animateText && !rate.instant && !Reading::skipping;) {
+    for (std::size_t i = glyphs.size();
+         i > 0 && animateText && !rate.instant && !Reading::skipping;) {
         for (std::size_t n = 0; n < rate.glyphs && i > 0; ++n, --i)
             if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
         for (int f = 0; f < rate.frames; ++f) co_await EndOfFrame();

@@ -40,10 +40,14 @@ bool Reading::skipping = false;
 
 Reading::Rate Reading::RateOf(TextSpeed speed) {
     switch (speed) {
-        case TextSpeed::Slow: return {4, 1, false};
-        case TextSpeed::Fast: return {1, 2, false};
-        case TextSpeed::Instant: return {0, 0, true};
-        case TextSpeed::Normal: break;
+        case TextSpeed::Slow:
+            return {4, 1, false};
+        case TextSpeed::Fast:
+            return {1, 2, false};
+        case TextSpeed::Instant:
+            return {0, 0, true};
+        case TextSpeed::Normal:
+            break;
     }
     return {2, 1, false};
 }
@@ -154,7 +158,8 @@ std::vector<std::string> Reading::Describe(bool changedOnly) {
     add("text-speed " + std::string(ReadingProgress::SpeedName(speed)), speed == TextSpeed::Normal);
     onOff("auto");
     onOff("skip");
-    add("text-size " + std::to_string(ReadingProgress::TextSize()), ReadingProgress::TextSize() == 100);
+    add("text-size " + std::to_string(ReadingProgress::TextSize()),
+        ReadingProgress::TextSize() == 100);
     onOff("contrast");
     onOff("reduced-motion");
     add("music-volume " + std::to_string(ReadingProgress::MusicVolume()),

@@ -110,9 +110,8 @@ std::vector<std::string> ReadingScreen::CaptionKeys() {
         else if (ring->clip == audio->knockingSound)
             keys.emplace_back("captionKnocking");
     }
-    if (AudioSource* music = audio->musicAsrc; music && music->clip &&
-                                               music->clip == audio->suspensfulAudio &&
-                                               music->isPlaying())
+    if (AudioSource* music = audio->musicAsrc;
+        music && music->clip && music->clip == audio->suspensfulAudio && music->isPlaying())
         keys.emplace_back("captionSuspense");
     return keys;
 }
@@ -121,13 +120,15 @@ void ReadingScreen::showCaptions() {
     if (!captionBox || !captionText) return;
     const std::vector<std::string> keys = CaptionKeys();
     PassagScript* node = ChapterScript::currentPassage;
-    Text* content = node && node->gameObject()->activeInHierarchy() ? node->contentDisplay : nullptr;
+    Text* content =
+        node && node->gameObject()->activeInHierarchy() ? node->contentDisplay : nullptr;
     if (keys.empty() || !content) {
         if (captionBox->activeSelf()) captionBox->SetActive(false);
         return;
     }
     std::string line;
-    for (const std::string& k : keys) line += (line.empty() ? "" : "  ") + localised(k, *captionText);
+    for (const std::string& k : keys)
+        line += (line.empty() ? "" : "  ") + localised(k, *captionText);
     // Written only when it changes: a still screen stays still for the frontend.
     if (captionText->text() != line) captionText->SetText(line);
     // On the text box's top edge, across from the speaker's tag.

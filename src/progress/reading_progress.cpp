@@ -11,10 +11,9 @@ namespace {
 
 using K = ReadingProgress::Keys;
 
-constexpr std::array kFixedKeys = {K::textSpeed,     K::autoForward, K::skipRead,
-                                   K::highContrast,  K::reducedMotion, K::captions,
-                                   K::selfVoicing,   K::textSize,    K::musicVolume,
-                                   K::soundVolume};
+constexpr std::array kFixedKeys = {
+    K::textSpeed, K::autoForward, K::skipRead, K::highContrast, K::reducedMotion,
+    K::captions,  K::selfVoicing, K::textSize, K::musicVolume,  K::soundVolume};
 constexpr std::array kChapterPrefixes = {K::readPassages, K::chapterHistory};
 constexpr std::array<std::string_view, 4> kSpeedNames = {"slow", "normal", "fast", "instant"};
 
@@ -105,18 +104,42 @@ bool ReadingProgress::SpeedFromName(std::string_view name, TextSpeed& speed) {
     return false;
 }
 
-bool ReadingProgress::AutoForward() { return flag(K::autoForward); }
-void ReadingProgress::SetAutoForward(bool on) { setFlag(K::autoForward, on); }
-bool ReadingProgress::SkipRead() { return flag(K::skipRead); }
-void ReadingProgress::SetSkipRead(bool on) { setFlag(K::skipRead, on); }
-bool ReadingProgress::HighContrast() { return flag(K::highContrast); }
-void ReadingProgress::SetHighContrast(bool on) { setFlag(K::highContrast, on); }
-bool ReadingProgress::ReducedMotion() { return flag(K::reducedMotion); }
-void ReadingProgress::SetReducedMotion(bool on) { setFlag(K::reducedMotion, on); }
-bool ReadingProgress::Captions() { return flag(K::captions); }
-void ReadingProgress::SetCaptions(bool on) { setFlag(K::captions, on); }
-bool ReadingProgress::SelfVoicing() { return flag(K::selfVoicing); }
-void ReadingProgress::SetSelfVoicing(bool on) { setFlag(K::selfVoicing, on); }
+bool ReadingProgress::AutoForward() {
+    return flag(K::autoForward);
+}
+void ReadingProgress::SetAutoForward(bool on) {
+    setFlag(K::autoForward, on);
+}
+bool ReadingProgress::SkipRead() {
+    return flag(K::skipRead);
+}
+void ReadingProgress::SetSkipRead(bool on) {
+    setFlag(K::skipRead, on);
+}
+bool ReadingProgress::HighContrast() {
+    return flag(K::highContrast);
+}
+void ReadingProgress::SetHighContrast(bool on) {
+    setFlag(K::highContrast, on);
+}
+bool ReadingProgress::ReducedMotion() {
+    return flag(K::reducedMotion);
+}
+void ReadingProgress::SetReducedMotion(bool on) {
+    setFlag(K::reducedMotion, on);
+}
+bool ReadingProgress::Captions() {
+    return flag(K::captions);
+}
+void ReadingProgress::SetCaptions(bool on) {
+    setFlag(K::captions, on);
+}
+bool ReadingProgress::SelfVoicing() {
+    return flag(K::selfVoicing);
+}
+void ReadingProgress::SetSelfVoicing(bool on) {
+    setFlag(K::selfVoicing, on);
+}
 
 int ReadingProgress::TextSize() {
     int v = store().GetInt(std::string(K::textSize));
@@ -130,11 +153,15 @@ void ReadingProgress::SetTextSize(int percent) {
     store().SetInt(std::string(K::textSize), percent);
 }
 
-int ReadingProgress::MusicVolume() { return percent(K::musicVolume); }
+int ReadingProgress::MusicVolume() {
+    return percent(K::musicVolume);
+}
 void ReadingProgress::SetMusicVolume(int v) {
     store().SetInt(std::string(K::musicVolume), std::clamp(v, 0, 100));
 }
-int ReadingProgress::SoundVolume() { return percent(K::soundVolume); }
+int ReadingProgress::SoundVolume() {
+    return percent(K::soundVolume);
+}
 void ReadingProgress::SetSoundVolume(int v) {
     store().SetInt(std::string(K::soundVolume), std::clamp(v, 0, 100));
 }

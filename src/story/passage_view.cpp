@@ -5,8 +5,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/text_measure.h"
-#include "progress/reading_progress.h"
 #include "platform/ui/ui.h"
+#include "progress/reading_progress.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
 
@@ -125,7 +125,9 @@ void StyleForReading(PassagScript& node) {
     if (!box) return;
     const float scale = static_cast<float>(ReadingProgress::TextSize()) / 100.0f;
     const bool contrast = ReadingProgress::HighContrast();
-    auto scaled = [scale](int size) { return static_cast<int>(static_cast<float>(size) * scale + 0.5f); };
+    auto scaled = [scale](int size) {
+        return static_cast<int>(static_cast<float>(size) * scale + 0.5f);
+    };
 
     content->fontSize = scaled(kContentFont);
     // The box grows instead: text never shrinks below the size the player chose.
@@ -164,7 +166,8 @@ void StyleForReading(PassagScript& node) {
         SceneObject* button = option->gameObject()->parent();
         const float height = kOptionHeight * scale;
         button->SetLocalPosition(
-            {0, boxTop + 120 + height / 2 + kOptionPitch * scale * static_cast<float>(n - 1 - i), 0});
+            {0, boxTop + 120 + height / 2 + kOptionPitch * scale * static_cast<float>(n - 1 - i),
+             0});
         button->SetSize({920, height});
         Vec2 labelSize = option->gameObject()->size();
         option->gameObject()->SetSize({labelSize.x, height - 14});

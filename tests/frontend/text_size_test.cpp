@@ -36,7 +36,8 @@ TEST(TextSize, AtOneHundredFiftyPercentNoPassageOfTheStoryIsCutInAnyLanguage) {
     ReadingProgress::SetTextSize(150);
 
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     {
         sdl::SceneRenderer layout(renderer, [](const std::string&) { return std::string(); });

@@ -21,11 +21,11 @@
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
 #include "progress/reading_progress.h"
-#include "support/scratch_folder.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "support/scratch_folder.h"
 
 using namespace sb;
 using sb::testing::shown;
@@ -131,8 +131,8 @@ TEST_F(ReadingPage, EachValueButtonStepsItsSettingAndShowsIt) {
         std::vector<std::string> all = Reading::Describe();
         EXPECT_NE(std::find(all.begin(), all.end(), c.line), all.end())
             << c.setting << " x" << c.presses << ": " << s->Describe();
-        SceneObject* value = MainMenuScript::Instance->readingMenu->Find(
-            std::string("Value_") + c.setting + "/Text");
+        SceneObject* value = MainMenuScript::Instance->readingMenu->Find(std::string("Value_") +
+                                                                         c.setting + "/Text");
         EXPECT_EQ(value->GetComponent<Text>()->text(), c.shows) << c.setting;
     }
     // The volumes reach the sources over the clip table's own volumes (music 0.7, sound 0.8).
@@ -220,7 +220,8 @@ TEST_F(ReadingScene, AfterARestartSkipStopsAtTheFirstUnreadPassage) {
 TEST_F(ReadingScene, ATapStopsSkippingWithoutMovingOn) {
     choose("skip");
     startChapterOne();
-    for (const char* p : {"HarbourArrival", "PhoneRings", "PhoneRoommate"}) run(std::string("go ") + p);
+    for (const char* p : {"HarbourArrival", "PhoneRings", "PhoneRoommate"})
+        run(std::string("go ") + p);
     run("go HarbourArrival");
     run("press SkipButton");
     ASSERT_TRUE(Reading::skipping);
@@ -529,9 +530,9 @@ TEST_F(ReadingScene, HeadlessSetAcceptsEachSettingAndRefusesWhatIsNotOffered) {
               std::string::npos)
         << s->Describe();
     std::string error;
-    for (const char* bad : {"set text-speed warp", "set text-size 140", "set auto maybe",
-                            "set music-volume 101", "set music-volume -5", "set loudness 3",
-                            "set auto"}) {
+    for (const char* bad :
+         {"set text-speed warp", "set text-size 140", "set auto maybe", "set music-volume 101",
+          "set music-volume -5", "set loudness 3", "set auto"}) {
         EXPECT_FALSE(s->Run(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }

@@ -283,8 +283,7 @@ void SceneRenderer::DrawImage(SceneObject& o, const Image& img, Engine& engine) 
             if (dst.w <= 0 || dst.h <= 0) return;
         }
         if (img.color.a == 0) return;
-        FillRoundedRect(dst, std::max(0.0f, img.cornerRadius - img.outlineWidth),
-                        toSdl(img.color));
+        FillRoundedRect(dst, std::max(0.0f, img.cornerRadius - img.outlineWidth), toSdl(img.color));
         return;
     }
     int tw = 0, th = 0;

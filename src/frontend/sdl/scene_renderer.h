@@ -34,8 +34,7 @@ public:
 
     bool fontsReady() const { return !fontPath_.empty(); }
     void Draw(Engine& engine);
-    float WrappedHeight(const sb::Text& label, const std::string& text,
-                        float width) const override;
+    float WrappedHeight(const sb::Text& label, const std::string& text, float width) const override;
 
 private:
     void DrawWorld(Engine& engine);

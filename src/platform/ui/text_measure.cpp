@@ -34,7 +34,8 @@ void TextMeasure::Install(const TextMeasure* measure) {
 
 float EstimatedTextMeasure::WrappedHeight(const Text& label, const std::string& text,
                                           float width) const {
-    const float advance = kAdvance * static_cast<float>(label.fontSize) * (label.bold ? 1.1f : 1.0f);
+    const float advance =
+        kAdvance * static_cast<float>(label.fontSize) * (label.bold ? 1.1f : 1.0f);
     const std::size_t perLine =
         std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(width / advance)));
     std::size_t lines = 1, used = 0;

@@ -17,7 +17,7 @@ class TextMeasure {
     virtual float WrappedHeight(const Text& label, const std::string& text, float width) const = 0;
 
     static const TextMeasure& Current();
-    static const TextMeasure* Installed();  // null while the estimate stands in
+    static const TextMeasure* Installed();            // null while the estimate stands in
     static void Install(const TextMeasure* measure);  // null puts the estimate back
 };
 
