@@ -136,6 +136,9 @@ bool Reading::Set(const std::string& name, const std::string& value, std::string
             return false;
         }
         s.set(value == "on");
+        // Turned off, it falls silent at once rather than at the end of the line.
+        if (name == "self-voicing" && value == "off" && HostBridge::HostPresent())
+            HostBridge::Ask("SelfVoicing", [] { HostBridge::StopSpeaking(); });
         return true;
     }
     error = "no setting '" + name +

@@ -340,6 +340,22 @@ TEST_F(ReadingScene, SelfVoicingSendsSpeakerTextAndOptionsInOrder) {
     for (Text* option : node->options)
         if (option) expected.push_back({"Speak", option->text(), "en"});
     EXPECT_EQ(said, expected);
+
+    // Turned off on the Reading page, it falls silent at once and speaks no more.
+    run("press MenuButton");
+    run("press HomeButton");
+    s->Wait(2);
+    std::size_t calls = host.calls().size();
+    choose("self-voicing");
+    bool stopped = false;
+    for (std::size_t i = calls; i < host.calls().size(); ++i)
+        stopped = stopped || host.calls()[i].method == "StopSpeaking";
+    EXPECT_TRUE(stopped);
+    calls = host.calls().size();
+    startChapterOne();
+    run("go CrashReply");
+    for (std::size_t i = calls; i < host.calls().size(); ++i)
+        EXPECT_NE(host.calls()[i].method, "Speak");
     HostChannel::Install(nullptr);
 }
 
