@@ -85,7 +85,8 @@ void ReadingMenuScript::Step(const std::string& setting) {
     static constexpr std::array kSpeeds = {TextSpeed::Slow, TextSpeed::Normal, TextSpeed::Fast,
                                            TextSpeed::Instant};
     static constexpr std::array kSizes = {100, 125, 150};
-    static constexpr std::array kVolumes = {0, 25, 50, 75, 100};
+    // Down from full, so a press never startles with a louder sound; from silence, back up.
+    static constexpr std::array kVolumes = {100, 75, 50, 25, 0};
     std::string value;
     if (setting == "text-speed")
         value = ReadingProgress::SpeedName(nextOf(kSpeeds, ReadingProgress::Speed()));

@@ -121,8 +121,9 @@ TEST_F(ReadingPage, EachValueButtonStepsItsSettingAndShowsIt) {
         {"text-size", 1, "text-size 100", "100 %"},
         {"contrast", 1, "contrast on", "On"},
         {"reduced-motion", 1, "reduced-motion on", "On"},
-        {"music-volume", 2, "music-volume 25", "25 %"},  // from 100: 0, then 25
-        {"sound-volume", 1, "sound-volume 0", "0 %"},
+        {"music-volume", 2, "music-volume 50", "50 %"},  // down from 100 in quarters
+        {"sound-volume", 4, "sound-volume 0", "0 %"},
+        {"sound-volume", 1, "sound-volume 100", "100 %"},  // from silence, back to full
         {"captions", 1, "captions on", "On"},
         {"self-voicing", 1, "self-voicing on", "On"},
     };
@@ -136,8 +137,10 @@ TEST_F(ReadingPage, EachValueButtonStepsItsSettingAndShowsIt) {
         EXPECT_EQ(value->GetComponent<Text>()->text(), c.shows) << c.setting;
     }
     // The volumes reach the sources over the clip table's own volumes (music 0.7, sound 0.8).
-    EXPECT_NEAR(AudioManager::Instance->musicAsrc->volume, 0.7f * 0.25f, 1e-4);
-    EXPECT_NEAR(AudioManager::Instance->ringingAsrc->volume, 0.0f, 1e-4);
+    EXPECT_NEAR(AudioManager::Instance->musicAsrc->volume, 0.7f * 0.5f, 1e-4);
+    EXPECT_NEAR(AudioManager::Instance->ringingAsrc->volume, 0.8f, 1e-4);
+    choose("sound-volume", 3);
+    EXPECT_NEAR(AudioManager::Instance->ringingAsrc->volume, 0.8f * 0.25f, 1e-4);
     // The sound toggle is apart from the volumes and works as before.
     EXPECT_EQ(Progress::MusicOn(), 0);
 }
