@@ -12,6 +12,7 @@
 #include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/services/host_channel.h"
 #include "platform/services/recording_host_channel.h"
 #include "platform/text/arabic_shaper.h"
@@ -536,6 +537,50 @@ TEST_F(ReadingScene, InArabicThePageRunsRightToLeftAndCaptionsAndVoiceUseArabic)
         }
     EXPECT_EQ(spoken, 5) << "speaker, text and three options";
     HostChannel::Install(nullptr);
+}
+
+TEST_F(ReadingScene, ALongHistoryOpensOnItsNewestLineAndScrollsBackToTheOldest) {
+    startChapterOne();
+    for (const char* p : {"HarbourArrival", "PhoneRings", "PhoneRoommate", "StreetBricks",
+                          "StrangerHelp", "StrangerEnvelope", "StrangerSeal", "StrangerLucky",
+                          "StrangerLeaves", "StrangerThought", "RoomWelcome", "RoomBed",
+                          "RoomEmergency", "RoomApproval", "QuadBell", "QuadCrash"})
+        run(std::string("go ") + p);
+    run("press MenuButton");
+    run("press HistoryButton");
+    ScrollRect* view = ReadingScreen::Instance->historyView;
+    SceneObject* lines = view->content;
+    const float viewTop = view->gameObject()->position().y + view->gameObject()->size().y / 2;
+    const float viewBottom = viewTop - view->gameObject()->size().y;
+    ASSERT_GT(lines->size().y, view->gameObject()->size().y) << "more lines than the view holds";
+    auto edges = [](SceneObject* line) {
+        const float y = line->position().y, h = line->size().y;
+        return std::pair<float, float>{y + h / 2, y - h / 2};
+    };
+    SceneObject* newest = lines->children().back().get();
+    SceneObject* oldest = lines->children().front().get();
+    EXPECT_EQ(newest->Find("Text")->GetComponent<Text>()->text(), current()->text);
+    EXPECT_GE(edges(newest).second, viewBottom - 1) << "the newest line shows whole";
+    EXPECT_LE(edges(newest).first, viewTop + 1);
+    EXPECT_GT(edges(oldest).first, viewTop) << "the oldest waits above";
+    // The player drags the lines down, again and again, to reach the oldest.
+    Input& in = s->engine().input();
+    const Vec3 at = view->gameObject()->position();
+    const std::string reading = this->at();
+    for (int drag = 0; drag < 8; ++drag) {
+        in.QueuePress({at.x, at.y + 500});
+        s->Wait(kStep);
+        for (int i = 1; i <= 10; ++i) {
+            in.QueueMove({at.x, at.y + 500 - 100.0f * static_cast<float>(i)});
+            s->Wait(kStep);
+        }
+        in.QueueRelease({at.x, at.y - 500});
+        s->Wait(kStep);
+    }
+    s->Wait(2);
+    EXPECT_NEAR(view->verticalNormalizedPosition(), 1.0f, 1e-3);
+    EXPECT_NEAR(edges(oldest).first, viewTop, 1.0f) << "the oldest line at the top";
+    EXPECT_EQ(this->at(), reading) << "dragging the history never moves the story";
 }
 
 TEST_F(ReadingScene, HeadlessSetAcceptsEachSettingAndRefusesWhatIsNotOffered) {
