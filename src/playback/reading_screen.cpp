@@ -189,7 +189,6 @@ void ReadingScreen::fillHistory() {
     const float scale = static_cast<float>(ReadingProgress::TextSize()) / 100.0f;
     const int font = static_cast<int>(kHistoryFont * scale + 0.5f);
     const bool rtl = PassagScript::isArabic;
-    const float x = 0;
     // Heights first: the content is as tall as its lines, newest at the bottom.
     struct Placed {
         const Line* line;
@@ -216,7 +215,7 @@ void ReadingScreen::fillHistory() {
     for (const Placed& p : placed) {
         SceneObject* entry = content->AddChild("Line" + std::to_string(i++));
         const float h = p.speakerH + p.textH;
-        entry->SetLocalPosition({x, y - h / 2, 0});
+        entry->SetLocalPosition({0, y - h / 2, 0});
         entry->SetSize({kHistoryWidth, h});
         if (p.speakerH > 0) {
             Text* who = addText(entry, "Speaker", p.line->speaker, {0, h / 2 - p.speakerH / 2},
