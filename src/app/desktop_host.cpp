@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/services/speech.h"
 #include "platform/storage/files.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
@@ -175,6 +176,12 @@ bool DesktopHost::dispatch(const std::string& method, const std::vector<std::str
         showNotice("Sharing offered");
     } else if (method == HostBridge::kMoreGames) {
         showNotice("More games shown");
+    } else if (method == HostBridge::kSpeak) {
+        // Without a voice backend (headless play) the log line above is all.
+        if (Speech* speech = Speech::Current())
+            speech->Speak(first, args.size() > 1 ? args[1] : std::string("en"));
+    } else if (method == HostBridge::kStopSpeaking) {
+        if (Speech* speech = Speech::Current()) speech->Stop();
     } else if (method == HostBridge::kOpenStore) {
         showNotice("Store page: " + first);
     } else {

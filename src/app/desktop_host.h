@@ -31,8 +31,10 @@ class Text;
 // "mainImageNativeAd.png" (a copy of kNativeAdPicture from the content), calls
 // GetNativeAdContent back with its headline and call to action, and answers
 // "IsNativeAdLoaded" with true until the ad is clicked or dropped; a click loads the next
-// one. Without serveNativeAds no native ad is ever loaded. A method the host does not know is
-// rejected with HostError, as a phone's host rejects it.
+// one. Without serveNativeAds no native ad is ever loaded. Self-voicing ("Speak",
+// "StopSpeaking") goes to the installed Speech (the window's espeak-ng voices); without one
+// the log line is all. A method the host does not know is rejected with HostError, as a
+// phone's host rejects it.
 class DesktopHost : public HostChannel {
   public:
     static constexpr double kInterstitialSeconds = 5.0;

@@ -28,6 +28,8 @@
 #include "platform/text/json_reader.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
+#include "playback/reading.h"
+#include "playback/reading_screen.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
@@ -757,6 +759,45 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.animatedGem = flying->gameObject();
 }
 
+// The Skip control, the caption strip and the history panel over the story.
+void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, SceneObject* gameMenu,
+                      Vec2 screen) {
+    const float top = screen.y / 2;
+    auto* aids = gameMenu->AddComponent<ReadingScreen>();
+
+    // Beside the menu button, in the top fifth where taps never move the story on.
+    Button* skip = ui.Action(
+        gameMenu, "SkipButton", data.L("skip"), {-screen.x / 2 + 290, top - 80}, {240, 96},
+        Color{59, 31, 74, 215}, [] { Reading::ToggleSkip(); }, 40);
+    aids->skipButton = skip->gameObject();
+    aids->skipImage = skip->gameObject()->GetComponent<Image>();
+    aids->skipButton->SetActive(false);
+
+    Image* caption =
+        UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, Color{0, 0, 0, 220}, 35, false);
+    caption->raycastTarget = false;
+    aids->captionBox = caption->gameObject();
+    aids->captionText = ui::Label(caption->gameObject(), "Text", "", {0, 0}, {490, 62}, 36,
+                                  Color{255, 255, 255, 255}, true);
+
+    // The history: over everything of the story screen, the in-story menu stays open below.
+    Image* shield = UiKit::Panel(gameMenu, "HistoryPanel", {0, 0}, screen, kDim, 0, false);
+    aids->historyPanel = shield->gameObject();
+    m.historyPanel = shield->gameObject();
+    Image* box = UiKit::Panel(shield->gameObject(), "Box", {0, 0}, {960, 1560}, kCream, 48);
+    UiKit::Label(box->gameObject(), "Title", data.L("history"), {0, 700}, {700, 100}, 66, kInk,
+                 true);
+    ui.IconButton(box->gameObject(), "CloseButton", "UI/close", {420, 720}, {100, 100}, [] {
+        if (ReadingScreen::Instance) ReadingScreen::Instance->CloseHistory();
+    });
+    SceneObject* view = UiKit::Node(box->gameObject(), "Lines", {0, -40}, {860, 1360});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = UiKit::Node(view, "Content", {0, 0}, {860, 1360});
+    aids->historyView = scroll;
+    aids->historyEmpty = UiKit::Label(box->gameObject(), "Empty", data.L("historyEmpty"), {0, 0},
+                                      {760, 100}, 44, kInk);
+}
+
 void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& m,
                       GameControl& game, Vec2 screen) {
     UiKit ui(onMenu(&MainMenuScript::PlayClickAudio));
@@ -792,12 +833,13 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     hanger->gameObject()->SetActive(false);
     m.changeroomButton = hanger->gameObject();
 
-    Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 330}, {440, 360},
+    // The in-story menu; the story waits while it is open.
+    Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 390}, {440, 480},
                                kCream, 36, false);
     m.dropdownMenu = drop->gameObject();
     MirrorInArabic(*m.dropdownMenu);
     ui.Action(
-        drop->gameObject(), "HomeButton", data.L("home"), {0, 110}, {380, 100}, kRose,
+        drop->gameObject(), "HomeButton", data.L("home"), {0, 165}, {380, 100}, kRose,
         [] {
             if (MainMenuScript* mm = menu()) {
                 if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
@@ -806,7 +848,7 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
         },
         46);
     ui.Action(
-        drop->gameObject(), "ShopButton", data.L("shop"), {0, -5}, {380, 100}, kCoral,
+        drop->gameObject(), "ShopButton", data.L("shop"), {0, 55}, {380, 100}, kCoral,
         [] {
             if (MainMenuScript* mm = menu()) {
                 if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
@@ -814,8 +856,16 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
             }
         },
         46);
-    ui.Action(drop->gameObject(), "CloseButton", data.L("backToStory"), {0, -120}, {380, 100},
+    ui.Action(
+        drop->gameObject(), "HistoryButton", data.L("history"), {0, -55}, {380, 100}, kPlum,
+        [] {
+            if (ReadingScreen::Instance) ReadingScreen::Instance->OpenHistory();
+        },
+        46);
+    ui.Action(drop->gameObject(), "CloseButton", data.L("backToStory"), {0, -165}, {380, 100},
               kPlum, onMenu(&MainMenuScript::ToggleDropdownMenu), 42);
+
+    buildReadingAids(ui, data, m, gameMenu, screen);
 
     m.debugText = UiKit::Label(gameMenu, "DebugText", "", {0, top - 80}, {560, 60}, 32, kCream);
     m.debugText->gameObject()->SetActive(data.debug);
@@ -837,6 +887,7 @@ void BuildMainScene(SceneObject& root) {
     SceneObject* ads = root.AddChild(std::string(HostBridge::kAdManagerObject));
     ads->AddComponent<AdManager>();
     if (!AudioManager::Instance) AudioManager::Create(root);
+    Reading::ApplyVolumes();
 
     SceneObject* chaptersHolder = root.AddChild("Chapters");
     // Built inactive so that every reference is in place when the controllers awake.

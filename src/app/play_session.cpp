@@ -31,6 +31,10 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_control.h"
+
+#include "playback/reading.h"
+#include "playback/reading_screen.h"
+#include "progress/progress.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/story_import.h"
@@ -294,6 +298,30 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     Engine& e = *s_->engine;
     const Vec2 screen = e.screenSize();
     auto settle = [&] { Wait(2 * s_->step); };
+    if (verb == "set") {
+        std::istringstream words(rest);
+        std::string name, value, extra;
+        words >> name >> value >> extra;
+        if (!name.empty() && (value.empty() || !extra.empty())) {
+            error = "set needs a setting and one value, e.g. set text-speed fast";
+            return false;
+        }
+        if (!name.empty()) {
+            if (!Reading::Set(name, value, error)) return false;
+            // Settings are kept at once, as the Reading page keeps them when it closes.
+            Progress::Flush();
+        }
+        for (const std::string& setting : Reading::Describe()) output_ += setting + "\n";
+        settle();
+        return true;
+    }
+    if (verb == "history") {
+        for (const ReadingScreen::Line& l : ReadingScreen::HistoryLines())
+            output_ += (l.speaker.empty() ? std::string() : oneLine(l.speaker) + ": ") +
+                       oneLine(l.text) + "\n";
+        if (output_.empty()) output_ = "(no lines yet)\n";
+        return true;
+    }
     if (verb == "tap") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.2f});
     } else if (verb == "tap-top") {
@@ -416,6 +444,14 @@ std::string PlaySession::Describe() const {
         }
     }
     if (MainMenuScript::showingAd) out << "(a scene change is under way)\n";
+    for (const std::string& key : ReadingScreen::CaptionKeys()) out << "caption: " << key << "\n";
+    // The reading settings a player changed, so scripts see what is in force.
+    const std::vector<std::string> changed = Reading::Describe(true);
+    if (!changed.empty()) {
+        out << "reading:";
+        for (std::size_t i = 0; i < changed.size(); ++i) out << (i ? ", " : " ") << changed[i];
+        out << "\n";
+    }
     std::vector<Control> controls = VisibleControls();
     out << "controls:";
     for (std::size_t i = 0; i < controls.size(); ++i)

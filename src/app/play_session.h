@@ -50,11 +50,14 @@ class PlaySession {
 
     // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
     // advance-clock HOURS, go PASSAGE (jumps to a passage of the chapter being played,
-    // for authors), or advance N (up to N times: tap on, or pick the first option, waiting
+    // for authors), advance N (up to N times: tap on, or pick the first option, waiting
     // out scene changes and ads; it stops at the chapter's end, or at a change room, which
-    // it confirms). False, with `error` set, for an unknown command or control.
+    // it confirms), set NAME VALUE (a reading setting; set alone lists them all), or
+    // history (the lines the chapter has shown). False, with `error` set, for an unknown
+    // command, control or setting.
     bool Run(const std::string& command, std::string& error);
-    // What the last command had to say beyond the screen (advance: where it stopped), or "".
+    // What the last command answered in words beyond the screen (advance: where it
+    // stopped; history; set), or "".
     const std::string& output() const { return output_; }
     // What the player sees now, a few lines of text.
     std::string Describe() const;

@@ -6,6 +6,8 @@
 #include "app/palette.h"
 #include "app/ui_build.h"
 #include "localisation/right_to_left.h"
+
+#include "localisation/reading_menu_script.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
@@ -196,6 +198,49 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
     kit.Bind(down->gameObject(), [snap] { snap->MoveToNext(); });
 }
 
+// The Reading page: a row per setting, its name and a value button that steps it on.
+void buildReadingPage(Kit& kit, SceneObject* page) {
+    struct Entry {
+        const char* setting;
+        const char* key;
+        const char* text;
+    };
+    static constexpr Entry kRows[] = {
+        {"text-speed", "textSpeed", "Text speed"},
+        {"auto", "autoForward", "Auto-forward"},
+        {"skip", "skipRead", "Skip read passages"},
+        {"text-size", "textSize", "Text size"},
+        {"contrast", "highContrast", "High contrast"},
+        {"reduced-motion", "reducedMotion", "Reduced motion"},
+        {"music-volume", "musicVolume", "Music volume"},
+        {"sound-volume", "soundVolume", "Sound volume"},
+        {"captions", "captions", "Captions"},
+        {"self-voicing", "selfVoicing", "Self-voicing"},
+    };
+    auto* script = page->AddComponent<ReadingMenuScript>();
+    Kit::Label(page, "Title", "reading", "Reading", {0, 470}, {600, 100}, 66, kInk);
+    float y = 360;
+    for (const Entry& e : kRows) {
+        const std::string setting = e.setting;
+        ReadingMenuScript::Row row;
+        row.setting = setting;
+        row.label = Kit::Label(page, std::string("Label_") + e.setting, e.key, e.text, {-130, y},
+                               {520, 84}, 40, kInk, TextAnchor::MiddleLeft)
+                        ->gameObject();
+        Image* value =
+            Kit::Panel(page, std::string("Value_") + e.setting, {270, y}, {260, 80}, kPlum, 40);
+        row.value = value->gameObject();
+        row.valueText =
+            Kit::Label(value->gameObject(), "Text", "", "", {0, 0}, {240, 72}, 38, kCream);
+        kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
+        script->rows.push_back(row);
+        y -= 92;
+    }
+    kit.Bind(Kit::Panel(page, "BackButton", {-360, 470}, {100, 100}, kPlum, 50)->gameObject(),
+             [script] { script->Close(); });
+    Kit::Picture(page->Find("BackButton"), "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+}
+
 }  // namespace
 
 void LocaliseLabel(SceneObject& label, const std::string& key) {
@@ -242,8 +287,14 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
             onSettings(&SettingsMenuScript::MoreGames));
     kit.Row(box, "PrivacyButton", "UI/settings/privacy", "privacy", "Privacy policy", -320, kPlum,
             onSettings(&SettingsMenuScript::OpenPrivacyPolicy));
+    SceneObject* readingPage =
+        ui::Panel(box, "ReadingMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
+    menu.readingMenu = readingPage;
+    kit.Row(box, "ReadingButton", "UI/settings/reading", "reading", "Reading", -460, kCoral,
+            [readingPage] { readingPage->SetActive(true); });
     // The pages open over the rows: they come last among the box's children.
-    for (SceneObject* page : {menu.languagesMenu, menu.infoMenu, box->Find("CloseButton")})
+    for (SceneObject* page :
+         {menu.languagesMenu, menu.infoMenu, readingPage, box->Find("CloseButton")})
         if (page) page->SetSiblingIndex(box->children().size());
 
     buildLanguageList(kit, menu.languagesMenu, *texts);
@@ -256,6 +307,8 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
     SceneObject* back = menu.languagesMenu->Find("BackButton");
     Image* backIcon = Kit::Picture(back, "Icon", "UI/arrow_left", {0, 0}, {64, 64});
     MirrorInArabic(*back, backIcon, Resources::Current()->LoadSprite("UI/arrow_right"));
+
+    buildReadingPage(kit, readingPage);
 
     // The stage director tells the flag after each language change, while the menu lives.
     RefScript::switchLanguageIcon = [](int icon) {

@@ -129,6 +129,8 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     int code = 0;
     std::unique_ptr<sb::StoryFile> story = sb::StoryFileFromOptions(o, "shot", code);
     if (code) return code;
+    // Boxes that grow with their text are sized by the layout the picture is drawn with.
+    sb::sdl::LayoutMeasure measure;
     sb::PlaySession::Options po;
     po.screenWidth = width;
     po.screenHeight = height;

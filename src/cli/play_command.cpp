@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/play_session.h"
@@ -10,6 +11,7 @@
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
+#include "platform/services/speech.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -64,9 +66,11 @@ void settle(PlaySession& session) {
 }
 
 int terminal(PlaySession& session) {
-    std::printf("stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
-                "tap, tap-top, option N, press NAME, back, wait SECONDS, advance N, quit.\n\n%s",
-                session.Describe().c_str());
+    std::printf(
+        "stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
+        "tap, tap-top, option N, press NAME, back, wait SECONDS, advance N,\n"
+        "set NAME VALUE, history, quit.\n\n%s",
+        session.Describe().c_str());
     std::string line;
     while (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line)) {
         std::string command = Unicode::Trim(line);
@@ -78,8 +82,9 @@ int terminal(PlaySession& session) {
             std::printf("%s\n", error.c_str());
             continue;
         }
+        std::string answer = session.output();
         settle(session);
-        std::printf("%s%s", session.output().c_str(), session.Describe().c_str());
+        std::printf("%s%s", answer.c_str(), session.Describe().c_str());
     }
     return 0;
 }
@@ -120,7 +125,12 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     if (scripted) return headless(session, o.get("--script"));
     if (!window) return terminal(session);
-    return sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
+    // Self-voicing speaks in the window only: scripts and the terminal stay silent.
+    std::unique_ptr<Speech> voices = Speech::OpenSystemVoices();
+    Speech::Install(voices.get());
+    int result = sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
+    Speech::Install(nullptr);
+    return result;
 }
 
 }  // namespace sb

@@ -53,6 +53,13 @@ void HostBridge::LogStackedEvent(const std::string& eventName, const std::string
     send(kStackedEvent, {eventName + std::string(kStackedEventSeparator) + event});
 }
 
+void HostBridge::Speak(const std::string& text, const std::string& languageCode) {
+    send(kSpeak, {text, languageCode});
+}
+void HostBridge::StopSpeaking() {
+    send(kStopSpeaking, kEmptyText);
+}
+
 void HostBridge::Vibrate() {
     send(kVibrate, kEmptyText);
 }

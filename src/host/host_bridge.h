@@ -39,6 +39,10 @@ class HostBridge {
     static constexpr std::string_view kClickNativeAd = "prikaziNativeP";
     static constexpr std::string_view kDeleteNativeAdsContent = "DeleteNativeAdsContent";
     static constexpr std::string_view kOpenStore = "OpenStore";
+    // Self-voicing: speak a text in a language (its code, "en"), after what is spoken
+    // already; and cut what is spoken or waiting.
+    static constexpr std::string_view kSpeak = "Speak";
+    static constexpr std::string_view kStopSpeaking = "StopSpeaking";
 
     // Game operations the host calls back, and the scene objects that receive them.
     static constexpr std::string_view kAdManagerObject = "AdManager";
@@ -76,6 +80,8 @@ class HostBridge {
     static void ClickNativeAd();
     static void DeleteNativeAdsContent();
     static void OpenStore(const std::string& packageName);
+    static void Speak(const std::string& text, const std::string& languageCode);
+    static void StopSpeaking();
 
     // The one line a public operation writes when a host request inside it failed.
     static void LogFailure(std::string_view operation, const HostError& error);

@@ -113,7 +113,10 @@ void MainMenuScript::OpeningSequence() {
 
 void MainMenuScript::HandleBackKey() {
     SceneObject* changeRoom = GameControl::Instance ? GameControl::Instance->changeRoom : nullptr;
-    if (Shown(dropdownMenu)) {
+    if (Shown(historyPanel)) {
+        // The history opens over the in-story menu, and closes back to it.
+        Hide(historyPanel);
+    } else if (Shown(dropdownMenu)) {
         Hide(dropdownMenu);
     } else if (Shown(askToWatchVideo)) {
         Hide(askToWatchVideo);
@@ -143,6 +146,8 @@ void MainMenuScript::HandleBackKey() {
     } else if (Shown(settingsMenu)) {
         if (Shown(languagesMenu))
             Hide(languagesMenu);
+        else if (Shown(readingMenu))
+            Hide(readingMenu);
         else if (Shown(infoMenu))
             Hide(infoMenu);
         else

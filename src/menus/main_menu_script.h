@@ -25,6 +25,8 @@ class MainMenuScript : public Component {
     SceneObject* mainMenu = nullptr;
     SceneObject* settingsMenu = nullptr;
     SceneObject* languagesMenu = nullptr;
+    SceneObject* readingMenu = nullptr;   // the settings panel's Reading page
+    SceneObject* historyPanel = nullptr;  // the history, over the in-story menu
     SceneObject* infoMenu = nullptr;
     SceneObject* chapterMenu = nullptr;
     SceneObject* gameMenu = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
+#include "progress/reading_progress.h"
 
 namespace sb {
 
@@ -40,6 +41,13 @@ void MovingGemScript::OnEnable() {
     // Images have no switch of their own: a landed gem is made transparent.
     if (Image* img = image()) img->color.a = 255;
     time = 0;
+    if (ReadingProgress::ReducedMotion()) {
+        // No flight: the counter shows the new total, and the gem goes at once.
+        if (Image* img = image()) img->color.a = 0;
+        gotToTarget = true;
+        Invoke("DeactivateObj", kHideDelay, [this] { DeactivateObj(); });
+        return;
+    }
     gotToTarget = false;
     if (ptclSystem) ptclSystem->SetActive(true);
     Invoke("DoAnim", kAnimDelay, [this] { DoAnim(); });

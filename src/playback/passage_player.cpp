@@ -10,12 +10,16 @@
 #include "platform/core/scene_object.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "playback/reading.h"
 #include "progress/progress.h"
+#include "progress/reading_progress.h"
 #include "stage/audio_manager.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "story/passage_view.h"
 
 namespace sb {
 namespace {
@@ -27,7 +31,10 @@ std::vector<std::string> glyphsOf(const std::string& text) {
     return out;
 }
 
-bool shown(const SceneObject* panel) { return panel && panel->activeInHierarchy(); }
+bool isChapterEnd(const std::string& name) {
+    std::string up = Unicode::ToUpper(name);
+    return up == "CHAPTEREND" || up == "CHAPTEREND1";
+}
 
 }  // namespace
 
@@ -62,6 +69,7 @@ void PassagScript::OnEnable() {
 
     if (!OnStartEvent.empty()) OnStartEvent.Invoke(gameObject());
     ChapterScript::currentPassage = this;
+    recordShown();
 
     if (isChangeCharsDefaultClothes == -1) {
         if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
@@ -81,17 +89,23 @@ void PassagScript::OnEnable() {
         if (isChangeScene) {
             ActivateItems();
         } else if (GameControl::Instance) {
+            Reading::skipping = false;
             GameControl::Instance->ShowChangeRoom();
             GameControl::Instance->nodeToContinueFromAfterChange = this;
         }
     } else if (!optionsHolder) {
         animateText = true;
         checkForInput = true;
+        StyleForReading(*this);
         // A node shown again in the same chapter (a story loop) types from an empty box.
         if (contentDisplay) contentDisplay->SetText("");
+        if (Reading::skipping && (!readBefore_ || isChapterEnd(gameObject()->name())))
+            Reading::skipping = false;
         StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
         if (stage) stage->FocusCamera(charName);
     } else {
+        Reading::skipping = false;
+        StyleForReading(*this);
         animateText = false;
         if (stage) {
             stage->ActivateItem(charName);
@@ -115,6 +129,60 @@ void PassagScript::OnEnable() {
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText) menu->debugText->SetText(gameObject()->name());
     if (menu) menu->CheckForVideoAndActivateButton();
+    if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
+}
+
+// Every kind is kept, so that resuming at a scene change finds where to rewind the history
+// to; the history lists only the passages that show text.
+void PassagScript::recordShown() {
+    const int chapter = ChapterControl::currentChapterID;
+    const std::string& name = gameObject()->name();
+    readBefore_ = ReadingProgress::IsRead(chapter, name);
+    ReadingProgress::MarkRead(chapter, name);
+    ReadingProgress::AppendHistory(chapter, name);
+}
+
+void PassagScript::SkipIfRead() {
+    if (!Reading::skipping || optionsHolder || isChangeScene || isChangeRoom) return;
+    if (!readBefore_ || isChapterEnd(gameObject()->name())) {
+        Reading::skipping = false;
+        return;
+    }
+    if (animateText) {
+        animateText = false;
+        if (contentDisplay) contentDisplay->SetText(text);
+        return;  // the typing routine ends and hands over to typed()
+    }
+    StartRoutine(skipOn());
+}
+
+void PassagScript::typed() {
+    if (!checkForInput) return;
+    if (Reading::skipping) {
+        SkipIfRead();
+    } else if (ReadingProgress::AutoForward() && !isChapterEnd(gameObject()->name())) {
+        StartRoutine(autoForward());
+    }
+}
+
+Routine PassagScript::autoForward() {
+    double left = Reading::AutoForwardWait(Unicode::Length(text));
+    while (left > 0) {
+        co_await NextFrame();
+        if (!Reading::StoryWaits()) left -= engine().deltaTime();
+    }
+    // A tap may have moved on already, or the Skip control taken over.
+    if (checkForInput && !animateText && !Reading::skipping && gameObject()->activeInHierarchy())
+        SelectOption0();
+}
+
+Routine PassagScript::skipOn() {
+    double left = Reading::kSkipStep;
+    while (left > 0) {
+        co_await NextFrame();
+        if (!Reading::StoryWaits()) left -= engine().deltaTime();
+    }
+    if (Reading::skipping && checkForInput && gameObject()->activeInHierarchy()) SelectOption0();
 }
 
 void PassagScript::OnDisable() {
@@ -127,10 +195,13 @@ void PassagScript::Update() {
     // The press that brought this node up (an option button) is not a tap on it.
     if (engine().frameCount() == activatedInFrame_) return;
     if (in.pointerPosition().y >= topLimit) return;
-    for (const SceneObject* panel :
-         {videoFinished, videoNotFinished, shopPanel, askTowatchVideo, dropDownMenu, changeroom})
-        if (shown(panel)) return;
+    if (Reading::StoryWaits()) return;
     if (!checkForInput) return;
+    // A tap while the Skip control runs stops it, and moves nothing on.
+    if (Reading::skipping) {
+        Reading::skipping = false;
+        return;
+    }
     if (animateText) {
         animateText = false;
         if (contentDisplay) contentDisplay->SetText(text);
@@ -143,26 +214,37 @@ void PassagScript::Update() {
 Routine PassagScript::AnimateText() {
     if (myChar) myChar->StartTalking(emotion);
     const std::vector<std::string> glyphs = glyphsOf(text);
-    for (std::size_t i = 0; i < glyphs.size() && animateText; ++i) {
-        if (contentDisplay) contentDisplay->Append(glyphs[i]);
-        co_await EndOfFrame();
-        co_await EndOfFrame();
+    const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
+    // A skipped passage, or instant text, shows whole at once.
+    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
+    for (std::size_t i = 0;
+         i < glyphs.size() && animateText && !rate.instant && !Reading::skipping;) {
+        for (std::size_t n = 0; n < rate.glyphs && i < glyphs.size(); ++n, ++i)
+            if (contentDisplay) contentDisplay->Append(glyphs[i]);
+        for (int f = 0; f < rate.frames; ++f) co_await EndOfFrame();
+        while (Reading::StoryWaits() && animateText) co_await NextFrame();
     }
     animateText = false;
     StopTalking();
+    typed();
 }
 
 Routine PassagScript::AnimateTextArabic() {
     if (myChar) myChar->StartTalking(emotion);
     // Shaped Arabic is stored in display order: the line grows from its right end.
     const std::vector<std::string> glyphs = glyphsOf(text);
-    for (std::size_t i = glyphs.size(); i > 0 && animateText; --i) {
-        if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
-        co_await EndOfFrame();
-        co_await EndOfFrame();
+    const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
+    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
+    for (std::size_t i = glyphs.size();
+         i > 0 && animateText && !rate.instant && !Reading::skipping;) {
+        for (std::size_t n = 0; n < rate.glyphs && i > 0; ++n, --i)
+            if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
+        for (int f = 0; f < rate.frames; ++f) co_await EndOfFrame();
+        while (Reading::StoryWaits() && animateText) co_await NextFrame();
     }
     animateText = false;
     StopTalking();
+    typed();
 }
 
 void PassagScript::ActivateItems() {

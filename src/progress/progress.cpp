@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/settings_store.h"
+#include "progress/reading_progress.h"
 
 namespace sb {
 namespace {
@@ -54,6 +55,7 @@ std::string Progress::ChapterKey(std::string_view prefix, int chapter) {
 }
 
 bool Progress::IsProgressKey(std::string_view k) {
+    if (ReadingProgress::IsReadingKey(k)) return true;
     if (std::find(kFixedKeys.begin(), kFixedKeys.end(), k) != kFixedKeys.end()) return true;
     return std::any_of(kChapterPrefixes.begin(), kChapterPrefixes.end(), [k](std::string_view p) {
         if (k.size() <= p.size() || k.substr(0, p.size()) != p) return false;

@@ -63,7 +63,8 @@ class Progress {
 
     // prefix + chapter in decimal, e.g. ("chapterUnlocked", 3) -> "chapterUnlocked3".
     static std::string ChapterKey(std::string_view prefix, int chapter);
-    // True for every name above, and for a chapter prefix followed by decimal digits.
+    // True for every name above, for a chapter prefix followed by decimal digits, and for
+    // the reading settings and read marks (ReadingProgress).
     static bool IsProgressKey(std::string_view key);
 
     static int Gems();

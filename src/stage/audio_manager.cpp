@@ -1,5 +1,6 @@
 #include "stage/audio_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -360,6 +361,27 @@ void AudioManager::EnableAudio() {
     if (ringingAsrc) ringingAsrc->SetMute(false);
     if (musicAsrc) musicAsrc->Play();
     isAudioOn = true;
+}
+
+void AudioManager::SetVolumes(int musicPercent, int soundPercent) {
+    if (!volumesTaken_) {
+        musicBase_ = musicAsrc ? musicAsrc->volume : 1;
+        effectsBase_ = effectsAsrc ? effectsAsrc->volume : 1;
+        ringingBase_ = ringingAsrc ? ringingAsrc->volume : 1;
+        volumesTaken_ = true;
+    }
+    const float music = static_cast<float>(std::clamp(musicPercent, 0, 100)) / 100.0f;
+    const float sound = static_cast<float>(std::clamp(soundPercent, 0, 100)) / 100.0f;
+    if (musicAsrc) musicAsrc->SetVolume(musicBase_ * music);
+    if (effectsAsrc) effectsAsrc->SetVolume(effectsBase_ * sound);
+    if (ringingAsrc) ringingAsrc->SetVolume(ringingBase_ * sound);
+}
+
+void AudioManager::PauseCues(bool paused) {
+    if (ringingAsrc) ringingAsrc->SetPaused(paused);
+    // The suspense is a cue of the story too; location music plays on under the menu.
+    if (musicAsrc && (paused ? musicAsrc->clip == suspensfulAudio : musicAsrc->paused()))
+        musicAsrc->SetPaused(paused);
 }
 
 }  // namespace sb

@@ -107,6 +107,12 @@ class AudioManager : public Component {
     void MuteAudio();
     void EnableAudio();
 
+    // The player's volumes in percent, over the volumes the clip table gives the sources:
+    // music for the music source, sound for effects and cues. The on/off switch is apart.
+    void SetVolumes(int musicPercent, int soundPercent);
+    // The cues (ringing-type and suspense music) held while the story waits, and let go.
+    void PauseCues(bool paused);
+
   private:
     void switchMusic(const AudioClipRef& clip);
     void startTemporaryMusic(const AudioClipRef& clip);
@@ -115,6 +121,9 @@ class AudioManager : public Component {
     void playEffect(const AudioClipRef& clip);
 
     AudioClipRef remembered_;  // what temporary music gives back; never cleared
+    // The sources' volumes as the clip table set them, before the player's volumes.
+    float musicBase_ = 1, effectsBase_ = 1, ringingBase_ = 1;
+    bool volumesTaken_ = false;
     std::map<std::string, AudioClipRef, std::less<>> table_;
 };
 

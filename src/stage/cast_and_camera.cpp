@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "progress/reading_progress.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
 
@@ -74,6 +75,11 @@ Routine RefScript::FocusOn(Vec3 _position) {
     else if (_position.x > 1 && rightCharPos)
         targetPos = {rightCharPos->position().x - camOffset, 0, kCameraZ};
 
+    // With reduced motion the camera cuts to the speaker instead of gliding.
+    if (ReadingProgress::ReducedMotion()) {
+        mainCam->SetPosition(targetPos);
+        co_return;
+    }
     // targetPos is read at every step: a newer glide redirects this one too.
     while (std::fabs(mainCam->position().x - targetPos.x) >
            std::numeric_limits<float>::denorm_min()) {

@@ -9,6 +9,7 @@
 #include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/reading_progress.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
@@ -154,6 +155,7 @@ void ChapterControl::StartOverChapter() {
     Log::Write(std::to_string(currentChapterID));
     SceneObject* chapter = instantiateCurrent();
     if (!chapter) return;
+    ReadingProgress::ClearHistory(currentChapterID);
     if (auto* script = chapter->GetComponent<ChapterScript>()) script->StartOver();
     Invoke("StartOverWithDelay", kStoryDelay, [this] { StartOverWithDelay(); });
 }
@@ -161,6 +163,7 @@ void ChapterControl::StartOverChapter() {
 void ChapterControl::ContinueChapter() {
     SceneObject* chapter = instantiateCurrent();
     if (!chapter) return;
+    ReadingProgress::RewindHistoryTo(currentChapterID, lastPassage);
     if (auto* script = chapter->GetComponent<ChapterScript>()) script->ContinueChapter(lastPassage);
     Invoke("ContinueWithDelay", kStoryDelay, [this] { ContinueWithDelay(); });
 }

@@ -63,9 +63,13 @@ public:
     void ActivateItems();
     // The speaker's character back to its idle face.
     void StopTalking();
-    // The two typing routines: one character every two frames.
+    // The two typing routines, at the player's text speed (normally one character every
+    // two frames); both wait while a menu covers the story.
     Routine AnimateText();
     Routine AnimateTextArabic();
+    // With the Skip control on, a plain passage this save has read already moves on by
+    // itself; a choice, a change room, the chapter end or an unread passage stop it.
+    void SkipIfRead();
 
     // Choose option 0, 1 or 2; SelectOption0 is also the move-on of a plain passage and
     // of a change room.
@@ -106,7 +110,14 @@ private:
     void SelectOption(int slot);
     // Activates linkRefs entry `index` and deactivates this node.
     bool MoveTo(std::size_t index);
+    // Typing done: auto-forward, when on, moves on after a wait that grows with the text.
+    void typed();
+    Routine autoForward();
+    Routine skipOn();
+    // Read mark and history line of a passage that shows text.
+    void recordShown();
     std::int64_t activatedInFrame_ = -1;
+    bool readBefore_ = false;
 };
 
 }  // namespace sb

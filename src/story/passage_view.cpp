@@ -9,7 +9,9 @@
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/ui/camera.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/ui.h"
+#include "progress/reading_progress.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
 #include "story/chapter_template.h"
@@ -24,6 +26,13 @@ constexpr Color kSpeaker{214, 88, 120, 255};
 constexpr Color kOptionColor{250, 244, 236, 245};
 constexpr Color kOptionInk{52, 40, 70, 255};
 constexpr Color kPrice{255, 196, 70, 255};
+constexpr Color kContrastPanel{0, 0, 0, 255};
+constexpr Color kContrastInk{255, 255, 255, 255};
+constexpr Color kContrastOption{16, 16, 16, 255};
+constexpr float kContrastOutline = 8;
+constexpr int kContentFont = 50;
+constexpr int kSpeakerFont = 46;
+constexpr int kOptionFont = 44;
 
 Image* panel(SceneObject* o, Vec2 size, Color c, float radius) {
     o->SetSize(size);
@@ -45,10 +54,13 @@ Text* label(SceneObject* o, Vec2 size, int fontSize, TextAnchor anchor, Color c)
 
 // The story screen, in pixels from the screen's bottom edge: the text box, and the
 // speaker's tag over the box's top edge.
-constexpr float kBoxHeight = 420;
+// At 100 % text size; a larger text size grows the box upwards, and the tag goes with it.
+constexpr float kBoxPadding = 70;
+constexpr float kBoxHeight = kContentHeight + kBoxPadding;
 constexpr float kBoxBottom = 30;
 constexpr float kTagHeight = 96;
-constexpr float kTagCentre = kBoxBottom + kBoxHeight + 30;
+constexpr float kTagAboveBox = 30;
+constexpr float kTagCentre = kBoxBottom + kBoxHeight + kTagAboveBox;
 // Options: their size at best, the least height a finger and a line of text need, the
 // gap between them and what they keep clear of the face and the screen's edges.
 constexpr Vec2 kOption{920, 116};
@@ -68,6 +80,7 @@ class OptionsLayout : public Component {
   public:
     PassagScript* node = nullptr;
     bool rtl = false;
+    float scale = 1;  // the player's text size
     std::vector<SceneObject*> buttons;
 
     void OnEnable() override { Arrange(); }
@@ -76,24 +89,26 @@ class OptionsLayout : public Component {
         const Vec2 screen = engine().screenSize();
         const float n = static_cast<float>(buttons.size());
         if (buttons.empty()) return;
-        const float bandBottom = -screen.y / 2 + kTagCentre + kTagHeight / 2 + kOptionGap;
-        const float needed = n * kOption.y + (n - 1) * kOptionGap;
+        const float bandBottom = bandFloor(screen) + kOptionGap;
+        const Vec2 best{kOption.x, kOption.y * scale};
+        const float least = kOptionMinHeight * scale;
+        const float needed = n * best.y + (n - 1) * kOptionGap;
         std::optional<Box> face = speakersFace();
         float top = face ? face->bottom - kClearance : bandBottom + needed;
-        float height = std::min(kOption.y, (top - bandBottom - (n - 1) * kOptionGap) / n);
-        float width = kOption.x, x = 0;
-        if (face && height < kOptionMinHeight) {
+        float height = std::min(best.y, (top - bandBottom - (n - 1) * kOptionGap) / n);
+        float width = best.x, x = 0;
+        if (face && height < least) {
             const float leftRoom = face->left - (-screen.x / 2) - 2 * kClearance;
             const float rightRoom = screen.x / 2 - face->right - 2 * kClearance;
             const float room = std::max(leftRoom, rightRoom);
             if (room >= kOptionMinWidth) {
-                width = std::min(kOption.x, room);
+                width = std::min(best.x, room);
                 x = rightRoom >= leftRoom ? face->right + kClearance + width / 2
                                           : face->left - kClearance - width / 2;
-                height = kOption.y;
+                height = best.y;
             } else {
                 // No room anywhere: the options keep their least height and cover the chin.
-                height = kOptionMinHeight;
+                height = least;
             }
         }
         for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -104,6 +119,15 @@ class OptionsLayout : public Component {
     }
 
   private:
+    // The top of what the options stand on: the speaker's tag, or the text box without one.
+    float bandFloor(Vec2 screen) const {
+        SceneObject* under = nullptr;
+        if (node && node->charNameDisplay) under = node->charNameDisplay->gameObject()->parent();
+        else if (node && node->contentDisplay) under = node->contentDisplay->gameObject()->parent();
+        if (!under) return -screen.y / 2 + kTagCentre + kTagHeight / 2;
+        return under->localPosition().y + under->size().y / 2;
+    }
+
     // The face of the speaker on the screen, in pixels from its centre, where the camera
     // is framing it; none for a speaker who is not on stage.
     std::optional<Box> speakersFace() const {
@@ -148,7 +172,7 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
     SceneObject* box = o->AddChild("TextBox");
     box->SetLocalPosition({0, bottom + kBoxBottom + kBoxHeight / 2, 0});
     panel(box, {1020, kBoxHeight}, kPanel, 40);
-    Text* content = label(box->AddChild("Content"), {930, kBoxHeight - 70}, 50,
+    Text* content = label(box->AddChild("Content"), {kContentWidth, kContentHeight}, kContentFont,
                           rtl ? TextAnchor::UpperRight : TextAnchor::UpperLeft, kInk);
     content->lineSpacing = rtl ? -1.1f : 1.1f;
     content->displayOrderRtl = rtl;
@@ -206,6 +230,70 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
             gemImage->raycastTarget = false;
         }
     }
+}
+
+void StyleForReading(PassagScript& node) {
+    Text* content = node.contentDisplay;
+    SceneObject* box = content ? content->gameObject()->parent() : nullptr;
+    if (!box) return;
+    const float scale = static_cast<float>(ReadingProgress::TextSize()) / 100.0f;
+    const bool contrast = ReadingProgress::HighContrast();
+    auto scaled = [scale](int size) {
+        return static_cast<int>(static_cast<float>(size) * scale + 0.5f);
+    };
+
+    content->fontSize = scaled(kContentFont);
+    // The box grows instead: text never shrinks below the size the player chose.
+    content->minFontSize = 0;
+    content->color = contrast ? kContrastInk : kInk;
+    const float needed =
+        TextMeasure::Current().WrappedHeight(*content, node.text, kContentWidth) + 8;
+    const float contentHeight = std::max(kContentHeight, needed);
+    const float boxHeight = contentHeight + kBoxPadding;
+    const float bottom = -Engine::Current().screenSize().y / 2 + kBoxBottom;
+    const float boxTop = bottom + boxHeight;
+    box->SetSize({1020, boxHeight});
+    box->SetLocalPosition({0, bottom + boxHeight / 2, 0});
+    content->gameObject()->SetSize({kContentWidth, contentHeight});
+    if (auto* img = box->GetComponent<Image>()) img->color = contrast ? kContrastPanel : kPanel;
+
+    if (node.charNameDisplay) {
+        SceneObject* tag = node.charNameDisplay->gameObject()->parent();
+        // Larger, it moves inward so that it stays on the screen.
+        const float side = tag->localPosition().x < 0 ? -1.0f : 1.0f;
+        tag->SetLocalPosition({side * std::min(300.0f, 500.0f - 190.0f * scale), boxTop + kTagAboveBox, 0});
+        tag->SetSize({380 * scale, kTagHeight * scale});
+        node.charNameDisplay->gameObject()->SetSize({350 * scale, 90 * scale});
+        node.charNameDisplay->fontSize = scaled(kSpeakerFont);
+        node.charNameDisplay->minFontSize = scaled(kSpeakerFont) * 2 / 3;
+        if (auto* img = tag->GetComponent<Image>()) {
+            img->outlineWidth = contrast ? kContrastOutline / 2 : 0;
+            img->outlineColor = kContrastInk;
+        }
+    }
+
+    // The options keep clear of the face wherever they stand; here they take the size and
+    // the colours the player chose, and are laid out again if they show already.
+    for (Text* option : node.options) {
+        if (!option) continue;
+        SceneObject* button = option->gameObject()->parent();
+        // The size the layout gives at best; it takes no less than its least height.
+        button->SetSize({button->size().x, kOption.y * scale});
+        option->gameObject()->SetSize({option->gameObject()->size().x, kOption.y * scale - 14});
+        option->fontSize = scaled(kOptionFont);
+        option->minFontSize = scaled(kOptionFont) * 2 / 3;
+        option->color = contrast ? kContrastInk : kOptionInk;
+        if (auto* img = button->GetComponent<Image>()) {
+            img->color = contrast ? kContrastOption : kOptionColor;
+            img->outlineWidth = contrast ? kContrastOutline : 0;
+            img->outlineColor = kContrastInk;
+        }
+    }
+    if (node.optionsHolder)
+        if (auto* layout = node.optionsHolder->GetComponent<OptionsLayout>()) {
+            layout->scale = scale;
+            if (node.optionsHolder->activeInHierarchy()) layout->Arrange();
+        }
 }
 
 }  // namespace sb

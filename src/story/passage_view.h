@@ -11,4 +11,13 @@ struct TemplatePassage;
 
 void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool rightToLeft);
 
+// The player's text size and contrast on a built view: fonts scaled, the text box grown
+// upwards to hold the whole text (with the speaker tag and the options above it), and in
+// high contrast a solid dark box, white text and options with a thick white outline.
+void StyleForReading(PassagScript& node);
+
+// The text box's design sizes at 100 %.
+inline constexpr float kContentWidth = 930;
+inline constexpr float kContentHeight = 350;
+
 }  // namespace sb

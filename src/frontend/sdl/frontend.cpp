@@ -60,6 +60,28 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
     return ok;
 }
 
+struct LayoutMeasure::Parts {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneRenderer> layout;
+};
+
+LayoutMeasure::LayoutMeasure() : parts_(std::make_unique<Parts>()) {
+    parts_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    if (parts_->surface) parts_->renderer = SDL_CreateSoftwareRenderer(parts_->surface);
+    if (parts_->renderer)
+        parts_->layout = std::make_unique<SceneRenderer>(parts_->renderer,
+                                                         [](const std::string&) { return ""; });
+    else
+        Log::Write(std::string("Text layout: no offscreen renderer: ") + SDL_GetError());
+}
+
+LayoutMeasure::~LayoutMeasure() {
+    parts_->layout.reset();
+    if (parts_->renderer) SDL_DestroyRenderer(parts_->renderer);
+    if (parts_->surface) SDL_FreeSurface(parts_->surface);
+}
+
 int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Write(std::string("Video failed: ") + SDL_GetError());

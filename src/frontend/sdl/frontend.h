@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -22,6 +23,20 @@ bool DisplayAvailable();
 // Draws the engine's current scene into a PNG file of the engine's screen size.
 // False (with a log line) when the picture could not be written.
 bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve);
+
+// While it lives, text is measured by the drawing's own layout (fonts on an offscreen
+// renderer), so a headless run that is drawn afterwards sizes its boxes exactly.
+class LayoutMeasure {
+  public:
+    LayoutMeasure();
+    ~LayoutMeasure();
+    LayoutMeasure(const LayoutMeasure&) = delete;
+    LayoutMeasure& operator=(const LayoutMeasure&) = delete;
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 struct WindowOptions {
     std::string title = "stagebook";

@@ -207,4 +207,15 @@ void MixerBackend::SetVolume(int voice, float volume) {
     if (owner_[static_cast<std::size_t>(it->second.channel)] == voice) applyVolume(it->second);
 }
 
+void MixerBackend::SetPaused(int voice, bool paused) {
+    if (!open_) return silent_.SetPaused(voice, paused);
+    auto it = voices_.find(voice);
+    if (it == voices_.end() || owner_[static_cast<std::size_t>(it->second.channel)] != voice)
+        return;
+    if (paused)
+        Mix_Pause(it->second.channel);
+    else
+        Mix_Resume(it->second.channel);
+}
+
 }  // namespace sb::sdl

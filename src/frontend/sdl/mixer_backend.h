@@ -32,6 +32,7 @@ class MixerBackend : public AudioBackend {
     bool IsPlaying(int voice) const override;
     void SetMuted(int voice, bool muted) override;
     void SetVolume(int voice, float volume) override;
+    void SetPaused(int voice, bool paused) override;
 
     // Synthesises the clips not yet prepared, several at a time, so their first play does
     // not wait. Does nothing without a device.

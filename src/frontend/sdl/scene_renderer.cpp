@@ -119,16 +119,19 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
     if (fontPath_.empty())
         Log::Write("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    previousMeasure_ = TextMeasure::Installed();
+    TextMeasure::Install(this);
 }
 
 SceneRenderer::~SceneRenderer() {
+    if (TextMeasure::Installed() == this) TextMeasure::Install(previousMeasure_);
     for (auto& [k, t] : textures_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
 }
 
-TTF_Font* SceneRenderer::Font(int size, bool bold) {
+TTF_Font* SceneRenderer::Font(int size, bool bold) const {
     size = std::clamp(size, 6, 400);
     auto key = std::make_pair(size, bold);
     auto it = fonts_.find(key);
@@ -272,8 +275,15 @@ void SceneRenderer::DrawImage(SceneObject& o, const Image& img, Engine& engine) 
             dst.y += dst.h * (1 - fill);
             dst.h *= fill;
         }
-        if (img.color.a == 0 || dst.w <= 0 || dst.h <= 0) return;
-        FillRoundedRect(dst, img.cornerRadius, toSdl(img.color));
+        if (dst.w <= 0 || dst.h <= 0) return;
+        if (img.outlineWidth > 0) {
+            const float w = img.outlineWidth;
+            FillRoundedRect(dst, img.cornerRadius, toSdl(img.outlineColor));
+            dst = {dst.x + w, dst.y + w, dst.w - 2 * w, dst.h - 2 * w};
+            if (dst.w <= 0 || dst.h <= 0) return;
+        }
+        if (img.color.a == 0) return;
+        FillRoundedRect(dst, std::max(0.0f, img.cornerRadius - img.outlineWidth), toSdl(img.color));
         return;
     }
     int tw = 0, th = 0;
@@ -299,6 +309,16 @@ void SceneRenderer::DrawImage(SceneObject& o, const Image& img, Engine& engine) 
     SDL_SetTextureColorMod(tex, img.color.r, img.color.g, img.color.b);
     SDL_SetTextureAlphaMod(tex, img.color.a);
     SDL_RenderCopyF(renderer_, tex, &src, &dst);
+}
+
+float SceneRenderer::WrappedHeight(const Text& label, const std::string& text, float width) const {
+    TTF_Font* font = Font(label.fontSize, label.bold);
+    if (!font) return EstimatedTextMeasure().WrappedHeight(label, text, width);
+    float spacing = std::fabs(label.lineSpacing);
+    if (spacing < 0.1f) spacing = 1.0f;
+    const auto lines = wrap(font, text, static_cast<int>(width), label.displayOrderRtl);
+    return static_cast<float>(static_cast<int>(TTF_FontLineSkip(font) * spacing) *
+                              static_cast<int>(lines.size()));
 }
 
 void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {

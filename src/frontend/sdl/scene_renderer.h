@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/ui/text_measure.h"
 #include "platform/ui/ui.h"
 
 namespace sb::sdl {
@@ -21,16 +22,19 @@ namespace sb::sdl {
 // distribution folders. Empty when none is found.
 std::string FindFont(bool bold = false);
 
-class SceneRenderer {
+// While it lives it is also the measure of wrapped text (TextMeasure), so the game sizes
+// its boxes by the very layout that draws them.
+class SceneRenderer : public TextMeasure {
 public:
     // `resolve` turns a resource path into a file path ("" when it does not exist).
     SceneRenderer(SDL_Renderer* renderer, std::function<std::string(const std::string&)> resolve);
-    ~SceneRenderer();
+    ~SceneRenderer() override;
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool fontsReady() const { return !fontPath_.empty(); }
     void Draw(Engine& engine);
+    float WrappedHeight(const sb::Text& label, const std::string& text, float width) const override;
 
 private:
     void DrawWorld(Engine& engine);
@@ -39,7 +43,7 @@ private:
     void DrawText(SceneObject& o, const sb::Text& text, Engine& engine);
     void FillRoundedRect(SDL_FRect r, float radius, SDL_Color c);
     SDL_Texture* Texture(const std::string& path, int* w, int* h);
-    TTF_Font* Font(int size, bool bold);
+    TTF_Font* Font(int size, bool bold) const;
     SDL_FRect ScreenRect(SceneObject& o, Engine& engine) const;
 
     SDL_Renderer* renderer_;
@@ -49,8 +53,9 @@ private:
         int w = 0, h = 0;
     };
     std::map<std::string, Tex> textures_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    mutable std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::string fontPath_, boldPath_;
+    const TextMeasure* previousMeasure_ = nullptr;
 };
 
 }  // namespace sb::sdl

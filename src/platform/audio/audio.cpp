@@ -38,7 +38,7 @@ void SilentAudioBackend::Stop(int voice) {
 
 bool SilentAudioBackend::IsPlaying(int voice) const {
     for (auto& v : voices_)
-        if (v.id == voice) return !v.stopped && now() < v.end;
+        if (v.id == voice) return !v.stopped && (v.pausedAt >= 0 || now() < v.end);
     return false;
 }
 
@@ -52,6 +52,18 @@ void SilentAudioBackend::SetVolume(int voice, float volume) {
         if (v.id == voice) v.volume = volume;
 }
 
+void SilentAudioBackend::SetPaused(int voice, bool paused) {
+    for (auto& v : voices_) {
+        if (v.id != voice || v.stopped || paused == (v.pausedAt >= 0)) continue;
+        if (paused) {
+            v.pausedAt = now();
+        } else {
+            v.end += now() - v.pausedAt;
+            v.pausedAt = -1;
+        }
+    }
+}
+
 std::vector<std::string> SilentAudioBackend::playingClips() const {
     std::vector<std::string> out;
     for (auto& v : voices_)
@@ -63,6 +75,7 @@ void AudioSource::Play() {
     AudioBackend& b = AudioBackend::Current();
     if (voice_) b.Stop(voice_);
     voice_ = clip ? b.Play(*clip, loop, volume, mute_) : 0;
+    paused_ = false;
 }
 
 void AudioSource::Stop() {
@@ -82,6 +95,20 @@ void AudioSource::SetMute(bool m) {
     AudioBackend& b = AudioBackend::Current();
     if (voice_) b.SetMuted(voice_, m);
     for (int v : oneShots_) b.SetMuted(v, m);
+}
+
+void AudioSource::SetVolume(float v) {
+    volume = v;
+    AudioBackend& b = AudioBackend::Current();
+    if (voice_) b.SetVolume(voice_, v);
+    for (int one : oneShots_) b.SetVolume(one, v);
+}
+
+void AudioSource::SetPaused(bool paused) {
+    paused_ = paused;
+    AudioBackend& b = AudioBackend::Current();
+    if (voice_) b.SetPaused(voice_, paused);
+    for (int v : oneShots_) b.SetPaused(v, paused);
 }
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {

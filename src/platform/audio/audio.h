@@ -31,6 +31,9 @@ public:
     virtual bool IsPlaying(int voice) const = 0;
     virtual void SetMuted(int voice, bool muted) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
+    // A paused voice keeps its place and goes on from there when resumed; it still counts
+    // as playing. Backends that cannot pause leave it playing.
+    virtual void SetPaused(int /*voice*/, bool /*paused*/) {}
 
     static AudioBackend& Current();
     static void Install(AudioBackend* backend);  // null puts the silent backend back
@@ -45,6 +48,7 @@ public:
     bool IsPlaying(int voice) const override;
     void SetMuted(int voice, bool muted) override;
     void SetVolume(int voice, float volume) override;
+    void SetPaused(int voice, bool paused) override;
 
     struct Voice {
         int id;
@@ -55,6 +59,7 @@ public:
         double start;
         double end;  // game time; infinity for loops
         bool stopped = false;
+        double pausedAt = -1;  // game time of the pause; negative while it plays
     };
     const std::vector<Voice>& voices() const { return voices_; }
     std::vector<std::string> playingClips() const;
@@ -75,6 +80,11 @@ public:
     bool isPlaying() const;
     bool mute() const { return mute_; }
     void SetMute(bool m);
+    // Sets `volume` and applies it to what plays now, the one-shots included.
+    void SetVolume(float v);
+    // Holds the clip and the one-shots where they are, or lets them go on.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
     // Plays a clip once over whatever plays; the source's clip is not changed.
     void PlayOneShot(const AudioClipRef& oneShot, float volumeScale = 1.0f);
 
@@ -85,6 +95,7 @@ private:
     int voice_ = 0;
     std::vector<int> oneShots_;
     bool mute_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace sb

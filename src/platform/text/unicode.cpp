@@ -1,6 +1,7 @@
 #include "platform/text/unicode.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <utf8proc.h>
@@ -51,6 +52,15 @@ bool Unicode::IsWhiteSpace(char32_t c) {
         default:
             return false;
     }
+}
+
+std::string Unicode::Compatible(std::string_view text) {
+    std::string valid = Sanitize(text);
+    utf8proc_uint8_t* out = utf8proc_NFKC(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str()));
+    if (!out) return valid;
+    std::string result(reinterpret_cast<const char*>(out));
+    std::free(out);
+    return result;
 }
 
 std::string Unicode::ToUpper(std::string_view text) {

@@ -30,6 +30,9 @@ class Unicode {
     // Removes Unicode white space at both ends: spaces of category Zs (U+0020, U+00A0,
     // U+3000, ...), line and paragraph separators, and the controls U+0009..U+000D, U+0085.
     static std::string Trim(std::string_view text);
+    // The compatibility form (NFKC): presentation forms such as shaped Arabic letters
+    // become their plain letters. Invalid UTF-8 comes back sanitised.
+    static std::string Compatible(std::string_view text);
     // The part of text that Trim keeps, without copying; invalid bytes are left as they
     // are (pass the result through Sanitize when it must be valid).
     static std::string_view TrimView(std::string_view text);

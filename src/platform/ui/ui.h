@@ -81,6 +81,9 @@ public:
     bool preserveAspect = false;
     // Corner radius in pixels for a plain coloured panel without a sprite.
     float cornerRadius = 0;
+    // A plain panel's border, drawn inside its rectangle (0: none).
+    float outlineWidth = 0;
+    Color outlineColor{255, 255, 255, 255};
 };
 
 class Button : public Component {

@@ -1,0 +1,140 @@
+#include "localisation/reading_menu_script.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "localisation/tx_loc.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui.h"
+#include "playback/reading.h"
+#include "progress/progress.h"
+#include "progress/reading_progress.h"
+#include "story/passag_script.h"
+
+namespace sb {
+namespace {
+
+// A value as the button shows it: a catalogue key with its designed English, or plain
+// text (a percentage) when the key is empty.
+struct Shown {
+    std::string key, text;
+};
+
+Shown onOff(bool on) {
+    return on ? Shown{"settingOn", "On"} : Shown{"settingOff", "Off"};
+}
+
+Shown percent(int value) {
+    return {"", std::to_string(value) + " %"};
+}
+
+Shown speedShown(TextSpeed s) {
+    switch (s) {
+        case TextSpeed::Slow:
+            return {"speedSlow", "Slow"};
+        case TextSpeed::Fast:
+            return {"speedFast", "Fast"};
+        case TextSpeed::Instant:
+            return {"speedInstant", "Instant"};
+        case TextSpeed::Normal:
+            break;
+    }
+    return {"speedNormal", "Normal"};
+}
+
+Shown valueOf(const std::string& setting) {
+    if (setting == "text-speed") return speedShown(ReadingProgress::Speed());
+    if (setting == "auto") return onOff(ReadingProgress::AutoForward());
+    if (setting == "skip") return onOff(ReadingProgress::SkipRead());
+    if (setting == "text-size") return percent(ReadingProgress::TextSize());
+    if (setting == "contrast") return onOff(ReadingProgress::HighContrast());
+    if (setting == "reduced-motion") return onOff(ReadingProgress::ReducedMotion());
+    if (setting == "music-volume") return percent(ReadingProgress::MusicVolume());
+    if (setting == "sound-volume") return percent(ReadingProgress::SoundVolume());
+    if (setting == "captions") return onOff(ReadingProgress::Captions());
+    if (setting == "self-voicing") return onOff(ReadingProgress::SelfVoicing());
+    return {"", "?"};
+}
+
+// The next of a cycle of values, after the one that holds now (the first when none does).
+template <typename T, std::size_t N>
+T nextOf(const std::array<T, N>& cycle, T now) {
+    auto it = std::find(cycle.begin(), cycle.end(), now);
+    return it == cycle.end() || std::next(it) == cycle.end() ? cycle.front() : *std::next(it);
+}
+
+std::string word(bool on) {
+    return on ? "on" : "off";
+}
+
+}  // namespace
+
+const std::vector<std::string>& ReadingMenuScript::Settings() {
+    static const std::vector<std::string> names = {
+        "text-speed",     "auto",         "skip",         "text-size", "contrast",
+        "reduced-motion", "music-volume", "sound-volume", "captions",  "self-voicing"};
+    return names;
+}
+
+void ReadingMenuScript::OnEnable() {
+    Refresh();
+}
+
+void ReadingMenuScript::Step(const std::string& setting) {
+    static constexpr std::array kSpeeds = {TextSpeed::Slow, TextSpeed::Normal, TextSpeed::Fast,
+                                           TextSpeed::Instant};
+    static constexpr std::array kSizes = {100, 125, 150};
+    // Down from full, so a press never startles with a louder sound; from silence, back up.
+    static constexpr std::array kVolumes = {100, 75, 50, 25, 0};
+    std::string value;
+    if (setting == "text-speed")
+        value = ReadingProgress::SpeedName(nextOf(kSpeeds, ReadingProgress::Speed()));
+    else if (setting == "text-size")
+        value = std::to_string(nextOf(kSizes, ReadingProgress::TextSize()));
+    else if (setting == "music-volume")
+        value = std::to_string(nextOf(kVolumes, ReadingProgress::MusicVolume()));
+    else if (setting == "sound-volume")
+        value = std::to_string(nextOf(kVolumes, ReadingProgress::SoundVolume()));
+    else
+        value = word(valueOf(setting).key != "settingOn");
+    std::string error;
+    Reading::Set(setting, value, error);
+    Refresh();
+}
+
+void ReadingMenuScript::OnDisable() {
+    // However the page closes (its back control, the back key, the panel closing).
+    Progress::Flush();
+}
+
+void ReadingMenuScript::Close() {
+    gameObject()->SetActive(false);
+}
+
+void ReadingMenuScript::Refresh() {
+    const bool rtl = PassagScript::isArabic;
+    for (Row& row : rows) {
+        if (row.label) {
+            Vec3 at = row.label->localPosition();
+            row.label->SetLocalPosition({rtl ? 130.0f : -130.0f, at.y, 0});
+            if (auto* t = row.label->GetComponent<Text>())
+                t->alignment = rtl ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
+        }
+        if (row.value) {
+            Vec3 at = row.value->localPosition();
+            row.value->SetLocalPosition({rtl ? -270.0f : 270.0f, at.y, 0});
+        }
+        if (!row.valueText) continue;
+        Shown shown = valueOf(row.setting);
+        row.valueText->SetText(shown.text);
+        // A percentage reads the same in every language, so only words are translated.
+        if (shown.key.empty()) continue;
+        auto* loc = row.valueText->gameObject()->GetComponent<tx_LOC>();
+        if (!loc) loc = row.valueText->gameObject()->AddComponent<tx_LOC>();
+        loc->STRING = shown.key;
+        loc->Refresh();
+    }
+}
+
+}  // namespace sb

@@ -1,0 +1,211 @@
+#include "progress/reading_progress.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/core/log.h"
+#include "platform/storage/settings_store.h"
+
+namespace sb {
+namespace {
+
+using K = ReadingProgress::Keys;
+
+constexpr std::array kFixedKeys = {
+    K::textSpeed, K::autoForward, K::skipRead, K::highContrast, K::reducedMotion,
+    K::captions,  K::selfVoicing, K::textSize, K::musicVolume,  K::soundVolume};
+constexpr std::array kChapterPrefixes = {K::readPassages, K::chapterHistory};
+constexpr std::array<std::string_view, 4> kSpeedNames = {"slow", "normal", "fast", "instant"};
+
+SettingsStore& store() {
+    return SettingsStore::Current();
+}
+
+bool flag(std::string_view k) {
+    return store().GetInt(std::string(k)) != 0;
+}
+void setFlag(std::string_view k, bool on) {
+    store().SetInt(std::string(k), on ? 1 : 0);
+}
+
+int percent(std::string_view k) {
+    const std::string name(k);
+    if (!store().HasKey(name)) return 100;
+    return std::clamp(store().GetInt(name), 0, 100);
+}
+
+std::string chapterKey(std::string_view prefix, int chapter) {
+    if (chapter < 0) {
+        Log::Write("Reading: chapter index " + std::to_string(chapter) + " is not valid for " +
+                   std::string(prefix));
+        return {};
+    }
+    return std::string(prefix) + std::to_string(chapter);
+}
+
+std::vector<std::string> names(const std::string& key) {
+    std::vector<std::string> out;
+    if (key.empty()) return out;
+    const std::string joined = store().GetString(key);
+    std::size_t from = 0;
+    while (from < joined.size()) {
+        std::size_t end = joined.find('\n', from);
+        if (end == std::string::npos) end = joined.size();
+        if (end > from) out.push_back(joined.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+void storeNames(const std::string& key, const std::vector<std::string>& list) {
+    if (key.empty()) return;
+    std::string joined;
+    for (const std::string& n : list) {
+        if (!joined.empty()) joined += '\n';
+        joined += n;
+    }
+    store().SetString(key, joined);
+}
+
+// A name with a line feed would split into two names; none of the story's has one.
+bool storable(const std::string& passage) {
+    return !passage.empty() && passage.find('\n') == std::string::npos;
+}
+
+}  // namespace
+
+bool ReadingProgress::IsReadingKey(std::string_view k) {
+    if (std::find(kFixedKeys.begin(), kFixedKeys.end(), k) != kFixedKeys.end()) return true;
+    return std::any_of(kChapterPrefixes.begin(), kChapterPrefixes.end(), [k](std::string_view p) {
+        if (k.size() <= p.size() || k.substr(0, p.size()) != p) return false;
+        std::string_view digits = k.substr(p.size());
+        return std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    });
+}
+
+TextSpeed ReadingProgress::Speed() {
+    TextSpeed s = TextSpeed::Normal;
+    SpeedFromName(store().GetString(std::string(K::textSpeed)), s);
+    return s;
+}
+void ReadingProgress::SetSpeed(TextSpeed speed) {
+    store().SetString(std::string(K::textSpeed), std::string(SpeedName(speed)));
+}
+std::string_view ReadingProgress::SpeedName(TextSpeed speed) {
+    return kSpeedNames[static_cast<std::size_t>(speed)];
+}
+bool ReadingProgress::SpeedFromName(std::string_view name, TextSpeed& speed) {
+    for (std::size_t i = 0; i < kSpeedNames.size(); ++i)
+        if (kSpeedNames[i] == name) {
+            speed = static_cast<TextSpeed>(i);
+            return true;
+        }
+    return false;
+}
+
+bool ReadingProgress::AutoForward() {
+    return flag(K::autoForward);
+}
+void ReadingProgress::SetAutoForward(bool on) {
+    setFlag(K::autoForward, on);
+}
+bool ReadingProgress::SkipRead() {
+    return flag(K::skipRead);
+}
+void ReadingProgress::SetSkipRead(bool on) {
+    setFlag(K::skipRead, on);
+}
+bool ReadingProgress::HighContrast() {
+    return flag(K::highContrast);
+}
+void ReadingProgress::SetHighContrast(bool on) {
+    setFlag(K::highContrast, on);
+}
+bool ReadingProgress::ReducedMotion() {
+    return flag(K::reducedMotion);
+}
+void ReadingProgress::SetReducedMotion(bool on) {
+    setFlag(K::reducedMotion, on);
+}
+bool ReadingProgress::Captions() {
+    return flag(K::captions);
+}
+void ReadingProgress::SetCaptions(bool on) {
+    setFlag(K::captions, on);
+}
+bool ReadingProgress::SelfVoicing() {
+    return flag(K::selfVoicing);
+}
+void ReadingProgress::SetSelfVoicing(bool on) {
+    setFlag(K::selfVoicing, on);
+}
+
+int ReadingProgress::TextSize() {
+    int v = store().GetInt(std::string(K::textSize));
+    return v == 125 || v == 150 ? v : 100;
+}
+void ReadingProgress::SetTextSize(int percent) {
+    if (percent != 100 && percent != 125 && percent != 150) {
+        Log::Write("Reading: text size " + std::to_string(percent) + " % is not offered");
+        return;
+    }
+    store().SetInt(std::string(K::textSize), percent);
+}
+
+int ReadingProgress::MusicVolume() {
+    return percent(K::musicVolume);
+}
+void ReadingProgress::SetMusicVolume(int v) {
+    store().SetInt(std::string(K::musicVolume), std::clamp(v, 0, 100));
+}
+int ReadingProgress::SoundVolume() {
+    return percent(K::soundVolume);
+}
+void ReadingProgress::SetSoundVolume(int v) {
+    store().SetInt(std::string(K::soundVolume), std::clamp(v, 0, 100));
+}
+
+bool ReadingProgress::IsRead(int chapter, const std::string& passage) {
+    std::vector<std::string> read = names(chapterKey(K::readPassages, chapter));
+    return std::find(read.begin(), read.end(), passage) != read.end();
+}
+
+void ReadingProgress::MarkRead(int chapter, const std::string& passage) {
+    if (!storable(passage)) return;
+    const std::string key = chapterKey(K::readPassages, chapter);
+    std::vector<std::string> read = names(key);
+    if (std::find(read.begin(), read.end(), passage) != read.end()) return;
+    read.push_back(passage);
+    storeNames(key, read);
+}
+
+std::vector<std::string> ReadingProgress::History(int chapter) {
+    return names(chapterKey(K::chapterHistory, chapter));
+}
+
+void ReadingProgress::AppendHistory(int chapter, const std::string& passage) {
+    if (!storable(passage)) return;
+    const std::string key = chapterKey(K::chapterHistory, chapter);
+    std::vector<std::string> list = names(key);
+    list.push_back(passage);
+    if (list.size() > kHistoryLimit)
+        list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kHistoryLimit));
+    storeNames(key, list);
+}
+
+void ReadingProgress::ClearHistory(int chapter) {
+    if (std::string key = chapterKey(K::chapterHistory, chapter); !key.empty())
+        store().SetString(key, "");
+}
+
+void ReadingProgress::RewindHistoryTo(int chapter, const std::string& passage) {
+    const std::string key = chapterKey(K::chapterHistory, chapter);
+    std::vector<std::string> list = names(key);
+    auto last = std::find(list.rbegin(), list.rend(), passage);
+    if (last == list.rend()) return;
+    list.erase(std::prev(last.base()), list.end());
+    storeNames(key, list);
+}
+
+}  // namespace sb
