@@ -435,9 +435,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     ui.Action(
         m.mainMenu, "PlayButton", data.L("play"), {0, -120}, {640, 170}, kCoral,
         [] {
+            // Shown before the refresh: a waiting chapter's countdown runs only while the
+            // list is shown, and would end at its first step.
             if (MainMenuScript* mm = menu()) {
-                mm->CheckUnlockedChapters();
                 mm->ShowChaptersMenu();
+                mm->CheckUnlockedChapters();
             }
         },
         76);
@@ -561,7 +563,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     box = BoxOf(shopPanel);
     UiKit::Label(box, "Title", data.L("shopTitle"), {0, 420}, {700, 110}, 76, kInk, true);
     UiKit::Picture(box, "Gem", "UI/gem", {0, 210}, {260, 260});
-    UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk);
+    m.shopTextDisplay =
+        UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk)->gameObject();
+    // In the general text's place when a purchase lacks gems; filled when it is shown.
+    m.shortOfGemsDisplay = UiKit::Label(box, "ShortOfGems", "", {0, 10}, {780, 170}, 56, kRose, true);
+    m.shortOfGemsDisplay->gameObject()->SetActive(false);
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&MainMenuScript::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
