@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "stage/audio_manager.h"
 #include "stage/character_loader.h"
+#include "stage/changeroom_sound_control.h"
 #include "stage/character_script.h"
 
 namespace sb {
@@ -221,6 +222,7 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     // The panel itself has no picture: the preview shows through its upper part.
     SceneObject* room = ui::Node(&canvas, "ChangeRoom", {0, 0}, screen, false);
     room->AddComponent<PreviewLink>()->preview = previewRoot;
+    room->AddComponent<ChangeroomSoundControl>();
     game.changeRoom = room;
 
     // Below the story screen's top bar (menu button and gem counter).
@@ -284,7 +286,8 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
 
     Image* confirm = ui::Panel(c, "ConfirmButton", {0, -cardTop + 120}, {560, 130}, kCoral, 65);
     ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56, kCream, true);
-    bind(confirm->gameObject(), [] {
+    // Not bound with a click of its own: confirming plays the click itself.
+    confirm->gameObject()->AddComponent<Button>()->AddListener([] {
         if (GameControl::Instance) GameControl::Instance->ContinueStory();
     });
     return room;

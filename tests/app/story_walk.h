@@ -57,4 +57,23 @@ inline bool WalkChapter(PlaySession& s, int id, std::string& trail, int maxSteps
     return false;
 }
 
+// From the home screen to chapter 1's first change room, through the controls; false when
+// the change room never opened.
+inline bool OpenFirstChangeRoom(PlaySession& s) {
+    std::string error;
+    closeAds(s);
+    if (!s.Run("press Play", error) || !s.Run("press Play", error)) return false;
+    for (int i = 0; i < 600; ++i) {
+        if (GameControl::Instance && shown(GameControl::Instance->changeRoom)) return true;
+        closeAds(s);
+        PassagScript* n = ChapterScript::currentPassage;
+        if (MainMenuScript::showingAd || !n || !shown(n->gameObject())) {
+            s.Wait(0.1);
+            continue;
+        }
+        s.Run(shown(n->optionsHolder) ? "option 1" : "tap", error);
+    }
+    return false;
+}
+
 }  // namespace sb::testing
