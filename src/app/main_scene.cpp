@@ -568,6 +568,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     // In the general text's place when a purchase lacks gems; filled when it is shown.
     m.shortOfGemsDisplay = UiKit::Label(box, "ShortOfGems", "", {0, 10}, {780, 170}, 56, kRose, true);
     m.shortOfGemsDisplay->gameObject()->SetActive(false);
+    m.shortOfGemText = data.L("shortOfGem").text;
+    m.shortOfGemsText = data.L("shortOfGems").text;
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&MainMenuScript::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});

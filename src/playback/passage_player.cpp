@@ -14,6 +14,7 @@
 #include "stage/audio_manager.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 
@@ -98,9 +99,17 @@ void PassagScript::OnEnable() {
             stage->FocusCamera(charName);
         }
         if (contentDisplay) contentDisplay->SetText(text);
-        for (Text* label : options) {
-            SceneObject* tag = label ? PriceTagOf(*label) : nullptr;
-            if (tag && Progress::OptionBought(label->text())) {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            Text* label = options[i];
+            if (!label) continue;
+            // Option labels name the characters as the passage text does.
+            if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
+            SceneObject* tag = PriceTagOf(*label);
+            // Either mark makes the option free: the label's, written in the language it was
+            // bought in, or the slot's, the same in every language.
+            if (tag && (Progress::OptionBought(label->text()) ||
+                        Progress::OptionBought(ChapterControl::currentChapterID,
+                                               gameObject()->name(), static_cast<int>(i)))) {
                 tag->SetActive(false);
                 tag->Destroy();
             }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
 #include "platform/text/json_writer.h"
 #include "platform/text/unicode.h"
@@ -348,6 +349,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                 std::string priceProblem;
                 o.price = takePrice(o.label, priceProblem);
                 if (!priceProblem.empty()) err(p.name, priceProblem);
+                // Stored shaped and in display order, as the passage text is; the names
+                // go in when the option is shown.
+                if (JsonParserScript::isArabic) o.label = ArabicFixer::Fix(o.label, true);
                 p.next.push_back(target);
                 p.options.push_back(std::move(o));
             }
