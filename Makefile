@@ -34,7 +34,7 @@ shots: build
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage CAFEB --chars Chris,Nataly --out docs/screenshots/stage-cafeb.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage LIBRARY --chars Samantha,Simon --out docs/screenshots/stage-library.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage ROOMN --chars Nick,Oliver --size 1200x1600 --out docs/screenshots/stage-roomn-3x4.png
-	for s in typing typing-ar branch splash change-room settings main-menu-ar shop-cross-promotion; do \
+	for s in typing typing-ar branch branch-ar splash change-room settings main-menu-ar shop-cross-promotion; do \
 	  $(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/$$s.txt --out docs/screenshots/$$s.png || exit 1; \
 	done
 	$(HEADLESS_ENV) STAGEBOOK_SHOTS_DIR=$(CURDIR)/docs/screenshots ./$(BUILD)/stagebook_tests --gtest_filter='MainSceneShots.*:LoadSceneShots.*'
