@@ -153,6 +153,8 @@ Routine PassagScript::AnimateText() {
     if (myChar) myChar->StartTalking(emotion);
     const std::vector<std::string> glyphs = glyphsOf(text);
     for (std::size_t i = 0; i < glyphs.size() && animateText; ++i) {
+        // The in-story menu holds the typing where it is until it closes.
+        while (shown(dropDownMenu)) co_await EndOfFrame();
         if (contentDisplay) contentDisplay->Append(glyphs[i]);
         co_await EndOfFrame();
         co_await EndOfFrame();
@@ -166,6 +168,7 @@ Routine PassagScript::AnimateTextArabic() {
     // Shaped Arabic is stored in display order: the line grows from its right end.
     const std::vector<std::string> glyphs = glyphsOf(text);
     for (std::size_t i = glyphs.size(); i > 0 && animateText; --i) {
+        while (shown(dropDownMenu)) co_await EndOfFrame();
         if (contentDisplay) contentDisplay->Prepend(glyphs[i - 1]);
         co_await EndOfFrame();
         co_await EndOfFrame();

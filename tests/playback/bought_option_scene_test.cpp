@@ -89,5 +89,23 @@ TEST_F(BoughtOptionScene, ShortOfGemsTheShopSaysHowManyMore) {
     EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
 }
 
+// Not a bought option, but the same walk: the in-story menu holds the typing.
+TEST_F(BoughtOptionScene, TheStoryMenuHoldsTheTyping) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarOffer")) << session->Describe();
+    PassagScript* node = ChapterScript::currentPassage;
+    ASSERT_TRUE(node->animateText);
+    run("press MenuButton");
+    const std::string held = node->contentDisplay->text();
+    session->Wait(1);
+    EXPECT_EQ(node->contentDisplay->text(), held);
+    EXPECT_TRUE(node->animateText);
+    run("press CloseButton");
+    session->Wait(0.5);
+    EXPECT_GT(node->contentDisplay->text().size(), held.size());
+}
+
 }  // namespace
 }  // namespace sb::testing
