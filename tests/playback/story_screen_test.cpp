@@ -1,4 +1,6 @@
-// A paid option bought once stays bought: through the real game, in another language too.
+// The story screen of the real game, through its controls: a paid option bought once stays
+// bought in every language, a purchase short of gems says how many are missing, and the
+// in-story menu holds the typing.
 #include <gtest/gtest.h>
 
 #include "app/play_session.h"
@@ -13,7 +15,7 @@
 namespace sb::testing {
 namespace {
 
-class BoughtOptionScene : public ::testing::Test {
+class StoryScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         StaticState::ResetAll();
@@ -33,7 +35,7 @@ class BoughtOptionScene : public ::testing::Test {
     std::unique_ptr<PlaySession> session;
 };
 
-TEST_F(BoughtOptionScene, BoughtInEnglishIsFreeInArabic) {
+TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     closeAds(*session);
     run("press Play");
     run("press Play");
@@ -63,7 +65,7 @@ TEST_F(BoughtOptionScene, BoughtInEnglishIsFreeInArabic) {
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "SongAsk");
 }
 
-TEST_F(BoughtOptionScene, ShortOfGemsTheShopSaysHowManyMore) {
+TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     closeAds(*session);
     run("press Play");
     run("press Play");
@@ -89,8 +91,7 @@ TEST_F(BoughtOptionScene, ShortOfGemsTheShopSaysHowManyMore) {
     EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
 }
 
-// Not a bought option, but the same walk: the in-story menu holds the typing.
-TEST_F(BoughtOptionScene, TheStoryMenuHoldsTheTyping) {
+TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {
     closeAds(*session);
     run("press Play");
     run("press Play");
