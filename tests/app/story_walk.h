@@ -79,12 +79,15 @@ inline bool WalkTo(PlaySession& s, const std::string& name, int maxSteps = 2000)
     return false;
 }
 
-// From the home screen to chapter 1's first change room, through the controls; false when
-// the change room never opened.
+// From the home screen (or from wherever chapter 1 is) to its first change room, through
+// the controls; false when the change room never opened.
 inline bool OpenFirstChangeRoom(PlaySession& s) {
     std::string error;
     closeAds(s);
-    if (!s.Run("press Play", error) || !s.Run("press Play", error)) return false;
+    MainMenuScript* menu = MainMenuScript::Instance;
+    if (menu && !shown(menu->gameMenu) && !MainMenuScript::showingAd &&
+        (!s.Run("press Play", error) || !s.Run("press Play", error)))
+        return false;
     for (int i = 0; i < 600; ++i) {
         if (GameControl::Instance && shown(GameControl::Instance->changeRoom)) return true;
         closeAds(s);
