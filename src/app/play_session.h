@@ -23,6 +23,8 @@ class PlaySession {
         std::string saveDir;       // where the progress store lives ("" keeps it in memory)
         std::string storiesDir;    // story documents to play instead of the bundled story
         double frameStep = 1.0 / 60;
+        // The screen in pixels, portrait; 0 keeps the engine's own (1080 by 1920).
+        int screenWidth = 0, screenHeight = 0;
         // A clock that only moves with advance-clock (scripts and tests); otherwise the
         // system clock.
         bool manualClock = true;

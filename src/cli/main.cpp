@@ -34,7 +34,8 @@ const char* kUsage =
     "usage: stagebook [play] [--save DIR] [--stories DIR]\n"
     "       stagebook play --headless --script FILE [--save DIR] [--stories DIR]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
-    "       stagebook shot --script FILE --out FILE.png   (plays a headless script, then draws)\n"
+    "       stagebook shot --script FILE --out FILE.png [--size WxH] [--save DIR] [--stories DIR]\n"
+    "                                      (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N]\n"
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
@@ -112,6 +113,13 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     sb::PlaySession::Options po;
     po.contentDir = content;
     po.generatedDir = generated;
+    // As `play --headless` does: a store in memory unless a save folder is named.
+    po.saveDir = o.get("--save");
+    po.storiesDir = o.get("--stories");
+    if (o.has("--size") && !parseSize(o.get("--size"), po.screenWidth, po.screenHeight)) {
+        std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
+        return 2;
+    }
     sb::PlaySession session(po);
     if (!session.ok()) {
         std::fprintf(stderr, "stagebook shot: %s\n", session.error().c_str());
@@ -142,6 +150,10 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
     if (o.has("--demo") == o.has("--stage")) {
         std::fprintf(stderr, "stagebook shot: say what to draw (--demo, --stage LOCATION or --script FILE)\n%s",
                      kUsage);
+        return 2;
+    }
+    if ((o.has("--save") || o.has("--stories")) && !o.has("--script")) {
+        std::fprintf(stderr, "stagebook shot: --save and --stories go with --script\n");
         return 2;
     }
     if (o.has("--chars") && !o.has("--stage")) {
@@ -188,7 +200,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches;
-    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--save", "--stories"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
     else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
