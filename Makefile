@@ -37,6 +37,11 @@ shots: build
 	for s in typing typing-ar branch branch-ar splash change-room settings main-menu-ar shop-cross-promotion; do \
 	  $(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/$$s.txt --out docs/screenshots/$$s.png || exit 1; \
 	done
+	for size in 1080x1920:9x16 1200x1920:0.625 1200x1600:3x4; do \
+	  for s in main-menu-banner settings-ads; do \
+	    $(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/$$s.txt --size $${size%%:*} --out docs/screenshots/$$s-$${size##*:}.png || exit 1; \
+	  done; \
+	done
 	$(HEADLESS_ENV) STAGEBOOK_SHOTS_DIR=$(CURDIR)/docs/screenshots ./$(BUILD)/stagebook_tests --gtest_filter='MainSceneShots.*:LoadSceneShots.*'
 
 asan: deps
