@@ -31,6 +31,9 @@ public:
     virtual bool IsPlaying(int voice) const = 0;
     virtual void SetMuted(int voice, bool muted) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
+    // Told every clip the game may play, when the game starts, so that a backend which
+    // makes its sounds can make them ahead; the default has nothing to make.
+    virtual void Prepare(const std::vector<AudioClipRef>& clips) { (void)clips; }
 
     static AudioBackend& Current();
     static void Install(AudioBackend* backend);  // null puts the silent backend back
