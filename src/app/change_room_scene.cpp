@@ -15,8 +15,8 @@
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "stage/audio_manager.h"
-#include "stage/character_loader.h"
 #include "stage/changeroom_sound_control.h"
+#include "stage/character_loader.h"
 #include "stage/character_script.h"
 
 namespace sb {

@@ -453,9 +453,9 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     home->raycastTarget = true;
     m.mainMenu = home->gameObject();
     const HomeLayout at(screen);
-    m.flareEffect = UiKit::Picture(m.mainMenu, "FlareEffect", "UI/flare", {0, at.titleY - 130},
-                                   {900, 900})
-                        ->gameObject();
+    m.flareEffect =
+        UiKit::Picture(m.mainMenu, "FlareEffect", "UI/flare", {0, at.titleY - 130}, {900, 900})
+            ->gameObject();
     m.mainMenuEffect = UiKit::Picture(m.mainMenu, "MainMenuEffect", "UI/sparkles",
                                       {0, at.titleY - 40}, {1000, 400})
                            ->gameObject();
@@ -491,8 +491,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         {"FacebookButton", "UI/heart", "likeUs", 0, &MainMenuScript::OpenFacebook},
         {"InstagramButton", "UI/camera", "followUs", 260, &MainMenuScript::OpenInstagram}};
     for (const Round& r : rounds) {
-        Image* disc =
-            UiKit::Panel(m.mainMenu, r.name, {r.x, at.discsY}, {170, 170}, Color{59, 31, 74, 200}, 85);
+        Image* disc = UiKit::Panel(m.mainMenu, r.name, {r.x, at.discsY}, {170, 170},
+                                   Color{59, 31, 74, 200}, 85);
         UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
         ui.Bind(disc->gameObject(), onMenu(r.op));
         UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label), {r.x, at.labelsY},
@@ -597,7 +597,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.shopTextDisplay =
         UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk)->gameObject();
     // In the general text's place when a purchase lacks gems; filled when it is shown.
-    m.shortOfGemsDisplay = UiKit::Label(box, "ShortOfGems", "", {0, 10}, {780, 170}, 56, kRose, true);
+    m.shortOfGemsDisplay =
+        UiKit::Label(box, "ShortOfGems", "", {0, 10}, {780, 170}, 56, kRose, true);
     m.shortOfGemsDisplay->gameObject()->SetActive(false);
     m.shortOfGemText = data.L("shortOfGem").text;
     m.shortOfGemsText = data.L("shortOfGems").text;

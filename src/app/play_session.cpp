@@ -128,9 +128,9 @@ std::string changeRoomLine(const GameControl& game) {
     std::string page, items;
     for (std::size_t i = 0; i < game.tabs.size(); ++i) {
         const SceneObject* tab = game.tabs[i];
-        const std::string kind =
-            i < game.buttons.size() && game.buttons[i] ? textOf(game.buttons[i]->gameObject(), "Label")
-                                                       : "page " + std::to_string(i + 1);
+        const std::string kind = i < game.buttons.size() && game.buttons[i]
+                                     ? textOf(game.buttons[i]->gameObject(), "Label")
+                                     : "page " + std::to_string(i + 1);
         if (shownNow(tab)) page = kind;
         std::string item;
         if (!tab) continue;

@@ -70,8 +70,9 @@ void MainMenuScript::ShowShopPanelShortOf(int missingGems) {
     ShowShopPanel();
     if (!shortOfGemsDisplay) return;
     const bool one = missingGems == 1;
-    std::string line = !TextManager::setLng ? (one ? shortOfGemText : shortOfGemsText)
-                                            : TextManager::GetText(one ? "shortOfGem" : "shortOfGems");
+    std::string line = !TextManager::setLng
+                           ? (one ? shortOfGemText : shortOfGemsText)
+                           : TextManager::GetText(one ? "shortOfGem" : "shortOfGems");
     if (auto at = line.find("{0}"); at != std::string::npos)
         line.replace(at, 3, std::to_string(missingGems));
     tx_LOC::ShowTranslated(*shortOfGemsDisplay, std::move(line));

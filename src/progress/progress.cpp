@@ -12,9 +12,9 @@ namespace {
 using K = Progress::Keys;
 
 constexpr std::array kFixedKeys = {
-    K::gems,           K::rated,         K::numberOfStarts, K::clickedFB,    K::clickedInsta,
-    K::musicOn,        K::dayUnlock,     K::hourUnlock,     K::minuteUnlock, K::secondUnlock,
-    K::hasActiveTimer, K::lastUsedEyes,  K::lastUsedHair,   K::lastUsedLips, K::lastUsedOutfit,
+    K::gems,           K::rated,         K::numberOfStarts, K::clickedFB,       K::clickedInsta,
+    K::musicOn,        K::dayUnlock,     K::hourUnlock,     K::minuteUnlock,    K::secondUnlock,
+    K::hasActiveTimer, K::lastUsedEyes,  K::lastUsedHair,   K::lastUsedLips,    K::lastUsedOutfit,
     K::UsedLanguage,   K::currentReward, K::lastCollect,    K::lastUsedEyeStyle};
 
 constexpr std::array kChapterPrefixes = {K::chapterUnlocked, K::chapterUnlockTime, K::chapterBought,

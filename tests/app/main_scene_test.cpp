@@ -96,7 +96,9 @@ TEST_F(MainScene, EveryChapterHasItsOwnTitleInEveryLanguage) {
         ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
         std::set<std::string> titles;
         for (int i = 0; i < 14; ++i) {
-            if (i > 0) ASSERT_TRUE(press("ChapterMenu/NextButton"));
+            if (i > 0) {
+                ASSERT_TRUE(press("ChapterMenu/NextButton"));
+            }
             const std::string title = chapterButton(i)->Find("Title")->GetComponent<Text>()->text();
             EXPECT_TRUE(titles.insert(title).second) << "chapter " << i + 1 << ": " << title;
         }

@@ -126,7 +126,8 @@ TEST(PlaySession, SaysWhichScreenShowsAsAPlayerWould) {
         {"press Play", "screen: splash"},
     };
     for (const Step& step : steps) {
-        ASSERT_TRUE(s.Run(step.command, error)) << step.command << ": " << error << "\n" << s.Describe();
+        ASSERT_TRUE(s.Run(step.command, error)) << step.command << ": " << error << "\n"
+                                                << s.Describe();
         EXPECT_EQ(screenLine(s), step.screen) << step.command;
     }
     ASSERT_TRUE(sb::testing::OpenFirstChangeRoom(s)) << s.Describe();

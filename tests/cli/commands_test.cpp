@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "support/command_run.h"
 #include "support/scratch_folder.h"
@@ -26,7 +26,9 @@ std::pair<int, int> pngSize(const std::filesystem::path& file) {
     const std::size_t got = std::fread(h, 1, sizeof h, f);
     std::fclose(f);
     if (got < sizeof h) return {0, 0};
-    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
     return {be(16), be(20)};
 }
 
@@ -46,8 +48,9 @@ TEST(Commands, ShotOfAScriptTakesTheSizeTheSaveAndTheStories) {
     std::filesystem::copy_file(kContent + "/stories/en/CHAPTER1.txt", stories / "CHAPTER1.txt");
     const std::string out = (dir.path() / "home.png").string();
     const std::string save = (dir.path() / "save").string();
-    CommandRun r = run("shot --script '" + script.string() + "' --out '" + out + "' --size 1200x1600 --save '" +
-                       save + "' --stories '" + (dir.path() / "stories").string() + "'");
+    CommandRun r = run("shot --script '" + script.string() + "' --out '" + out +
+                       "' --size 1200x1600 --save '" + save + "' --stories '" +
+                       (dir.path() / "stories").string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(pngSize(out), std::make_pair(1200, 1600));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(save) / "progress.db"));

@@ -51,10 +51,10 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     session->Wait(2);
     closeAds(*session);
     run("back");  // the chapter list closes onto the home screen
-    for (const char* c : {"press SettingsButton", "press LanguageButton", "press ListDown",
-                          "wait 1", "press ListDown", "wait 1", "press Language_local_ar",
-                          "press CloseButton", "press PlayButton", "press Play",
-                          "press ContinueButton"})
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play", "press ContinueButton"})
         run(c);
     ASSERT_TRUE(PassagScript::isArabic);
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "frontend/sdl/mixer_backend.h"
 #include "platform/audio/synth.h"

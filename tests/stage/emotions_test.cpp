@@ -34,7 +34,8 @@ TEST_F(Emotions, EverySpeakerHasTheFaceOfEveryEmotionTheStoryGivesThem) {
             std::optional<ChapterTemplate> t = ChapterTemplate::FromJson(*text, error);
             ASSERT_TRUE(t) << file << ": " << error;
             for (const TemplatePassage& p : t->passages) {
-                if (p.kind == PassageKind::SceneChange || p.kind == PassageKind::ChangeRoom) continue;
+                if (p.kind == PassageKind::SceneChange || p.kind == PassageKind::ChangeRoom)
+                    continue;
                 CharacterScript* who = stage.GetCharScript(p.charName);
                 if (!who) continue;  // the narrator, or nobody on the stage
                 SCOPED_TRACE(std::string(code) + " chapter " + std::to_string(n) + " " + p.name +

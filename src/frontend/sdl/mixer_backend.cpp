@@ -117,7 +117,8 @@ void MixerBackend::work() {
         // Mix_LoadWAV_RW converts to the device's format and keeps its own copy.
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!chunk) problems_.push_back("Audio: cannot prepare " + job.path + ": " + Mix_GetError());
+        if (!chunk)
+            problems_.push_back("Audio: cannot prepare " + job.path + ": " + Mix_GetError());
         chunks_[job.path] = chunk;
         queued_.erase(job.path);
         // The voices that were asked for meanwhile start now.
@@ -126,7 +127,8 @@ void MixerBackend::work() {
                 ++it;
                 continue;
             }
-            if (chunk) start(it->first, chunk, it->second.loop, it->second.volume, it->second.muted);
+            if (chunk)
+                start(it->first, chunk, it->second.loop, it->second.volume, it->second.muted);
             it = waiting_.erase(it);
         }
     }

@@ -306,11 +306,13 @@ void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {
     SDL_FRect box = ScreenRect(o, engine);
     // A scaled panel scales its text with it.
     const float scale = std::fabs(o.lossyScale().y);
-    int size = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
+    int size =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
     const int minFontSize =
-        text.minFontSize <= 0 ? 0
-                              : std::max(1, static_cast<int>(std::lround(
-                                                static_cast<float>(text.minFontSize) * scale)));
+        text.minFontSize <= 0
+            ? 0
+            : std::max(1,
+                       static_cast<int>(std::lround(static_cast<float>(text.minFontSize) * scale)));
     TTF_Font* font = nullptr;
     std::vector<std::string> lines;
     float spacing = std::fabs(text.lineSpacing);
