@@ -71,6 +71,27 @@ TEST(Commands, ShotOfAScriptTakesTheSizeTheSaveAndTheStories) {
     EXPECT_EQ(run("shot --demo --out '" + out + "' --save '" + save + "'").code, 2);
 }
 
+// Without a display the game plays in the terminal: an ad that comes up stays on screen for
+// the player to close, with its countdown, rather than being waited out.
+TEST(Commands, TheTerminalPlayerLeavesAnAdForThePlayerToClose) {
+    sb::testing::ScratchFolder dir;
+    const std::filesystem::path input = dir.path() / "keys.txt";
+    {
+        std::FILE* f = std::fopen(input.string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("wait 5\npress Continue\npress X\nwait 1\npress X\nquit\n", f);
+        std::fclose(f);
+    }
+    CommandRun r = run("play --save '" + (dir.path() / "save").string() + "' < '" +
+                       input.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto continued = r.output.find("screen: loading (100%)");
+    ASSERT_NE(continued, std::string::npos) << r.output;
+    const auto ad = r.output.find("screen: ad: interstitial (closes in 5 s)", continued);
+    EXPECT_NE(ad, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("screen: home", ad), std::string::npos) << r.output;
+}
+
 TEST(Commands, CheckPassesOnTheBundledStoryInEveryLanguage) {
     CommandRun r = run("check --data '" + kContent + "/stories'");
     EXPECT_EQ(r.code, 0) << r.output;
