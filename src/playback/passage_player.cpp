@@ -105,9 +105,12 @@ void PassagScript::OnEnable() {
             // Option labels name the characters as the passage text does.
             if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
             SceneObject* tag = PriceTagOf(*label);
-            // Either mark makes the option free: the label's, written in the language it was
-            // bought in, or the slot's, the same in every language.
+            // Any mark makes the option free: the label's, written in the language it was
+            // bought in (or as earlier versions wrote it), or the slot's, the same in every
+            // language.
+            const std::string& earlier = earlierMarks[i];
             if (tag && (Progress::OptionBought(label->text()) ||
+                        (!earlier.empty() && Progress::OptionBought(earlier)) ||
                         Progress::OptionBought(ChapterControl::currentChapterID,
                                                gameObject()->name(), static_cast<int>(i)))) {
                 tag->SetActive(false);

@@ -160,6 +160,7 @@ std::string ChapterTemplate::ToJson() const {
         for (const TemplateOption& o : p.options) {
             w.BeginObject().Key("label").String(o.label).Key("target").String(o.target);
             if (o.price) w.Key("price").Int(*o.price);
+            if (!o.earlierMark.empty()) w.Key("earlierMark").String(o.earlierMark);
             w.EndObject();
         }
         w.EndArray();
@@ -217,6 +218,7 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
                 to.label = o["label"].Text();
                 to.target = o["target"].Text();
                 if (o.Has("price")) to.price = static_cast<int>(o["price"].Int());
+                if (o.Has("earlierMark")) to.earlierMark = o["earlierMark"].Text();
                 tp.options.push_back(std::move(to));
             }
             tp.onStart = readActions(p["onStart"]);
@@ -351,7 +353,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                 if (!priceProblem.empty()) err(p.name, priceProblem);
                 // Stored shaped and in display order, as the passage text is; the names
                 // go in when the option is shown.
-                if (JsonParserScript::isArabic) o.label = ArabicFixer::Fix(o.label, true);
+                if (JsonParserScript::isArabic) {
+                    if (o.price) o.earlierMark = o.label;
+                    o.label = ArabicFixer::Fix(o.label, true);
+                }
                 p.next.push_back(target);
                 p.options.push_back(std::move(o));
             }

@@ -65,6 +65,26 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "SongAsk");
 }
 
+// A save from before Arabic options were shaped holds the mark of the unshaped label: the
+// option stays bought.
+TEST_F(StoryScreen, AnArabicOptionBoughtBeforeItsLabelWasShapedStaysFree) {
+    closeAds(*session);
+    for (const char* c : {"press SettingsButton", "press LanguageButton", "press ListDown",
+                          "wait 1", "press ListDown", "wait 1", "press Language_local_ar",
+                          "press CloseButton"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    Progress::SetOptionBought("اطلبي أغنية لك وحدك");  // as the story writes it
+    run("press PlayButton");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
+    const int gems = MainMenuScript::totalGems;
+    run("option 3");
+    EXPECT_EQ(MainMenuScript::totalGems, gems);
+}
+
 TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     closeAds(*session);
     run("press Play");
