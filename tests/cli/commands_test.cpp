@@ -82,8 +82,8 @@ TEST(Commands, TheTerminalPlayerLeavesAnAdForThePlayerToClose) {
         std::fputs("wait 5\npress Continue\npress X\nwait 1\npress X\nquit\n", f);
         std::fclose(f);
     }
-    CommandRun r = run("play --save '" + (dir.path() / "save").string() + "' < '" +
-                       input.string() + "'");
+    CommandRun r =
+        run("play --save '" + (dir.path() / "save").string() + "' < '" + input.string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     const auto continued = r.output.find("screen: loading (100%)");
     ASSERT_NE(continued, std::string::npos) << r.output;

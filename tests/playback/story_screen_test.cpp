@@ -69,9 +69,9 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
 // option stays bought.
 TEST_F(StoryScreen, AnArabicOptionBoughtBeforeItsLabelWasShapedStaysFree) {
     closeAds(*session);
-    for (const char* c : {"press SettingsButton", "press LanguageButton", "press ListDown",
-                          "wait 1", "press ListDown", "wait 1", "press Language_local_ar",
-                          "press CloseButton"})
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton"})
         run(c);
     ASSERT_TRUE(PassagScript::isArabic);
     Progress::SetOptionBought("اطلبي أغنية لك وحدك");  // as the story writes it
