@@ -39,6 +39,11 @@ shots: build
 	  $(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/$$s.txt --out docs/screenshots/$$s.png || exit 1; \
 	done
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/branch.txt --size 1200x1600 --out docs/screenshots/branch-3x4.png
+	for size in 1080x1920:9x16 1200x1920:0.625 1200x1600:3x4; do \
+	  for s in main-menu-banner settings-ads; do \
+	    $(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/$$s.txt --size $${size%%:*} --out docs/screenshots/$$s-$${size##*:}.png || exit 1; \
+	  done; \
+	done
 	$(HEADLESS_ENV) STAGEBOOK_SHOTS_DIR=$(CURDIR)/docs/screenshots ./$(BUILD)/stagebook_tests --gtest_filter='MainSceneShots.*:LoadSceneShots.*'
 
 asan: deps

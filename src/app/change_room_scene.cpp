@@ -17,6 +17,7 @@
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "stage/audio_manager.h"
+#include "stage/changeroom_sound_control.h"
 #include "stage/character_loader.h"
 #include "stage/character_script.h"
 
@@ -284,6 +285,7 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     SceneObject* room = ui::Node(&canvas, "ChangeRoom", {0, 0}, screen, false);
     room->AddComponent<PreviewLink>()->preview = previewRoot;
     auto* worn = room->AddComponent<WornMarks>();
+    room->AddComponent<ChangeroomSoundControl>();
     game.changeRoom = room;
 
     // Below the story screen's top bar (menu button and gem counter).
@@ -364,7 +366,8 @@ SceneObject* BuildChangeRoom(SceneObject& canvas, GameControl& game, Vec2 screen
     localised(ui::Label(confirm->gameObject(), "Label", labels.confirm, {0, 0}, {500, 110}, 56,
                         kCream, true),
               data.confirmKey);
-    bind(confirm->gameObject(), [] {
+    // Not bound with a click of its own: confirming plays the click itself.
+    confirm->gameObject()->AddComponent<Button>()->AddListener([] {
         if (GameControl::Instance) GameControl::Instance->ContinueStory();
     });
     return room;

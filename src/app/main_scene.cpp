@@ -191,6 +191,34 @@ SceneObject* BoxOf(SceneObject* modal) {
     return modal->Find("Box");
 }
 
+// The home screen from the bottom up, so that nothing goes under the banner or off a short
+// screen: the banner's strip (as tall as the host's banner, a sixth of the width), the ad
+// card just above it, then the social row, the shop and Play. Gaps shrink when a squat
+// screen (3:4) leaves too little room under the title.
+struct HomeLayout {
+    float band, adY, labelsY, discsY, shopY, playY, titleY, subtitleY;
+    static constexpr float kAdHeight = 150;
+
+    explicit HomeLayout(Vec2 screen) {
+        const float top = screen.y / 2, bottom = -screen.y / 2;
+        band = BannerBand(screen);
+        titleY = top - 340;
+        subtitleY = top - 470;
+        adY = bottom + band + 16 + kAdHeight / 2;
+        const float adTop = adY + kAdHeight / 2;
+        // Heights of the labels, discs, shop and Play, and the gaps between them.
+        const float fixed = 60 + 170 + 130 + 170, gaps = 20 + 10 + 80 + 60, margin = 50;
+        const float room = (subtitleY - 40) - margin - adTop;
+        const float g = room >= fixed + gaps ? 1.0f : std::max(0.0f, (room - fixed) / gaps);
+        labelsY = adTop + 20 * g + 30;
+        discsY = labelsY + 30 + 10 * g + 85;
+        shopY = discsY + 85 + 80 * g + 65;
+        playY = shopY + 65 + 60 * g + 85;
+    }
+    // The strip at the bottom of the screen the banner takes when it shows.
+    static float BannerBand(Vec2 screen) { return 180.0f * screen.x / 1080.0f; }
+};
+
 // Each chapter's number line has a key of its own, since a label shows its key's text as is.
 LabelText chapterNumber(const SceneData& data, int n) {
     std::string s = data.L("chapterNumber").text;
@@ -466,24 +494,28 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     home->preserveAspect = false;
     home->raycastTarget = true;
     m.mainMenu = home->gameObject();
+    const HomeLayout at(screen);
     m.flareEffect =
-        UiKit::Picture(m.mainMenu, "FlareEffect", "UI/flare", {0, 430}, {900, 900})->gameObject();
-    m.mainMenuEffect =
-        UiKit::Picture(m.mainMenu, "MainMenuEffect", "UI/sparkles", {0, 520}, {1000, 400})
+        UiKit::Picture(m.mainMenu, "FlareEffect", "UI/flare", {0, at.titleY - 130}, {900, 900})
             ->gameObject();
-    UiKit::Label(m.mainMenu, "Title", data.title, {0, 560}, {1000, 220}, 150, kCream, true);
-    UiKit::Label(m.mainMenu, "Subtitle", data.L("subtitle"), {0, 420}, {960, 80}, 46,
+    m.mainMenuEffect = UiKit::Picture(m.mainMenu, "MainMenuEffect", "UI/sparkles",
+                                      {0, at.titleY - 40}, {1000, 400})
+                           ->gameObject();
+    UiKit::Label(m.mainMenu, "Title", data.title, {0, at.titleY}, {1000, 220}, 150, kCream, true);
+    UiKit::Label(m.mainMenu, "Subtitle", data.L("subtitle"), {0, at.subtitleY}, {960, 80}, 46,
                  Color{255, 226, 200, 255});
     ui.Action(
-        m.mainMenu, "PlayButton", data.L("play"), {0, -120}, {640, 170}, kCoral,
+        m.mainMenu, "PlayButton", data.L("play"), {0, at.playY}, {640, 170}, kCoral,
         [] {
+            // Shown before the refresh: a waiting chapter's countdown runs only while the
+            // list is shown, and would end at its first step.
             if (MainMenuScript* mm = menu()) {
-                mm->CheckUnlockedChapters();
                 mm->ShowChaptersMenu();
+                mm->CheckUnlockedChapters();
             }
         },
         76);
-    Button* shop = ui.Action(m.mainMenu, "ShopButton", "", {0, -330}, {640, 130}, kRose,
+    Button* shop = ui.Action(m.mainMenu, "ShopButton", "", {0, at.shopY}, {640, 130}, kRose,
                              onMenu(&MainMenuScript::ShowShopPanel));
     MirrorInArabic(
         *UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80})->gameObject());
@@ -503,14 +535,14 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         {"FacebookButton", "UI/heart", "likeUs", 0, &MainMenuScript::OpenFacebook},
         {"InstagramButton", "UI/camera", "followUs", 260, &MainMenuScript::OpenInstagram}};
     for (const Round& r : rounds) {
-        Image* disc =
-            UiKit::Panel(m.mainMenu, r.name, {r.x, -560}, {170, 170}, Color{59, 31, 74, 200}, 85);
+        Image* disc = UiKit::Panel(m.mainMenu, r.name, {r.x, at.discsY}, {170, 170},
+                                   Color{59, 31, 74, 200}, 85);
         UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
         ui.Bind(disc->gameObject(), onMenu(r.op));
         // In Arabic the row reads from the right: settings first.
         MirrorInArabic(*disc->gameObject());
         MirrorInArabic(*UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label),
-                                     {r.x, -690}, {240, 60}, 38, kCream, true)
+                                     {r.x, at.labelsY}, {240, 60}, 38, kCream, true)
                             ->gameObject());
         if (r.op == &MainMenuScript::ShowSettingsMenu) continue;
         Image* badge = UiKit::Panel(
@@ -525,7 +557,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             badge->gameObject();
     }
     const std::string adBadge = AdData::Badge();
-    buildAdSlot(m.mainMenu, "MainMenuNativeAd", {0, -840}, {1000, 150}, m.mainMenu, adBadge);
+    buildAdSlot(m.mainMenu, "MainMenuNativeAd", {0, at.adY}, {1000, HomeLayout::kAdHeight},
+                m.mainMenu, adBadge);
 
     // Chapter list.
     Image* list = UiKit::Picture(canvas, "ChapterMenu", "UI/menu_bg", {0, 0}, screen);
@@ -628,7 +661,14 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     box = BoxOf(shopPanel);
     UiKit::Label(box, "Title", data.L("shopTitle"), {0, 420}, {700, 110}, 76, kInk, true);
     UiKit::Picture(box, "Gem", "UI/gem", {0, 210}, {260, 260});
-    UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk);
+    m.shopTextDisplay =
+        UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk)->gameObject();
+    // In the general text's place when a purchase lacks gems; filled when it is shown.
+    m.shortOfGemsDisplay =
+        UiKit::Label(box, "ShortOfGems", "", {0, 10}, {780, 170}, 56, kRose, true);
+    m.shortOfGemsDisplay->gameObject()->SetActive(false);
+    m.shortOfGemText = data.L("shortOfGem").text;
+    m.shortOfGemsText = data.L("shortOfGems").text;
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&MainMenuScript::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
@@ -718,6 +758,14 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
 
     // Settings: the panel and its two pages exist; the settings owner fills them.
     SceneObject* settings = Modal(canvas, "SettingsMenu", screen, {900, 1300});
+    // The box stands between the gem counter and the ad card, which takes the home card's
+    // place above the banner's strip; a squat screen makes the box smaller.
+    {
+        const float boxTop = top - 140, boxBottom = at.adY + HomeLayout::kAdHeight / 2 + 20;
+        const float scale = std::min(1.0f, (boxTop - boxBottom) / 1300.0f);
+        BoxOf(settings)->SetLocalPosition({0, (boxTop + boxBottom) / 2, 0});
+        BoxOf(settings)->SetLocalScale({scale, scale, 1});
+    }
     m.settingsMenu = settings;
     box = BoxOf(settings);
     UiKit::Label(box, "Title", data.L("settingsTitle"), {0, 560}, {700, 110}, 76, kInk, true);
@@ -727,8 +775,9 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         UiKit::Panel(box, "LanguagesMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
     m.infoMenu =
         UiKit::Panel(box, "InfoMenu", {0, -60}, {860, 1100}, kCream, 48, false)->gameObject();
-    // Under the box, clear of the pages the settings panel fills.
-    buildAdSlot(settings, "SettingsNativeAd", {0, -790}, {900, 150}, settings, adBadge);
+    // In the home card's place above the banner's strip, clear of the pages the box holds.
+    buildAdSlot(settings, "SettingsNativeAd", {0, at.adY}, {1000, HomeLayout::kAdHeight}, settings,
+                adBadge);
 
     // A chapter whose template is missing says so instead of starting nothing.
     SceneObject* missing =

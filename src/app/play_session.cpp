@@ -1,6 +1,7 @@
 #include "app/play_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include "app/desktop_host.h"
 #include "app/loading_scene.h"
 #include "app/main_scene.h"
+#include "changeroom/change_menu_item_swap.h"
+#include "changeroom/game_control.h"
+#include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
 #include "platform/audio/audio.h"
 #include "platform/core/clock.h"
@@ -51,13 +55,99 @@ const Text* labelOf(const SceneObject& o) {
     return nullptr;
 }
 
+bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
+
 std::string oneLine(std::string s) {
     for (char& c : s)
         if (c == '\n') c = ' ';
     return s;
 }
 
-bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
+// A clock or a count such as "01:59:59": such a label is no name for its control.
+bool changesWithTime(const std::string& label) {
+    for (std::size_t i = 1; i + 1 < label.size(); ++i)
+        if (label[i] == ':' && std::isdigit(static_cast<unsigned char>(label[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(label[i + 1])))
+            return true;
+    return false;
+}
+
+std::string textOf(const SceneObject* o, std::string_view child) {
+    const SceneObject* c = o ? o->Find(child) : nullptr;
+    const Text* t = c ? c->GetComponent<Text>() : nullptr;
+    return t ? oneLine(t->text()) : std::string();
+}
+
+// "Closes in 4 s" as it reads inside a sentence: "closes in 4 s".
+std::string lowerFirst(std::string s) {
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+    return s;
+}
+
+// What a player calls a full-screen panel, by the panel's object; "" for one they would
+// not name (a backdrop, a passage's frame).
+std::string panelName(const SceneObject& o) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"ExitMenu", "quit?"},
+        {"DailyRewardPanel", "daily reward"},
+        {"RateMenu", "rate the game?"},
+        {"ChapterDoneMenu", "chapter done"},
+        {"VideoFinished", "video watched"},
+        {"VideoNotFinished", "video not finished"},
+        {"AskToWatchVideo", "watch a video?"},
+        {"AfterRateOrLikeReward", "thank you"},
+        {"ShopPanel", "shop"},
+        {"TimerPanel", "chapter timer"},
+        {"OptionsPanel", "continue or start over?"},
+        {"NotAvailablePanel", "chapter not available"},
+        {"Splash", "splash"},
+        {"ChapterMenu", "chapters"},
+        {"MainMenuPanel", "home"},
+    };
+    const std::string& name = o.name();
+    if (name == "DesktopInterstitial")
+        return "ad: interstitial (" + lowerFirst(textOf(&o, "Countdown")) + ")";
+    if (name == "DesktopRewardVideo")
+        return "ad: reward video (" + lowerFirst(textOf(&o, "Status")) + ")";
+    if (name == "SettingsMenu") {
+        MainMenuScript* m = MainMenuScript::Instance;
+        if (m && shown(m->languagesMenu)) return "settings: languages";
+        if (m && shown(m->infoMenu)) return "settings: information";
+        return "settings";
+    }
+    if (name == "Backdrop" && o.parent() && o.parent()->name() == "LoadingCanvas") {
+        const SceneObject* root = o.parent()->parent();
+        const SceneObject* load = root ? root->Find("LoadScene") : nullptr;
+        const auto* ls = load ? load->GetComponent<LoadScene>() : nullptr;
+        return "loading" + (ls && ls->text ? " (" + ls->text->text() + ")" : std::string());
+    }
+    for (auto& [object, said] : names)
+        if (name == object) return said;
+    return "";
+}
+
+// The change room in words: the page that is open and the item each page shows.
+std::string changeRoomLine(const GameControl& game) {
+    std::string page, items;
+    for (std::size_t i = 0; i < game.tabs.size(); ++i) {
+        const SceneObject* tab = game.tabs[i];
+        const std::string kind = i < game.buttons.size() && game.buttons[i]
+                                     ? textOf(game.buttons[i]->gameObject(), "Label")
+                                     : "page " + std::to_string(i + 1);
+        if (shown(tab)) page = kind;
+        std::string item;
+        if (!tab) continue;
+        for (const auto& child : tab->children())
+            if (auto* swap = child->GetComponent<ChangeMenuItemSwap>()) {
+                const int at = swap->currentItem;
+                if (at >= 0 && static_cast<std::size_t>(at) < swap->items.size())
+                    item = textOf(swap->items[at], "Name");
+            }
+        if (item.empty()) item = textOf(tab, "Eyes" + std::to_string(game.eyesID) + "/Name");
+        if (!item.empty()) items += (items.empty() ? "" : ", ") + kind + ": " + item;
+    }
+    return "page " + page + "; " + items;
+}
 
 // Where the story is between two moves of the player's, for advance.
 enum class StoryState { Ready, Busy, Ended, ChangeRoom, Covered };
@@ -70,7 +160,8 @@ StoryState storyState(const DesktopHost& host, std::string& cover) {
                                PassagScript::videoNotFinished, PassagScript::askTowatchVideo,
                                PassagScript::dropDownMenu})
         if (shown(panel)) {
-            cover = panel->name();
+            cover = panelName(*panel);
+            if (cover.empty()) cover = panel->name();
             return StoryState::Covered;
         }
     if (MainMenuScript::showingAd || host.interstitialShown() || host.rewardVideoPlaying())
@@ -180,8 +271,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     }
 
     s_->engine = std::make_unique<Engine>();
-    s_->engine->SetScreenSize(
-        {static_cast<float>(o.screenWidth), static_cast<float>(o.screenHeight)});
+    if (o.screenWidth > 0 && o.screenHeight > 0)
+        s_->engine->SetScreenSize(
+            {static_cast<float>(o.screenWidth), static_cast<float>(o.screenHeight)});
     s_->host = std::make_unique<DesktopHost>(*s_->engine);
     HostChannel::Install(s_->host.get());
     s_->host->serveNativeAds = o.serveNativeAds;
@@ -232,12 +324,20 @@ std::vector<PlaySession::Control> PlaySession::VisibleControls() const {
             SceneObject* hit = s_->engine->ObjectAt({p.x, p.y});
             if (hit && (hit == &o || hit->IsChildOf(&o))) {
                 const Text* t = labelOf(o);
-                out.push_back({o.name(), t ? oneLine(t->text()) : "", &o});
+                out.push_back({o.name(), t ? oneLine(t->text()) : "", &o, ""});
             }
         }
         for (auto& ch : o.children()) visit(*ch);
     };
     for (SceneObject* canvas : s_->engine->CanvasesInDrawOrder(true)) visit(*canvas);
+    // A control is called by its label where that names it alone and stays put; otherwise
+    // by its object's name (a countdown's label changes every second, two "+1" badges).
+    for (Control& c : out) {
+        const bool unique = std::count_if(out.begin(), out.end(), [&](const Control& o) {
+                                return o.label == c.label;
+                            }) == 1;
+        c.call = !c.label.empty() && unique && !changesWithTime(c.label) ? c.label : c.name;
+    }
     return out;
 }
 
@@ -403,25 +503,34 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     return true;
 }
 
-std::string PlaySession::Describe() const {
-    std::ostringstream out;
+std::string PlaySession::ScreenName() const {
     Engine& e = *s_->engine;
-    // Panels: what covers the screen, top first.
-    std::vector<std::string> panels;
+    // The topmost full-screen panel a player would name; the story screen and the change
+    // room have no picture of their own and come after.
+    std::string top;
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         Vec2 size = o.size();
         Vec3 scale = o.lossyScale();
         if (o.GetComponent<Image>() && size.x * scale.x >= e.screenSize().x * 0.95f &&
             size.y * scale.y >= e.screenSize().y * 0.6f)
-            panels.push_back(o.name());
+            if (std::string name = panelName(o); !name.empty()) top = name;
         for (auto& ch : o.children()) visit(*ch);
     };
     for (SceneObject* canvas : e.CanvasesInDrawOrder()) visit(*canvas);
-    std::reverse(panels.begin(), panels.end());
-    out << "screen: " << (panels.empty() ? "(none)" : panels.front());
-    for (std::size_t i = 1; i < panels.size(); ++i) out << (i == 1 ? " over " : ", ") << panels[i];
-    out << "\n";
+    if (!top.empty()) return top;
+    if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
+        return "change room";
+    if (MainMenuScript* m = MainMenuScript::Instance; m && shown(m->gameMenu))
+        return shown(m->dropdownMenu) ? "story menu" : "story";
+    return "(nothing)";
+}
+
+std::string PlaySession::Describe() const {
+    std::ostringstream out;
+    out << "screen: " << ScreenName() << "\n";
+    if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
+        out << "change room: " << changeRoomLine(*game) << "\n";
     out << "gems: " << MainMenuScript::totalGems << "\n";
     PassagScript* node = ChapterScript::currentPassage;
     if (node && node->gameObject()->activeInHierarchy() && !node->isChangeScene) {
@@ -454,9 +563,7 @@ std::string PlaySession::Describe() const {
     }
     std::vector<Control> controls = VisibleControls();
     out << "controls:";
-    for (std::size_t i = 0; i < controls.size(); ++i)
-        out << (i ? ", " : " ")
-            << (controls[i].label.empty() ? controls[i].name : controls[i].label);
+    for (std::size_t i = 0; i < controls.size(); ++i) out << (i ? ", " : " ") << controls[i].call;
     out << "\n";
     return out.str();
 }

@@ -34,7 +34,7 @@ class PlaySession {
         // The desktop host serves a native ad of its own once asked for one; off, it has
         // none and the menus' slots show cross-promotions.
         bool serveNativeAds = false;
-        // The screen in pixels; phones differ, and the layout must hold on each.
+        // The screen in pixels, portrait; phones differ, and the layout must hold on each.
         int screenWidth = 1080, screenHeight = 1920;
     };
 
@@ -61,15 +61,21 @@ class PlaySession {
     const std::string& output() const { return output_; }
     // What the player sees now, a few lines of text.
     std::string Describe() const;
+    // What a player would call the screen: "home", "chapters", "story", "change room",
+    // "shop", "ad: interstitial (closes in 4 s)", "loading (45%)" and so on.
+    std::string ScreenName() const;
 
     // Steps the frame loop for this long.
     void Wait(double seconds);
     Engine& engine();
 
-    // The visible controls a player could press, by object name and label.
+    // The visible controls a player could press, by object name and label, and the name a
+    // script calls each by (`call`, which press accepts and which does not change while the
+    // control shows).
     struct Control {
         std::string name, label;
         SceneObject* object;
+        std::string call;
     };
     std::vector<Control> VisibleControls() const;
 

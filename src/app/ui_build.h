@@ -31,7 +31,8 @@ inline Image* Panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2
 inline Image* Picture(SceneObject* parent, const std::string& name, const std::string& path,
                       Vec2 pos, Vec2 size) {
     auto* img = Node(parent, name, pos, size)->AddComponent<Image>();
-    img->sprite = Resources::Current()->LoadSprite(path);
+    // No path: a picture the game fills in later (an ad's, a chapter's icon), not a gap.
+    if (!path.empty()) img->sprite = Resources::Current()->LoadSprite(path);
     img->preserveAspect = true;
     img->raycastTarget = false;
     return img;

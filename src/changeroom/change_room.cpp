@@ -159,6 +159,7 @@ void GameControl::SaveLastUsedItem() {
     Progress::SetLastUsedHair(hairID);
     Progress::SetLastUsedLips(lipsID);
     Progress::SetLastUsedOutfit(outfitID);
+    Progress::SetLastUsedEyes(eyesID);
     Progress::Flush();
 }
 

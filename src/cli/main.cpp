@@ -37,7 +37,8 @@ const char* kUsage =
     "usage: stagebook [play] [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook play --headless --script FILE [--save DIR] [--stories DIR | STORY]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
-    "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [STORY]\n"
+    "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [--save DIR]\n"
+    "                      [--stories DIR | STORY]\n"
     "                                      (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N] [--story NAME]\n"
@@ -137,6 +138,9 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     po.contentDir = content;
     po.generatedDir = story ? "" : generated;
     if (story) po.storiesDir = story->dataDir();
+    // As `play --headless` does: a store in memory unless a save folder is named.
+    po.saveDir = o.get("--save");
+    if (!story) po.storiesDir = o.get("--stories");
     sb::PlaySession session(po);
     if (!session.ok()) {
         std::fprintf(stderr, "stagebook shot: %s\n",
@@ -190,6 +194,10 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
                      kUsage);
         return 2;
     }
+    if ((o.has("--save") || o.has("--stories")) && !o.has("--script")) {
+        std::fprintf(stderr, "stagebook shot: --save and --stories go with --script\n");
+        return 2;
+    }
     if (o.has("--chars") && !o.has("--stage")) {
         std::fprintf(stderr, "stagebook shot: --chars goes with --stage\n");
         return 2;
@@ -229,7 +237,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches;
-    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed", "--save", "--stories"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
     else if (o.command == "convert") withValue.insert("--story");

@@ -57,6 +57,8 @@ void settle(PlaySession& session) {
     int stable = 0;
     for (int i = 0; i < 250 && stable < 12; ++i) {
         session.Wait(0.1);
+        // An ad counts its seconds down: it is for the player to close, not to wait out.
+        if (session.ScreenName().rfind("ad:", 0) == 0) return;
         PassagScript* node = ChapterScript::currentPassage;
         bool busy = MainMenuScript::showingAd || (node && node->animateText);
         std::string now = session.Describe();

@@ -47,19 +47,22 @@ void tx_LOC::Refresh() {
             Log::Write("tx_LOC: " + gameObject()->name() + " has no text to translate");
             return;
         }
-        std::string text = TextManager::GetText(STRING);
-        if (PassagScript::isArabic) {
-            // Vowel marks dropped and Indic digits, as the story text shows them.
-            label->SetText(ArabicFixer::Fix(text, false, true));
-            label->lineSpacing = -1.0f;
-            label->displayOrderRtl = true;
-        } else {
-            label->SetText(std::move(text));
-            label->lineSpacing = 1.0f;
-            label->displayOrderRtl = false;
-        }
+        ShowTranslated(*label, TextManager::GetText(STRING));
     } catch (const std::exception& e) {
         Log::Write(std::string("tx_LOC: ") + e.what());
+    }
+}
+
+void tx_LOC::ShowTranslated(Text& label, std::string text) {
+    if (PassagScript::isArabic) {
+        // Vowel marks dropped and Indic digits, as the story text shows them.
+        label.SetText(ArabicFixer::Fix(text, false, true));
+        label.lineSpacing = -1.0f;
+        label.displayOrderRtl = true;
+    } else {
+        label.SetText(std::move(text));
+        label.lineSpacing = 1.0f;
+        label.displayOrderRtl = false;
     }
 }
 

@@ -26,6 +26,9 @@ class tx_LOC : public Component {
     // Refreshes every label that is enabled now, so a language change reaches the whole
     // screen and not only the settings panel.
     static void RefreshEnabled();
+    // Shows an interface text already translated (one filled in at run time) as the
+    // localised labels show theirs: shaped and right to left in Arabic mode.
+    static void ShowTranslated(Text& label, std::string text);
 
   private:
     static std::vector<tx_LOC*>& enabled();

@@ -82,6 +82,12 @@ void DailyChallangeScript::CollectReward() {
         a->gameObject()->SetActive(true);
     ++currentReward;
     Progress::SetCurrentReward(currentReward);
+    // A panel already on its way out (collected in the frame it removes itself) takes no
+    // delayed call along: its effect would stay on screen with nobody left to remove it.
+    if (gameObject()->pendingDestroy()) {
+        if (dailyGemWonEffect) dailyGemWonEffect->Destroy();
+        return;
+    }
     if (dailyGemWonEffect) dailyGemWonEffect->SetActive(true);
     Invoke("DoDestuction", kDestructionDelay, [this] { DoDestuction(); });
 }

@@ -4,6 +4,8 @@
 
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
+#include "localisation/text_manager.h"
+#include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "platform/core/engine.h"
@@ -59,7 +61,23 @@ void MainMenuScript::ShowShopPanel() {
     Invoke("ActivateShopVideoButton", kShopVideoDelay, [this] { ActivateShopVideoButton(); });
     Hide(flareEffect);
     Hide(mainMenuEffect);
+    if (shortOfGemsDisplay) Hide(shortOfGemsDisplay->gameObject());
+    Show(shopTextDisplay);
     Show(shopPanel);
+}
+
+void MainMenuScript::ShowShopPanelShortOf(int missingGems) {
+    ShowShopPanel();
+    if (!shortOfGemsDisplay) return;
+    const bool one = missingGems == 1;
+    std::string line = !TextManager::setLng
+                           ? (one ? shortOfGemText : shortOfGemsText)
+                           : TextManager::GetText(one ? "shortOfGem" : "shortOfGems");
+    if (auto at = line.find("{0}"); at != std::string::npos)
+        line.replace(at, 3, std::to_string(missingGems));
+    tx_LOC::ShowTranslated(*shortOfGemsDisplay, std::move(line));
+    Show(shortOfGemsDisplay->gameObject());
+    Hide(shopTextDisplay);
 }
 
 void MainMenuScript::ActivateShopVideoButton() {

@@ -47,9 +47,9 @@ bool MainMenuScript::dailyRewardPanelExists() const {
     // found in the live tree again.
     if (!dailyRewardPanel || !gameObject()) return false;
     Engine& e = engine();
-    bool found =
-        inTree(e.sceneRoot(), dailyRewardPanel) || inTree(e.persistentRoot(), dailyRewardPanel);
-    return found && !dailyRewardPanel->pendingDestroy();
+    // A panel removing itself is still there until the frame ends, and the back key of that
+    // frame still collects from it.
+    return inTree(e.sceneRoot(), dailyRewardPanel) || inTree(e.persistentRoot(), dailyRewardPanel);
 }
 
 void MainMenuScript::OpeningSequence() {

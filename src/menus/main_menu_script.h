@@ -50,6 +50,14 @@ class MainMenuScript : public Component {
 
     // Gems and rewards.
     SceneObject* shopPanel = nullptr;
+    // The shop's line that says how many gems a purchase lacks, and the general text it
+    // stands in for while it shows. Either may be missing.
+    Text* shortOfGemsDisplay = nullptr;
+    SceneObject* shopTextDisplay = nullptr;
+    // Its designed texts, for one gem and for "{0}" gems, shown until a catalogue is chosen;
+    // the catalogue keys are "shortOfGem" and "shortOfGems".
+    std::string shortOfGemText = "You need 1 more gem";
+    std::string shortOfGemsText = "You need {0} more gems";
     SceneObject* watchVideoButtonShop = nullptr;
     SceneObject* askToWatchVideo = nullptr;
     SceneObject* videoFinished = nullptr;
@@ -181,6 +189,9 @@ class MainMenuScript : public Component {
     void RefreshGemDisplay(int amoutToDeduce);
     void AnimateGem();
     void ShowShopPanel();
+    // The shop opened by a purchase the player cannot afford: it says how many more gems
+    // are needed.
+    void ShowShopPanelShortOf(int missingGems);
     void CloseShopPanel();
     void ActivateShopVideoButton();
     void AskToWatchViedeo();

@@ -17,9 +17,13 @@ using panels::Show;
 using panels::Shown;
 
 std::string MainMenuScript::FormatCountdown(TimeSpan remaining) {
+    // A moment already passed reads as a time ago, with one sign in front of two-digit
+    // parts: "-03:00:00", never "-3:00:00" or "-02:-59:-59".
+    const TimeSpan size = remaining < TimeSpan() ? -remaining : remaining;
+    const bool past = remaining < TimeSpan() && size >= TimeSpan::FromSeconds(1);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", remaining.Hours(), remaining.Minutes(),
-                  remaining.Seconds());
+    std::snprintf(text, sizeof text, "%s%02d:%02d:%02d", past ? "-" : "", size.Hours(),
+                  size.Minutes(), size.Seconds());
     return text;
 }
 
@@ -85,7 +89,7 @@ void MainMenuScript::BuyChapter() {
         const int price = control->chapterGemPrice;
         if (totalGems < price) {
             Hide(timerPanel);
-            ShowShopPanel();
+            ShowShopPanelShortOf(price - totalGems);
             return;
         }
         RefreshGemDisplay(price);

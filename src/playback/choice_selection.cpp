@@ -74,10 +74,15 @@ bool PassagScript::PaidCheck(int slot) {
         return true;
     }
     if (MainMenuScript::totalGems < *price) {
-        if (MainMenuScript::Instance) MainMenuScript::Instance->ShowShopPanel();
+        if (MainMenuScript::Instance)
+            MainMenuScript::Instance->ShowShopPanelShortOf(
+                static_cast<int>(*price - MainMenuScript::totalGems));
         return false;
     }
+    // The label's mark is what earlier saves hold; the slot's mark survives a change of
+    // language, whose label is another text.
     Progress::SetOptionBought(label->text());
+    Progress::SetOptionBought(ChapterControl::currentChapterID, gameObject()->name(), slot);
     if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(static_cast<int>(*price));
     return true;
 }

@@ -112,9 +112,20 @@ void PassagScript::OnEnable() {
             stage->FocusCamera(charName);
         }
         if (contentDisplay) contentDisplay->SetText(text);
-        for (Text* label : options) {
-            SceneObject* tag = label ? PriceTagOf(*label) : nullptr;
-            if (tag && Progress::OptionBought(label->text())) {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            Text* label = options[i];
+            if (!label) continue;
+            // Option labels name the characters as the passage text does.
+            if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
+            SceneObject* tag = PriceTagOf(*label);
+            // Any mark makes the option free: the label's, written in the language it was
+            // bought in (or as earlier versions wrote it), or the slot's, the same in every
+            // language.
+            const std::string& earlier = earlierMarks[i];
+            if (tag && (Progress::OptionBought(label->text()) ||
+                        (!earlier.empty() && Progress::OptionBought(earlier)) ||
+                        Progress::OptionBought(ChapterControl::currentChapterID,
+                                               gameObject()->name(), static_cast<int>(i)))) {
                 tag->SetActive(false);
                 tag->Destroy();
             }

@@ -13,10 +13,10 @@ namespace {
 using K = Progress::Keys;
 
 constexpr std::array kFixedKeys = {
-    K::gems,           K::rated,         K::numberOfStarts, K::clickedFB,    K::clickedInsta,
-    K::musicOn,        K::dayUnlock,     K::hourUnlock,     K::minuteUnlock, K::secondUnlock,
-    K::hasActiveTimer, K::lastUsedEyes,  K::lastUsedHair,   K::lastUsedLips, K::lastUsedOutfit,
-    K::UsedLanguage,   K::currentReward, K::lastCollect};
+    K::gems,           K::rated,         K::numberOfStarts, K::clickedFB,       K::clickedInsta,
+    K::musicOn,        K::dayUnlock,     K::hourUnlock,     K::minuteUnlock,    K::secondUnlock,
+    K::hasActiveTimer, K::lastUsedEyes,  K::lastUsedHair,   K::lastUsedLips,    K::lastUsedOutfit,
+    K::UsedLanguage,   K::currentReward, K::lastCollect,    K::lastUsedEyeStyle};
 
 constexpr std::array kChapterPrefixes = {K::chapterUnlocked, K::chapterUnlockTime, K::chapterBought,
                                          K::lastPlayedPassage};
@@ -57,6 +57,7 @@ std::string Progress::ChapterKey(std::string_view prefix, int chapter) {
 bool Progress::IsProgressKey(std::string_view k) {
     if (ReadingProgress::IsReadingKey(k)) return true;
     if (std::find(kFixedKeys.begin(), kFixedKeys.end(), k) != kFixedKeys.end()) return true;
+    if (k.substr(0, K::boughtOption.size()) == K::boughtOption) return true;
     return std::any_of(kChapterPrefixes.begin(), kChapterPrefixes.end(), [k](std::string_view p) {
         if (k.size() <= p.size() || k.substr(0, p.size()) != p) return false;
         std::string_view digits = k.substr(p.size());
@@ -177,7 +178,11 @@ void Progress::SetHasActiveTimer(int value) {
 }
 
 int Progress::LastUsedEyes() {
+    if (store().HasKey(key(K::lastUsedEyeStyle))) return store().GetInt(key(K::lastUsedEyeStyle));
     return store().GetInt(key(K::lastUsedEyes));
+}
+void Progress::SetLastUsedEyes(int index) {
+    store().SetInt(key(K::lastUsedEyeStyle), index);
 }
 int Progress::LastUsedHair() {
     return store().GetInt(key(K::lastUsedHair));
@@ -233,6 +238,20 @@ void Progress::SetOptionBought(const std::string& label) {
 
 bool Progress::Flush() {
     return store().Flush();
+}
+
+std::string Progress::BoughtOptionKey(int chapter, const std::string& passage, int slot) {
+    return std::string(K::boughtOption) + std::to_string(chapter) + ":" + passage + ":" +
+           std::to_string(slot);
+}
+
+bool Progress::OptionBought(int chapter, const std::string& passage, int slot) {
+    return chapter >= 0 && store().HasKey(BoughtOptionKey(chapter, passage, slot));
+}
+
+void Progress::SetOptionBought(int chapter, const std::string& passage, int slot) {
+    if (std::string k = chapterKey(K::boughtOption, chapter); !k.empty())
+        store().SetInt(BoughtOptionKey(chapter, passage, slot), 1);
 }
 
 }  // namespace sb

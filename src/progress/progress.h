@@ -35,8 +35,11 @@ class Progress {
         static constexpr std::string_view secondUnlock = "secondUnlock";
         // int: 1 from setting a new unlock moment until that chapter is seen open or bought.
         static constexpr std::string_view hasActiveTimer = "hasActiveTimer";
-        // int: style indexes of the main character. No one writes the eyes, so they read 0.
+        // int: style indexes of the main character. "lastUsedEyes" is read but never
+        // written; the eyes confirmed in the change room go to "lastUsedEyeStyle", and a save
+        // without it keeps the first eyes.
         static constexpr std::string_view lastUsedEyes = "lastUsedEyes";
+        static constexpr std::string_view lastUsedEyeStyle = "lastUsedEyeStyle";
         static constexpr std::string_view lastUsedHair = "lastUsedHair";
         static constexpr std::string_view lastUsedLips = "lastUsedLips";
         static constexpr std::string_view lastUsedOutfit = "lastUsedOutfit";
@@ -59,6 +62,9 @@ class Progress {
         static constexpr std::string_view lastPlayedPassage = "lastPlayedPassage";
 
         // A paid story option's mark is stored under its label text, value 1, presence tested.
+        // A second mark, the same in every language, is the prefix, the chapter in decimal,
+        // ":", the passage name, ":" and the option slot (0-2): "boughtOption0:GuitarCast:1".
+        static constexpr std::string_view boughtOption = "boughtOption";
     };
 
     // prefix + chapter in decimal, e.g. ("chapterUnlocked", 3) -> "chapterUnlocked3".
@@ -107,7 +113,9 @@ class Progress {
     static int HasActiveTimer();
     static void SetHasActiveTimer(int value);
 
+    // The confirmed eyes when stored, else "lastUsedEyes".
     static int LastUsedEyes();
+    static void SetLastUsedEyes(int index);
     static int LastUsedHair();
     static void SetLastUsedHair(int index);
     static int LastUsedLips();
@@ -127,6 +135,10 @@ class Progress {
     // progress key is never stored (it would overwrite that key): logged, reads as unbought.
     static bool OptionBought(const std::string& label);
     static void SetOptionBought(const std::string& label);
+    // The language-independent mark of option `slot` of passage `passage` in `chapter`.
+    static std::string BoughtOptionKey(int chapter, const std::string& passage, int slot);
+    static bool OptionBought(int chapter, const std::string& passage, int slot);
+    static void SetOptionBought(int chapter, const std::string& passage, int slot);
 
     // Flushes the store; false (logged by the store) when the writes could not be saved.
     static bool Flush();

@@ -147,6 +147,8 @@ void AudioManager::Awake() {
     engine().DontDestroyOnLoad(gameObject());
     if (!musicAsrc || !effectsAsrc || !ringingAsrc)
         Log::Write("AudioManager: a sound source is missing; its sounds stay silent");
+    // Every sound is made ahead, off the frame loop, before the first one is asked for.
+    AudioBackend::Current().Prepare(clips());
 }
 
 bool AudioManager::LoadClipTable(std::string_view path) {

@@ -25,16 +25,27 @@ void CharacterScript::Awake() {
     if (!anim) anim = gameObject()->GetComponent<Animator>();
 }
 
+namespace {
+
+// A passage without link markup (a chapter's last line) keeps the emotion it never read:
+// the empty word, which is spoken with the normal face.
+const std::string& faceOf(const std::string& state) {
+    static const std::string normal = "NORMAL";
+    return state.empty() ? normal : state;
+}
+
+}  // namespace
+
 void CharacterScript::StartTalking(const std::string& state) {
     if (!anim) return;
     anim->SetBool("isTalking", true);
-    anim->Play(state);
+    anim->Play(faceOf(state));
 }
 
 void CharacterScript::StopTalking(const std::string& state) {
     if (state == "THINKING" || !gameObject()->activeInHierarchy() || !anim) return;
     anim->SetBool("isTalking", false);
-    anim->Play("IDDLE" + state);
+    anim->Play("IDDLE" + faceOf(state));
 }
 
 void CharacterScript::EquipDefaultClothes() {

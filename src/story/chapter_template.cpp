@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
 #include "platform/text/json_writer.h"
 #include "platform/text/unicode.h"
@@ -239,6 +240,7 @@ std::string ChapterTemplate::ToJson() const {
         for (const TemplateOption& o : p.options) {
             w.BeginObject().Key("label").String(o.label).Key("target").String(o.target);
             if (o.price) w.Key("price").Int(*o.price);
+            if (!o.earlierMark.empty()) w.Key("earlierMark").String(o.earlierMark);
             w.EndObject();
         }
         w.EndArray();
@@ -296,6 +298,7 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
                 to.label = o["label"].Text();
                 to.target = o["target"].Text();
                 if (o.Has("price")) to.price = static_cast<int>(o["price"].Int());
+                if (o.Has("earlierMark")) to.earlierMark = o["earlierMark"].Text();
                 tp.options.push_back(std::move(to));
             }
             tp.onStart = readActions(p["onStart"]);
@@ -450,6 +453,12 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
             std::string priceProblem;
             o.price = takePrice(o.label, priceProblem);
             if (!priceProblem.empty()) err(p.name, priceProblem);
+            // Stored shaped and in display order, as the passage text is; the names go in
+            // when the option is shown.
+            if (JsonParserScript::isArabic) {
+                if (o.price) o.earlierMark = o.label;
+                o.label = ArabicFixer::Fix(o.label, true);
+            }
             p.next.push_back(o.target);
             p.options.push_back(std::move(o));
         }

@@ -22,6 +22,9 @@ struct TemplateOption {
     std::string label;      // as the button shows it, without the price marker
     std::optional<int> price;  // gems, for a paid option
     std::string target;     // the passage it leads to
+    // A paid option's mark as earlier versions wrote it, where it differs from the label
+    // (Arabic labels were kept unshaped then); a save holding it keeps the option bought.
+    std::string earlierMark{};
 };
 
 struct TemplatePassage {

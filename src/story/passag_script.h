@@ -33,6 +33,8 @@ public:
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
     std::array<Text*, 3> options{};
+    // Each paid option's mark as earlier versions wrote it, where it differs from its label.
+    std::array<std::string, 3> earlierMarks{};
     // Filled by the parser.
     std::string charName;
     std::string text;

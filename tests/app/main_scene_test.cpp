@@ -1,6 +1,8 @@
 // The assembled main scene played through its controls: every panel the menus name is
 // there, a chapter starts, continues and restarts from its template, and going home
 // returns to the chapter list.
+#include <set>
+
 #include "menus/main_scene_fixture.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
@@ -64,6 +66,45 @@ TEST_F(MainScene, EveryPanelTheMenuNamesIsInTheScene) {
     // The home screen shows; the debug menu does not.
     EXPECT_TRUE(m.mainMenu->activeSelf());
     EXPECT_FALSE(m.debugMenu->activeSelf());
+}
+
+TEST_F(MainScene, StartsWithoutMissingResources) {
+    LogCapture log;
+    build();
+    run(2);
+    EXPECT_FALSE(log.ContainsText("missing resource"));
+}
+
+// What the chapter list reads, in every language: a title of its own for each chapter, and
+// a lock that says what opens it.
+TEST_F(MainScene, EveryChapterHasItsOwnTitleInEveryLanguage) {
+    MainMenuScript& m = build();
+    run(1.6);
+    m.rateMenu->SetActive(false);
+    ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
+    EXPECT_EQ(chapterButton(0)->Find("Title")->GetComponent<Text>()->text(), "Welcome to Boston");
+    ASSERT_TRUE(press("ChapterMenu/NextButton"));
+    EXPECT_EQ(chapterButton(1)->Find("Lock/HintBox/Hint")->GetComponent<Text>()->text(),
+              "Finish the previous chapter to open this one");
+    ASSERT_TRUE(press("ChapterMenu/CloseChaptersButton"));
+    for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(press("MainMenuPanel/SettingsButton"));
+        ASSERT_TRUE(press("SettingsMenu/Box/LanguageButton"));
+        ASSERT_TRUE(press(std::string("Language_local_") + code));
+        ASSERT_TRUE(press("SettingsMenu/Box/CloseButton"));
+        ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
+        std::set<std::string> titles;
+        for (int i = 0; i < 14; ++i) {
+            if (i > 0) {
+                ASSERT_TRUE(press("ChapterMenu/NextButton"));
+            }
+            const std::string title = chapterButton(i)->Find("Title")->GetComponent<Text>()->text();
+            EXPECT_TRUE(titles.insert(title).second) << "chapter " << i + 1 << ": " << title;
+        }
+        for (int i = 0; i < 14; ++i) ASSERT_TRUE(press("ChapterMenu/PreviousButton"));
+        ASSERT_TRUE(press("ChapterMenu/CloseChaptersButton"));
+    }
 }
 
 TEST_F(MainScene, IsRegisteredUnderItsName) {

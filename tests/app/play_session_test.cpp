@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
@@ -78,6 +79,95 @@ TEST(PlaySession, UnknownCommandsAndControlsAreRefused) {
     EXPECT_NE(error.find("Nowhere"), std::string::npos);
     EXPECT_FALSE(s.Run("option 2", error));
     EXPECT_FALSE(s.Run("wait soon", error));
+}
+
+// The first line of what the session says: the screen as a player names it.
+std::string screenLine(const PlaySession& s) {
+    std::string d = s.Describe();
+    return d.substr(0, d.find('\n'));
+}
+
+std::string controlsLine(const PlaySession& s) {
+    std::string d = s.Describe();
+    auto at = d.find("controls:");
+    return d.substr(at, d.find('\n', at) - at);
+}
+
+TEST(PlaySession, SaysWhichScreenShowsAsAPlayerWould) {
+    PlaySession::Options o = options();
+    o.startOnLoadingScreen = true;
+    PlaySession s(o);
+    ASSERT_TRUE(s.ok()) << s.error();
+    std::string error;
+    s.Wait(1.0);
+    EXPECT_TRUE(std::regex_match(screenLine(s), std::regex(R"(screen: loading \(\d+%\))")))
+        << screenLine(s);
+    s.Wait(5);
+    ASSERT_TRUE(s.Run("press Continue", error)) << error << "\n" << s.Describe();
+    EXPECT_EQ(screenLine(s), "screen: ad: interstitial (closes in 5 s)");
+    s.Wait(2);
+    EXPECT_EQ(screenLine(s), "screen: ad: interstitial (closes in 3 s)");
+    struct Step {
+        const char* command;
+        const char* screen;
+    };
+    ASSERT_TRUE(s.Run("press X", error)) << error;
+    s.Wait(1);  // the main scene comes in, and asks for an interstitial of its own
+    EXPECT_EQ(screenLine(s), "screen: ad: interstitial (closes in 5 s)");
+    const Step steps[] = {
+        {"press X", "screen: home"},
+        {"press ShopButton", "screen: shop"},
+        {"press CloseButton", "screen: home"},
+        {"press SettingsButton", "screen: settings"},
+        {"press LanguageButton", "screen: settings: languages"},
+        {"press BackButton", "screen: settings"},
+        {"press CloseButton", "screen: home"},
+        {"press Play", "screen: chapters"},
+        {"press Play", "screen: splash"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(s.Run(step.command, error)) << step.command << ": " << error << "\n"
+                                                << s.Describe();
+        EXPECT_EQ(screenLine(s), step.screen) << step.command;
+    }
+    ASSERT_TRUE(sb::testing::OpenFirstChangeRoom(s)) << s.Describe();
+    EXPECT_EQ(screenLine(s), "screen: change room");
+    const std::string room = s.Describe();
+    EXPECT_NE(room.find("change room: page Hair; Hair: "), std::string::npos) << room;
+    EXPECT_NE(room.find(", Eyes: "), std::string::npos) << room;
+    ASSERT_TRUE(s.Run("press Done", error)) << error;
+    sb::testing::closeAds(s);
+    EXPECT_EQ(screenLine(s), "screen: story");
+    ASSERT_TRUE(s.Run("press MenuButton", error)) << error;
+    EXPECT_EQ(screenLine(s), "screen: story menu");
+}
+
+TEST(PlaySession, ControlsAreListedUnderNamesThatStayAndThatPressAccepts) {
+    PlaySession s(options());
+    ASSERT_TRUE(s.ok()) << s.error();
+    std::string error;
+    sb::testing::closeAds(s);
+    Progress::SetChapterUnlocked(1);
+    ASSERT_TRUE(MainMenuScript::Instance);
+    MainMenuScript::Instance->SetChapterUnlockTime(1);
+    ASSERT_TRUE(s.Run("press Play", error)) << error;
+    // The list opens on the waiting chapter: its countdown button goes by its name.
+    const std::string first = controlsLine(s);
+    EXPECT_NE(first.find("Timer"), std::string::npos) << first;
+    EXPECT_EQ(first.find(":5"), std::string::npos) << first;
+    s.Wait(3);
+    EXPECT_EQ(controlsLine(s), first);
+    // Every control listed is one press finds, on home too, where two badges read "+1".
+    ASSERT_TRUE(s.Run("back", error)) << error;
+    const std::string home = controlsLine(s);
+    EXPECT_EQ(home.find("+1"), std::string::npos) << home;
+    for (const auto& c : s.VisibleControls()) {
+        std::vector<PlaySession::Control> all = s.VisibleControls();
+        int matches = 0;
+        for (const auto& o : all) matches += o.name == c.call || o.label == c.call;
+        EXPECT_EQ(matches, 1) << c.call;
+    }
+    ASSERT_TRUE(s.Run("press FacebookButton", error)) << error;
 }
 
 }  // namespace

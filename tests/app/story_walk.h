@@ -57,4 +57,48 @@ inline bool WalkChapter(PlaySession& s, int id, std::string& trail, int maxSteps
     return false;
 }
 
+// Plays on from wherever the chapter is, taking the first option of every choice and
+// confirming change rooms, until the passage `name` shows its options or text; false when
+// it never came.
+inline bool WalkTo(PlaySession& s, const std::string& name, int maxSteps = 2000) {
+    std::string error;
+    for (int i = 0; i < maxSteps; ++i) {
+        closeAds(s);
+        if (GameControl::Instance && shown(GameControl::Instance->changeRoom)) {
+            s.Run("press ConfirmButton", error);
+            continue;
+        }
+        PassagScript* n = ChapterScript::currentPassage;
+        if (MainMenuScript::showingAd || !n || !shown(n->gameObject())) {
+            s.Wait(0.1);
+            continue;
+        }
+        if (n->gameObject()->name() == name) return true;
+        s.Run(shown(n->optionsHolder) ? "option 1" : "tap", error);
+    }
+    return false;
+}
+
+// From the home screen (or from wherever chapter 1 is) to its first change room, through
+// the controls; false when the change room never opened.
+inline bool OpenFirstChangeRoom(PlaySession& s) {
+    std::string error;
+    closeAds(s);
+    MainMenuScript* menu = MainMenuScript::Instance;
+    if (menu && !shown(menu->gameMenu) && !MainMenuScript::showingAd &&
+        (!s.Run("press Play", error) || !s.Run("press Play", error)))
+        return false;
+    for (int i = 0; i < 600; ++i) {
+        if (GameControl::Instance && shown(GameControl::Instance->changeRoom)) return true;
+        closeAds(s);
+        PassagScript* n = ChapterScript::currentPassage;
+        if (MainMenuScript::showingAd || !n || !shown(n->gameObject())) {
+            s.Wait(0.1);
+            continue;
+        }
+        s.Run(shown(n->optionsHolder) ? "option 1" : "tap", error);
+    }
+    return false;
+}
+
 }  // namespace sb::testing

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "app/play_session.h"
+#include "app/story_walk.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -14,6 +17,7 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
+#include "stage/audio_manager.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
@@ -99,7 +103,7 @@ TEST_F(ChangeRoomTest, SetUpShowsStoredLookAndClosesTheRoom) {
     EXPECT_FALSE(game->changeRoom->activeSelf());
 }
 
-TEST_F(ChangeRoomTest, ConfirmStoresHairLipsOutfitButNeverEyes) {
+TEST_F(ChangeRoomTest, ConfirmStoresTheWholeLookEyesIncluded) {
     frame();
     game->ChangeHair(1);
     game->ChangeLips(2);
@@ -112,15 +116,26 @@ TEST_F(ChangeRoomTest, ConfirmStoresHairLipsOutfitButNeverEyes) {
     EXPECT_EQ(store.GetInt("lastUsedHair"), 1);
     EXPECT_EQ(store.GetInt("lastUsedLips"), 2);
     EXPECT_EQ(store.GetInt("lastUsedOutfit"), 2);
-    EXPECT_EQ(store.GetInt("lastUsedEyes", -7), -7);
+    EXPECT_EQ(store.GetInt("lastUsedEyeStyle", -7), 1);
+    EXPECT_EQ(store.GetInt("lastUsedEyes", -7), -7);  // the old key is left as it was
     EXPECT_TRUE(game->mainCharHairs[1]->activeSelf());
     EXPECT_EQ(game->mainCharLips[2]->name(), "Usta");
     EXPECT_FALSE(game->changeRoom->activeSelf());
-    // A chapter start takes the eyes back to the stored style 0.
+    // A chapter start keeps the confirmed eyes.
+    game->EquipDefaultClothes();
+    EXPECT_EQ(game->eyesID, 1);
+    EXPECT_EQ(game->previewEyeLRend->sprite->path, "R1");
+    EXPECT_EQ(game->hairID, 1);
+}
+
+TEST_F(ChangeRoomTest, SaveWithoutConfirmedEyesKeepsTheFirstEyes) {
+    store.SetInt("lastUsedHair", 2);
+    frame();
+    EXPECT_EQ(game->eyesID, 0);
+    game->ChangeEyes(1);  // looked at, never confirmed
     game->EquipDefaultClothes();
     EXPECT_EQ(game->eyesID, 0);
-    EXPECT_EQ(game->previewEyeLRend->sprite->path, "R0");
-    EXPECT_EQ(game->hairID, 1);
+    EXPECT_EQ(game->mainCharEyeLRend->sprite->path, "R0");
 }
 
 TEST_F(ChangeRoomTest, GoingHomeStoresNothingAndTheNextStartRestores) {
@@ -247,6 +262,89 @@ TEST(ChangeRoomScene, ChapterOneDressesEmmaAndGoesOn) {
     EXPECT_EQ(game->mainChar->clothesRends.bodyRend->sprite, game->outfits.at(2).bodySprite);
     ASSERT_NE(ChapterScript::currentPassage, nullptr);
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "RoomApproval");
+}
+
+// The change room of the game as built, heard and seen through its controls.
+class ChangeRoomSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StaticState::ResetAll();
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+        o.audio = &audio;
+        session = std::make_unique<PlaySession>(o);
+        ASSERT_TRUE(session->ok()) << session->error();
+        ASSERT_TRUE(testing::OpenFirstChangeRoom(*session)) << session->Describe();
+        game = GameControl::Instance;
+    }
+    void TearDown() override { session.reset(); }
+    void run(const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(session->Run(command, error)) << command << ": " << error << "\n"
+                                                  << session->Describe();
+    }
+    std::string music() const {
+        AudioSource* src = AudioManager::Instance ? AudioManager::Instance->musicAsrc : nullptr;
+        return src && src->clip && src->isPlaying() ? src->clip->name : "(silence)";
+    }
+    int started(const std::string& clip) const {
+        return static_cast<int>(std::count(audio.played.begin(), audio.played.end(), clip));
+    }
+    // Keeps every clip it was asked to play, in order; the silent backend forgets old ones.
+    struct RecordingAudio : SilentAudioBackend {
+        std::vector<std::string> played, loops;
+        int Play(const AudioClip& clip, bool loop, float volume, bool muted) override {
+            played.push_back(clip.name);
+            if (loop) loops.push_back(clip.name);
+            return SilentAudioBackend::Play(clip, loop, volume, muted);
+        }
+    };
+    RecordingAudio audio;
+    std::unique_ptr<PlaySession> session;
+    GameControl* game = nullptr;
+};
+
+TEST_F(ChangeRoomSceneTest, ItsMusicPlaysWhileOpenAndThePlaceMusicComesBack) {
+    EXPECT_EQ(music(), "ChangeroomMusic");
+    // The music of the place: the last looping voice started before the room's.
+    ASSERT_GE(audio.loops.size(), 2u);
+    ASSERT_EQ(audio.loops.back(), "ChangeroomMusic");
+    const std::string place = audio.loops[audio.loops.size() - 2];
+    EXPECT_NE(place, "MainMenuMusic");
+    run("press Tab1");
+    EXPECT_EQ(music(), "ChangeroomMusic");
+    run("press ConfirmButton");
+    EXPECT_FALSE(game->changeRoom->activeSelf());
+    EXPECT_EQ(music(), place);
+}
+
+TEST_F(ChangeRoomSceneTest, EachControlClicksOnceConfirmingToo) {
+    for (const char* control : {"press HairNext", "press Tab2", "press ConfirmButton"}) {
+        const int before = started("ButtonClick");
+        run(control);
+        EXPECT_EQ(started("ButtonClick"), before + 1) << control;
+    }
+}
+
+TEST_F(ChangeRoomSceneTest, ConfirmedEyesStayAtTheNextChapterStart) {
+    run("press Tab3");
+    run("press Eyes1");
+    run("press ConfirmButton");
+    testing::closeAds(*session);  // the interstitial after the change room
+    EXPECT_EQ(game->eyesID, 1);
+    // Home through the story's menu, and the chapter again: its start dresses Emma in the
+    // stored look.
+    run("press MenuButton");
+    run("press HomeButton");
+    session->Wait(2);
+    testing::closeAds(*session);
+    run("press Play");
+    run("press StartOverButton");
+    session->Wait(2);
+    EXPECT_EQ(game->eyesID, 1);
+    ASSERT_NE(game->mainCharEyeLRend, nullptr);
+    EXPECT_EQ(game->mainCharEyeLRend->sprite, game->eyes.at(1).eyeR);
 }
 
 }  // namespace

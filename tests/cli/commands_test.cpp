@@ -1,10 +1,12 @@
 // The stagebook command's authors' tools, run as an author runs them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/core/static_state.h"
 #include "platform/storage/files.h"
@@ -21,6 +23,80 @@ CommandRun run(const std::string& args) { return sb::testing::RunStagebook(args)
 
 const std::string kContent = STAGEBOOK_CONTENT_DIR;
 const std::string kFixtures = std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures";
+
+// A picture's size from its PNG header.
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    unsigned char h[24] = {};
+    if (!f) return {0, 0};
+    const std::size_t got = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    if (got < sizeof h) return {0, 0};
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+// A script's picture is drawn as `play --headless` plays: at the size asked for, on the
+// save folder named, with the story documents named.
+TEST(Commands, ShotOfAScriptTakesTheSizeTheSaveAndTheStories) {
+    sb::testing::ScratchFolder dir;
+    const std::filesystem::path script = dir.path() / "home.txt";
+    {
+        std::FILE* f = std::fopen(script.string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("press X\nwait 0.5\n", f);
+        std::fclose(f);
+    }
+    const std::filesystem::path stories = dir.path() / "stories" / "en";
+    std::filesystem::create_directories(stories);
+    std::filesystem::copy_file(kContent + "/stories/en/CHAPTER1.txt", stories / "CHAPTER1.txt");
+    const std::string out = (dir.path() / "home.png").string();
+    const std::string save = (dir.path() / "save").string();
+    CommandRun r = run("shot --script '" + script.string() + "' --out '" + out +
+                       "' --size 1200x1600 --save '" + save + "' --stories '" +
+                       (dir.path() / "stories").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(pngSize(out), std::make_pair(1200, 1600));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(save) / "progress.db"));
+
+    // Stories that do not import stop the shot, naming the document.
+    const std::filesystem::path broken = dir.path() / "broken" / "en";
+    std::filesystem::create_directories(broken);
+    {
+        std::FILE* f = std::fopen((broken / "CHAPTER1.txt").string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"passages\": [", f);
+        std::fclose(f);
+    }
+    r = run("shot --script '" + script.string() + "' --out '" + out + "' --stories '" +
+            (dir.path() / "broken").string() + "'");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("CHAPTER1.txt"), std::string::npos) << r.output;
+    EXPECT_EQ(run("shot --demo --out '" + out + "' --save '" + save + "'").code, 2);
+}
+
+// Without a display the game plays in the terminal: an ad that comes up stays on screen for
+// the player to close, with its countdown, rather than being waited out.
+TEST(Commands, TheTerminalPlayerLeavesAnAdForThePlayerToClose) {
+    sb::testing::ScratchFolder dir;
+    const std::filesystem::path input = dir.path() / "keys.txt";
+    {
+        std::FILE* f = std::fopen(input.string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("wait 5\npress Continue\npress X\nwait 1\npress X\nquit\n", f);
+        std::fclose(f);
+    }
+    CommandRun r =
+        run("play --save '" + (dir.path() / "save").string() + "' < '" + input.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto continued = r.output.find("screen: loading (100%)");
+    ASSERT_NE(continued, std::string::npos) << r.output;
+    const auto ad = r.output.find("screen: ad: interstitial (closes in 5 s)", continued);
+    EXPECT_NE(ad, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("screen: home", ad), std::string::npos) << r.output;
+}
 
 TEST(Commands, CheckPassesOnTheBundledStoryInEveryLanguage) {
     CommandRun r = run("check --data '" + kContent + "/stories'");

@@ -117,5 +117,30 @@ TEST_F(DailyReward, TheSceneRemovesThePanelWhenItsComponentStarts) {
     EXPECT_FALSE(DailyChallangeScript::didCollect);
 }
 
+// The frame in which the panel removes itself still holds it: the back key collects then,
+// and does not ask whether to quit.
+TEST_F(DailyReward, TheBackKeyInThePanelsLastFrameCollects) {
+    MainMenuScript& m = build();
+    auto* d = m.dailyRewardPanel->GetComponent<DailyChallangeScript>();
+    ASSERT_NE(d, nullptr);
+    const int reward = d->rewards.at(0);
+    const int gems = MainMenuScript::totalGems;
+    engine.input().QueueBack();
+    engine.Step(kFrame);
+    EXPECT_FALSE(m.exitMenu->activeSelf());
+    EXPECT_TRUE(DailyChallangeScript::didCollect);
+    EXPECT_EQ(MainMenuScript::totalGems, gems + reward);
+    EXPECT_EQ(Progress::Gems(), gems + reward);
+    EXPECT_EQ(engine.FindObjectIncludingInactive("DailyRewardPanel"), nullptr);
+    // The panel is gone; so is its effect, and the next back key asks whether to quit.
+    run(2.5);
+    SceneObject* effect = engine.FindObjectIncludingInactive("DailyGemWonEffect");
+    EXPECT_TRUE(!effect || !effect->activeInHierarchy());
+    engine.input().QueueBack();
+    engine.Step(kFrame);
+    EXPECT_TRUE(m.exitMenu->activeSelf());
+    EXPECT_EQ(MainMenuScript::totalGems, gems + reward);
+}
+
 }  // namespace
 }  // namespace sb::testing

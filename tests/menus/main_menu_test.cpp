@@ -220,6 +220,11 @@ TEST_F(MainMenu, CountdownTextHasTwoDigitsPerPart) {
         {TimeSpan::FromSeconds(59), "00:00:59"},
         {TimeSpan(), "00:00:00"},
         {TimeSpan::FromHours(25) + TimeSpan::FromMinutes(3), "01:03:00"},
+        // A moment already passed: one sign, two digits in every part.
+        {-TimeSpan::FromHours(3), "-03:00:00"},
+        {-(TimeSpan::FromHours(3) - TimeSpan(1)), "-02:59:59"},
+        {-TimeSpan::FromSeconds(61), "-00:01:01"},
+        {-TimeSpan(1), "00:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(MainMenuScript::FormatCountdown(c.remaining), c.text);
 }
@@ -258,6 +263,37 @@ TEST_F(MainMenu, WaitingChapterCountsDownAndOpensWhenTheMomentPasses) {
     EXPECT_FALSE(partShown(1, "Timer"));
     EXPECT_TRUE(partShown(1, "Play"));
     EXPECT_EQ(Progress::HasActiveTimer(), 0);
+}
+
+// The home screen's Play button opens the list the way a player does: the countdown must
+// run from the remaining time on every opening and turn into Play when the time is up.
+TEST_F(MainMenu, ChapterListOpenedFromHomeCountsDownEveryTime) {
+    MainMenuScript& m = build();
+    run(1.6);
+    m.rateMenu->SetActive(false);
+    m.SetChapterUnlockTime(1);
+    Progress::SetChapterUnlocked(1);
+    Text* countdown = chapterButton(1)->Find("Timer/TimerText")->GetComponent<Text>();
+
+    ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
+    EXPECT_TRUE(partShown(1, "Timer"));
+    EXPECT_EQ(countdown->text(), "02:00:00");
+    clock.Advance(TimeSpan::FromMinutes(1));
+    run(1.1);
+    EXPECT_EQ(countdown->text(), "01:59:00");
+
+    ASSERT_TRUE(press("ChapterMenu/CloseChaptersButton"));
+    clock.Advance(TimeSpan::FromMinutes(30));
+    ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
+    EXPECT_EQ(countdown->text(), "01:29:00");
+    clock.Advance(TimeSpan::FromSeconds(10));
+    run(1.1);
+    EXPECT_EQ(countdown->text(), "01:28:50");
+
+    clock.Advance(TimeSpan::FromHours(2));
+    run(1.1);
+    EXPECT_FALSE(partShown(1, "Timer"));
+    EXPECT_TRUE(partShown(1, "Play"));
 }
 
 class BuyChapter : public MainSceneTest {

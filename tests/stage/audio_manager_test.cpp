@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "frontend/sdl/mixer_backend.h"
 #include "platform/audio/synth.h"
@@ -643,4 +645,81 @@ TEST(MixerBackend, WithTheDummyDriverItOpensNothingAndKeepsTime) {
         }
         EXPECT_NE(&AudioBackend::Current(), installed) << "the mixer uninstalled itself";
     }
+}
+
+// ---------------------------------------------------------------- the mixer on a device
+
+// SDL's dummy device plays into nothing at real speed: enough to see what the mixer does
+// with its channels. Waits are on the wall clock, bounded, since the workers run on it.
+template <class Done>
+bool within(double seconds, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(MixerBackend, ASoundNotReadyYetCountsAsPlayingAndStartsWhenReady) {
+    StaticState::ResetAll();
+    sb::testing::ScopedEnv env("SDL_AUDIODRIVER", "dummy");
+    FolderResources content(STAGEBOOK_CONTENT_DIR);
+    Resources::Install(&content);
+    {
+        sdl::MixerBackend mixer(true);
+        ASSERT_TRUE(mixer.open());
+        AudioClip music{"music", "Sounds/BostonMusic.score", 20};
+        // Play returns before the piece is made: the frame that asked goes on at once.
+        const int voice = mixer.Play(music, true, 0.7f, false);
+        ASSERT_NE(voice, 0);
+        EXPECT_FALSE(mixer.Ready(music.path));
+        EXPECT_TRUE(mixer.Waiting(voice));
+        EXPECT_TRUE(mixer.IsPlaying(voice)) << "a source asking again must not restart it";
+        mixer.SetVolume(voice, 0.3f);
+        ASSERT_TRUE(within(30, [&] { return !mixer.Waiting(voice); }));
+        EXPECT_TRUE(mixer.Ready(music.path));
+        EXPECT_TRUE(mixer.IsPlaying(voice));
+
+        // A voice stopped while it waits never starts.
+        AudioClip bell{"bell", "Sounds/SchoolBell.score", 2};
+        const int cut = mixer.Play(bell, false, 1.0f, false);
+        mixer.Stop(cut);
+        EXPECT_FALSE(mixer.IsPlaying(cut));
+        ASSERT_TRUE(within(30, [&] { return mixer.Ready(bell.path); }));
+        EXPECT_FALSE(mixer.IsPlaying(cut));
+        mixer.Stop(voice);
+        EXPECT_FALSE(mixer.IsPlaying(voice));
+    }
+    Resources::Install(nullptr);
+}
+
+// The game's audio manager hands every clip of its table to the backend when it is made,
+// so the pieces are ready before the player reaches them.
+TEST(MixerBackend, TheGameMakesEverySoundAheadWhenItStarts) {
+    StaticState::ResetAll();
+    sb::testing::ScopedEnv env("SDL_AUDIODRIVER", "dummy");
+    FolderResources content(STAGEBOOK_CONTENT_DIR);
+    Resources::Install(&content);
+    {
+        sdl::MixerBackend mixer(true);
+        ASSERT_TRUE(mixer.open());
+        AudioBackend::Install(&mixer);
+        Engine engine;
+        AudioManager* m = AudioManager::Create(engine.sceneRoot());
+        ASSERT_EQ(AudioManager::Instance, m);
+        std::vector<AudioClipRef> all = m->clips();
+        ASSERT_GT(all.size(), 20u);
+        EXPECT_TRUE(within(60, [&] {
+            return std::all_of(all.begin(), all.end(),
+                               [&](const AudioClipRef& c) { return mixer.Ready(c->path); });
+        }));
+        // A piece asked for now plays at once.
+        m->EnableAudio();
+        m->PlayChangeroomBgMusic();
+        ASSERT_NE(m->musicAsrc, nullptr);
+        EXPECT_TRUE(m->musicAsrc->isPlaying());
+    }
+    AudioBackend::Install(nullptr);
+    Resources::Install(nullptr);
 }

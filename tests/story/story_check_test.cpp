@@ -201,7 +201,7 @@ TEST_F(StoryCheckTest, TheHouseRulesOfWritingAChapter) {
     const std::string document =
         ":: Start [CHANGE]\nBOSTON - LIBRARY - Emma\n\n[[MeetEmma]]\n\n"
         ":: MeetEmma [CHANGE]\nEmma - Chris - Nick\n\n[[Puzzled]]\n\n"
-        ":: Puzzled\nChris: (surprised) You?\n\n[[Choice]]\n\n"
+        ":: Puzzled\nChris: (bored) You?\n\n[[Choice]]\n\n"
         ":: Choice\nEmma: (smile) Well?\n\n[[Pay up {2}|gems]]\n[[No|CHAPTEREND]]\n\n"
         ":: gems\nNarrator: Paid.\n\n[[start]]\n\n"
         ":: start\nNarrator: Again.\n\n[[CHAPTEREND]]" +
@@ -219,7 +219,7 @@ TEST_F(StoryCheckTest, TheHouseRulesOfWritingAChapter) {
         {"Start", "names 2 places", false},
         {"MeetEmma", "holds the character name 'Emma'", false},
         {"MeetEmma", "names 3 characters", false},
-        {"Puzzled", "no character can show the emotion 'SURPRISED'", false},
+        {"Puzzled", "no character can show the emotion 'BORED'", false},
         {"Start", "differs from the start passage 'start' only in letter case", false},
     };
     for (const Expect& e : expected) EXPECT_TRUE(has(r, e)) << e.fragment << "\n" << all(r);

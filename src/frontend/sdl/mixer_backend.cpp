@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -23,20 +22,11 @@ constexpr int kChannels = 24;
 // clicks can never take them.
 constexpr int kLoopChannels = 4;
 
-Mix_Chunk* makeChunk(const Pcm& pcm, const std::string& path) {
-    std::vector<std::uint8_t> wav = Synth::ToWav(pcm);
-    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    // Mix_LoadWAV_RW converts to the device's format and keeps its own copy.
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) Log::Write("Audio: cannot prepare " + path + ": " + Mix_GetError());
-    return chunk;
-}
-
 }  // namespace
 
-MixerBackend::MixerBackend() {
+MixerBackend::MixerBackend(bool openDummyDevice) {
     const char* driver = SDL_getenv("SDL_AUDIODRIVER");
-    if (driver && std::string_view(driver) == "dummy") {
+    if (driver && std::string_view(driver) == "dummy" && !openDummyDevice) {
         Log::Write("Audio: the dummy driver is chosen, sound is off");
         return;
     }
@@ -54,10 +44,32 @@ MixerBackend::MixerBackend() {
     owner_.assign(static_cast<std::size_t>(channels), 0);
     started_.assign(static_cast<std::size_t>(channels), 0);
     open_ = true;
+    // A few workers: enough to have every piece ready soon after the start, few enough to
+    // leave the frame loop its core.
+    const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (workers_.empty()) Log::Write("Audio: no thread to prepare sounds on; sound is off");
+    if (workers_.empty()) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open_ = false;
+    }
 }
 
 MixerBackend::~MixerBackend() {
     if (&AudioBackend::Current() == this) AudioBackend::Install(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [path, chunk] : chunks_)
@@ -66,62 +78,88 @@ MixerBackend::~MixerBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerBackend::chunkFor(const AudioClip& clip) {
-    auto it = chunks_.find(clip.path);
-    if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = nullptr;
-    if (auto text = Resources::Current()->LoadText(clip.path))
-        chunk = makeChunk(Synth::Synthesize(*text, clip.path), clip.path);
-    chunks_[clip.path] = chunk;  // a missing score is looked for once only
-    return chunk;
+void MixerBackend::queue(const std::string& path) {
+    if (chunks_.count(path) || queued_.count(path)) return;
+    // Reading and parsing stay on this thread, where resources and the log live; only the
+    // rendering, which touches nothing shared, goes to the workers.
+    auto text = Resources::Current()->LoadText(path);
+    if (!text) {
+        chunks_[path] = nullptr;  // a missing score is looked for once only
+        return;
+    }
+    std::string error;
+    Job job{path, Synth::Parse(*text, &error)};
+    if (!job.score) Log::Write("Sound " + path + ": " + error);
+    queued_.insert(path);
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+}
+
+void MixerBackend::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        Pcm pcm;
+        if (job.score) {
+            pcm = Synth::Render(*job.score);
+        } else {
+            pcm.samples.assign(static_cast<std::size_t>(Synth::kSilentSeconds * Pcm::kSampleRate),
+                               0);
+        }
+        std::vector<std::uint8_t> wav = Synth::ToWav(pcm);
+        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        // Mix_LoadWAV_RW converts to the device's format and keeps its own copy.
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!chunk)
+            problems_.push_back("Audio: cannot prepare " + job.path + ": " + Mix_GetError());
+        chunks_[job.path] = chunk;
+        queued_.erase(job.path);
+        // The voices that were asked for meanwhile start now.
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (it->second.path != job.path) {
+                ++it;
+                continue;
+            }
+            if (chunk)
+                start(it->first, chunk, it->second.loop, it->second.volume, it->second.muted);
+            it = waiting_.erase(it);
+        }
+    }
+}
+
+void MixerBackend::sayProblems() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines.swap(problems_);
+    }
+    for (const std::string& line : lines) Log::Write(line);
 }
 
 void MixerBackend::Preload(const std::vector<AudioClipRef>& clips) {
     if (!open_) return;
-    struct Job {
-        std::string path;
-        std::optional<SynthScore> score;
-        Pcm pcm;
-    };
-    std::vector<Job> jobs;
-    // Reading and parsing stay on this thread, where resources and the log live; only the
-    // rendering, which touches nothing shared, goes to the workers.
-    for (const AudioClipRef& clip : clips) {
-        if (!clip || chunks_.count(clip->path)) continue;
-        if (std::any_of(jobs.begin(), jobs.end(),
-                        [&](const Job& j) { return j.path == clip->path; }))
-            continue;
-        auto text = Resources::Current()->LoadText(clip->path);
-        if (!text) {
-            chunks_[clip->path] = nullptr;
-            continue;
-        }
-        std::string error;
-        Job job{clip->path, Synth::Parse(*text, &error), {}};
-        if (!job.score) {
-            Log::Write("Sound " + clip->path + ": " + error);
-            job.pcm.samples.assign(
-                static_cast<std::size_t>(Synth::kSilentSeconds * Pcm::kSampleRate), 0);
-        }
-        jobs.push_back(std::move(job));
-    }
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();)
-            if (jobs[i].score) jobs[i].pcm = Synth::Render(*jobs[i].score);
-    };
-    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> threads;
-    for (unsigned w = 1; w < std::min<std::size_t>(workers, jobs.size()); ++w) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: this one does the rest
-        }
-    }
-    work();
-    for (auto& t : threads) t.join();
-    for (const Job& job : jobs) chunks_[job.path] = makeChunk(job.pcm, job.path);
+    sayProblems();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const AudioClipRef& clip : clips)
+        if (clip) queue(clip->path);
+}
+
+bool MixerBackend::Ready(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = chunks_.find(path);
+    return it != chunks_.end() && it->second;
+}
+
+bool MixerBackend::Waiting(int voice) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.count(voice) != 0;
 }
 
 int MixerBackend::pickChannel(bool loop) {
@@ -151,28 +189,45 @@ void MixerBackend::applyVolume(const Voice& v) const {
     Mix_Volume(v.channel, level);
 }
 
-int MixerBackend::Play(const AudioClip& clip, bool loop, float volume, bool muted) {
-    if (!open_) return silent_.Play(clip, loop, volume, muted);
-    Mix_Chunk* chunk = chunkFor(clip);
-    if (!chunk) return 0;
+bool MixerBackend::start(int id, Mix_Chunk* chunk, bool loop, float volume, bool muted) {
     // Forget voices that ended, so the table stays as small as what plays.
-    for (auto it = voices_.begin(); it != voices_.end();)
-        it = IsPlaying(it->first) ? std::next(it) : voices_.erase(it);
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        const auto ch = static_cast<std::size_t>(it->second.channel);
+        const bool playing = owner_[ch] == it->first && Mix_Playing(it->second.channel);
+        it = playing ? std::next(it) : voices_.erase(it);
+    }
     Voice v{pickChannel(loop), volume, muted};
     applyVolume(v);  // before the first sample, so a muted voice never blips
     if (Mix_PlayChannel(v.channel, chunk, loop ? -1 : 0) < 0) {
-        Log::Write("Audio: cannot play " + clip.name + ": " + Mix_GetError());
-        return 0;
+        problems_.push_back(std::string("Audio: cannot play a sound: ") + Mix_GetError());
+        return false;
     }
-    int id = next_++;
     owner_[static_cast<std::size_t>(v.channel)] = id;
     started_[static_cast<std::size_t>(v.channel)] = ++starts_;
     voices_[id] = v;
-    return id;
+    return true;
+}
+
+int MixerBackend::Play(const AudioClip& clip, bool loop, float volume, bool muted) {
+    if (!open_) return silent_.Play(clip, loop, volume, muted);
+    sayProblems();
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue(clip.path);
+    auto it = chunks_.find(clip.path);
+    if (it != chunks_.end() && !it->second) return 0;  // no score: nothing to play
+    const int id = next_++;
+    if (it == chunks_.end()) {
+        // Not ready yet: the voice waits and counts as playing; its sound starts when ready.
+        waiting_[id] = {clip.path, loop, volume, muted};
+        return id;
+    }
+    return start(id, it->second, loop, volume, muted) ? id : 0;
 }
 
 void MixerBackend::Stop(int voice) {
     if (!open_) return silent_.Stop(voice);
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.erase(voice);
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     auto ch = static_cast<std::size_t>(it->second.channel);
@@ -185,6 +240,8 @@ void MixerBackend::Stop(int voice) {
 
 bool MixerBackend::IsPlaying(int voice) const {
     if (!open_) return silent_.IsPlaying(voice);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (waiting_.count(voice)) return true;
     auto it = voices_.find(voice);
     if (it == voices_.end()) return false;
     return owner_[static_cast<std::size_t>(it->second.channel)] == voice &&
@@ -193,6 +250,8 @@ bool MixerBackend::IsPlaying(int voice) const {
 
 void MixerBackend::SetMuted(int voice, bool muted) {
     if (!open_) return silent_.SetMuted(voice, muted);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.muted = muted;
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     it->second.muted = muted;
@@ -201,6 +260,8 @@ void MixerBackend::SetMuted(int voice, bool muted) {
 
 void MixerBackend::SetVolume(int voice, float volume) {
     if (!open_) return silent_.SetVolume(voice, volume);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.volume = volume;
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     it->second.volume = volume;

@@ -1,16 +1,25 @@
 // The audio backend for play: each voice of the game's sources on its own SDL_mixer
 // channel, so music, a ringing cue and overlapping one-shots sound together and mute one by
-// one. Sounds are synthesised from the clip's score on first use (or ahead, by Preload) and
-// kept by path. Without a sound device, or with SDL_AUDIODRIVER=dummy, it opens nothing,
-// says so in the log, and keeps time like the silent backend.
+// one. Sounds are synthesised from the clip's score on worker threads, ahead of time by
+// Preload or on first use, and kept by path; a voice asked for before its sound is ready
+// counts as playing and starts the moment the sound is, so no frame waits on a synthesis.
+// Without a sound device, or with SDL_AUDIODRIVER=dummy, it opens nothing, says so in the
+// log, and keeps time like the silent backend.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/synth.h"
 
 struct Mix_Chunk;
 
@@ -18,8 +27,11 @@ namespace sb::sdl {
 
 class MixerBackend : public AudioBackend {
   public:
-    MixerBackend();
-    // Halts every channel and closes the device; uninstalls itself if still installed.
+    // `openDummyDevice` opens SDL's dummy device too (it plays into nothing at real speed),
+    // for tests of the mixer itself; the game never asks for it.
+    explicit MixerBackend(bool openDummyDevice = false);
+    // Halts every channel, ends the workers and closes the device; uninstalls itself if
+    // still installed.
     ~MixerBackend() override;
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;
@@ -33,10 +45,15 @@ class MixerBackend : public AudioBackend {
     void SetMuted(int voice, bool muted) override;
     void SetVolume(int voice, float volume) override;
     void SetPaused(int voice, bool paused) override;
+    void Prepare(const std::vector<AudioClipRef>& clips) override { Preload(clips); }
 
-    // Synthesises the clips not yet prepared, several at a time, so their first play does
-    // not wait. Does nothing without a device.
+    // Hands the clips not yet prepared to the workers and returns at once. Does nothing
+    // without a device.
     void Preload(const std::vector<AudioClipRef>& clips);
+    // Whether the sound of the score at `path` is ready to play.
+    bool Ready(const std::string& path) const;
+    // Whether a voice is still waiting for its sound.
+    bool Waiting(int voice) const;
 
   private:
     struct Voice {
@@ -44,18 +61,43 @@ class MixerBackend : public AudioBackend {
         float volume;
         bool muted;
     };
-    Mix_Chunk* chunkFor(const AudioClip& clip);
+    struct Waiter {
+        std::string path;
+        bool loop;
+        float volume;
+        bool muted;
+    };
+    struct Job {
+        std::string path;
+        std::optional<SynthScore> score;  // empty: a score that did not read, played silent
+    };
+
+    // Queues the clip's score for the workers unless it is known already; under the lock.
+    void queue(const std::string& path);
+    void work();
+    // Starts a voice on a channel; under the lock. False when SDL_mixer refused it.
+    bool start(int id, Mix_Chunk* chunk, bool loop, float volume, bool muted);
     int pickChannel(bool loop);
     void applyVolume(const Voice& v) const;
+    // Writes what the workers had to say; on the caller's (main) thread, where the log lives.
+    void sayProblems();
 
     bool open_ = false;
-    SilentAudioBackend silent_;                 // stands in when no device is open
+    SilentAudioBackend silent_;  // stands in when no device is open
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::set<std::string> queued_;              // paths handed to the workers, not yet ready
     std::map<std::string, Mix_Chunk*> chunks_;  // by score path; null for a missing score
     std::map<int, Voice> voices_;
+    std::map<int, Waiter> waiting_;
     std::vector<int> owner_;              // the voice each channel plays, 0 for none
     std::vector<std::uint64_t> started_;  // start order per channel, to free the oldest
+    std::vector<std::string> problems_;
     std::uint64_t starts_ = 0;
     int next_ = 1;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace sb::sdl

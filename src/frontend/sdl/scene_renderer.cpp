@@ -324,7 +324,15 @@ float SceneRenderer::WrappedHeight(const Text& label, const std::string& text, f
 void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {
     if (text.text().empty() || text.color.a == 0) return;
     SDL_FRect box = ScreenRect(o, engine);
-    int size = text.fontSize;
+    // A scaled panel scales its text with it.
+    const float scale = std::fabs(o.lossyScale().y);
+    int size =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
+    const int minFontSize =
+        text.minFontSize <= 0
+            ? 0
+            : std::max(1,
+                       static_cast<int>(std::lround(static_cast<float>(text.minFontSize) * scale)));
     TTF_Font* font = nullptr;
     std::vector<std::string> lines;
     float spacing = std::fabs(text.lineSpacing);
@@ -338,8 +346,8 @@ void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {
         lines = wrap(font, shown, static_cast<int>(box.w), text.displayOrderRtl);
         lineH = static_cast<int>(TTF_FontLineSkip(font) * spacing);
         bool fits = static_cast<float>(lineH) * static_cast<float>(lines.size()) <= box.h;
-        if (fits || text.minFontSize <= 0 || size <= text.minFontSize) break;
-        size = std::max(text.minFontSize, size - 2);
+        if (fits || minFontSize <= 0 || size <= minFontSize) break;
+        size = std::max(minFontSize, size - 2);
     }
     float total = static_cast<float>(lineH * static_cast<int>(lines.size()));
     int row = static_cast<int>(text.alignment) / 3;  // 0 upper, 1 middle, 2 lower

@@ -34,6 +34,9 @@ public:
     // A paused voice keeps its place and goes on from there when resumed; it still counts
     // as playing. Backends that cannot pause leave it playing.
     virtual void SetPaused(int /*voice*/, bool /*paused*/) {}
+    // Told every clip the game may play, when the game starts, so that a backend which
+    // makes its sounds can make them ahead; the default has nothing to make.
+    virtual void Prepare(const std::vector<AudioClipRef>& clips) { (void)clips; }
 
     static AudioBackend& Current();
     static void Install(AudioBackend* backend);  // null puts the silent backend back

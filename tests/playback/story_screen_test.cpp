@@ -1,0 +1,132 @@
+// The story screen of the real game, through its controls: a paid option bought once stays
+// bought in every language, a purchase short of gems says how many are missing, and the
+// in-story menu holds the typing.
+#include <gtest/gtest.h>
+
+#include "app/play_session.h"
+#include "app/story_walk.h"
+#include "menus/main_menu_script.h"
+#include "platform/core/static_state.h"
+#include "platform/ui/ui.h"
+#include "progress/progress.h"
+#include "story/chapter_script.h"
+#include "story/passag_script.h"
+
+namespace sb::testing {
+namespace {
+
+class StoryScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StaticState::ResetAll();
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+        session = std::make_unique<PlaySession>(o);
+        ASSERT_TRUE(session->ok()) << session->error();
+    }
+    void run(const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(session->Run(command, error)) << command << ": " << error << "\n"
+                                                  << session->Describe();
+    }
+    // The paid option of chapter 1's choice at the Blue Note: its third.
+    Text* paidOption() const { return ChapterScript::currentPassage->options[2]; }
+    std::unique_ptr<PlaySession> session;
+};
+
+TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    ASSERT_NE(PassagScript::PriceTagOf(*paidOption()), nullptr);
+    const int gems = MainMenuScript::totalGems;
+    run("option 3");
+    ASSERT_EQ(MainMenuScript::totalGems, gems - 2);
+
+    // Home, Arabic in the settings, and back to the same place of the chapter.
+    run("press MenuButton");
+    run("press HomeButton");
+    session->Wait(2);
+    closeAds(*session);
+    run("back");  // the chapter list closes onto the home screen
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play", "press ContinueButton"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
+    run("option 3");
+    EXPECT_EQ(MainMenuScript::totalGems, gems - 2);
+    EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "SongAsk");
+}
+
+// A save from before Arabic options were shaped holds the mark of the unshaped label: the
+// option stays bought.
+TEST_F(StoryScreen, AnArabicOptionBoughtBeforeItsLabelWasShapedStaysFree) {
+    closeAds(*session);
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    Progress::SetOptionBought("اطلبي أغنية لك وحدك");  // as the story writes it
+    run("press PlayButton");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
+    const int gems = MainMenuScript::totalGems;
+    run("option 3");
+    EXPECT_EQ(MainMenuScript::totalGems, gems);
+}
+
+TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    MainMenuScript& m = *MainMenuScript::Instance;
+    MainMenuScript::totalGems = 0;
+    run("option 3");
+    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
+    ASSERT_NE(m.shortOfGemsDisplay, nullptr);
+    EXPECT_TRUE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
+    EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 2 more gems");
+    EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "GuitarChoice");
+
+    // Short by one, and the shop opened from its own button says nothing of the kind.
+    run("press CloseButton");
+    MainMenuScript::totalGems = 1;
+    run("option 3");
+    EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 1 more gem");
+    run("press CloseButton");
+    run("press MenuButton");
+    run("press ShopButton");
+    EXPECT_TRUE(m.shopPanel->activeInHierarchy());
+    EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
+}
+
+TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarOffer")) << session->Describe();
+    PassagScript* node = ChapterScript::currentPassage;
+    ASSERT_TRUE(node->animateText);
+    run("press MenuButton");
+    const std::string held = node->contentDisplay->text();
+    session->Wait(1);
+    EXPECT_EQ(node->contentDisplay->text(), held);
+    EXPECT_TRUE(node->animateText);
+    run("press CloseButton");
+    session->Wait(0.5);
+    EXPECT_GT(node->contentDisplay->text().size(), held.size());
+}
+
+}  // namespace
+}  // namespace sb::testing
