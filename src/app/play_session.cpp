@@ -66,6 +66,7 @@ struct PlaySession::State {
     std::string dataDir;  // a data folder of the session's own, when it has no save folder
     std::string previousData;
     double step = 1.0 / 60;
+    std::function<void(double)> frameStep;
 };
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
@@ -156,7 +157,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         error_ = std::string("the scene ") + first + " could not be built";
         return;
     }
-    Wait(0.5);
+    if (o.warmUpSeconds > 0) Wait(o.warmUpSeconds);
 }
 
 PlaySession::~PlaySession() {
@@ -184,7 +185,14 @@ Engine& PlaySession::engine() {
 
 void PlaySession::Wait(double seconds) {
     int frames = std::max(1, static_cast<int>(seconds / s_->step + 0.5));
-    for (int i = 0; i < frames; ++i) s_->engine->Step(s_->step);
+    for (int i = 0; i < frames; ++i) {
+        if (s_->frameStep) s_->frameStep(s_->step);
+        else s_->engine->Step(s_->step);
+    }
+}
+
+void PlaySession::SetFrameStep(std::function<void(double)> step) {
+    s_->frameStep = std::move(step);
 }
 
 std::vector<PlaySession::Control> PlaySession::VisibleControls() const {

@@ -31,8 +31,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR]\n"
-    "       stagebook play --headless --script FILE [--save DIR] [--stories DIR]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR] [--stats] [--texture-budget MIB]\n"
+    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR] [--stats]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png   (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
@@ -40,7 +40,9 @@ const char* kUsage =
     "       stagebook check [--lang CODE|all] --data DIR [--chapter N]\n"
     "       stagebook check DIR/CODE/CHAPTER<N>.txt ...\n"
     "\n"
-    "  play    plays in a window where there is a display, in the terminal otherwise\n"
+    "  play    plays in a window where there is a display, in the terminal otherwise; a\n"
+    "          --script plays its commands in the window, or headless without a display;\n"
+    "          --stats prints at exit the frames drawn, frame times, texture bytes and memory\n"
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
     "  check   reads story documents and reports every error and warning\n"
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
     if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter"});
-    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
+    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--texture-budget"}), switches.insert({"--headless", "--stats"});
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
         return 2;

@@ -1,6 +1,9 @@
 #include "cli/play_command.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -23,7 +26,9 @@ std::string defaultSaveDir() {
 }
 
 // Runs a script: one command a line; blank lines and lines starting with # are skipped.
-int headless(PlaySession& session, const std::string& scriptFile) {
+// `goOn`, when given, can end the run early (the window it plays in was closed).
+int headless(PlaySession& session, const std::string& scriptFile,
+             const std::function<bool()>& goOn = {}) {
     std::ifstream script(scriptFile);
     if (!script) {
         std::fprintf(stderr, "stagebook play: cannot read the script %s\n", scriptFile.c_str());
@@ -32,7 +37,7 @@ int headless(PlaySession& session, const std::string& scriptFile) {
     std::printf("%s", session.Describe().c_str());
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    while ((!goOn || goOn()) && std::getline(script, line)) {
         ++number;
         std::string command = Unicode::Trim(line);
         if (command.empty() || command[0] == '#') continue;
@@ -82,6 +87,19 @@ int terminal(PlaySession& session) {
     return 0;
 }
 
+// The texture budget in bytes from --texture-budget MIB; false for a value that is not a
+// whole number of MiB from 8 to 4096.
+bool textureBudget(const Options& o, std::size_t& bytes) {
+    bytes = sdl::TextureCache::kDefaultBudget;
+    if (!o.has("--texture-budget")) return true;
+    const std::string v = o.get("--texture-budget");
+    char* end = nullptr;
+    long mib = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || mib < 8 || mib > 4096) return false;
+    bytes = static_cast<std::size_t>(mib) << 20;
+    return true;
+}
+
 }  // namespace
 
 int RunPlay(const Options& o, const std::string& contentDir, const std::string& generatedDir) {
@@ -89,14 +107,21 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.contentDir = contentDir;
     po.generatedDir = generatedDir;
     po.storiesDir = o.get("--stories");
-    const bool scripted = o.has("--headless");
+    const bool headlessOnly = o.has("--headless");
+    const bool scripted = o.has("--script");
     // A script without --save plays on a store in memory, never on the player's own.
     po.saveDir = o.has("--save") ? o.get("--save") : scripted ? "" : defaultSaveDir();
-    if (scripted && !o.has("--script")) {
+    if (headlessOnly && !scripted) {
         std::fprintf(stderr, "stagebook play: --headless needs --script FILE\n");
         return 2;
     }
-    bool window = !scripted && sdl::DisplayAvailable();
+    sdl::WindowOptions wo;
+    if (!textureBudget(o, wo.textureBudget)) {
+        std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
+        return 2;
+    }
+    // A script plays in the window where there is a display, headless otherwise.
+    bool window = !headlessOnly && sdl::DisplayAvailable();
     std::unique_ptr<sdl::MixerBackend> mixer;
     if (window) {
         mixer = std::make_unique<sdl::MixerBackend>();
@@ -105,14 +130,37 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.manualClock = scripted;
     // The game opens on its loading screen; scripts begin on the main menu.
     po.startOnLoadingScreen = !scripted;
+    // The window shows the opening frames itself, from the first one.
+    const double warmUp = po.warmUpSeconds;
+    if (window) po.warmUpSeconds = 0;
     PlaySession session(po);
     if (!session.ok()) {
         std::fprintf(stderr, "stagebook play: %s\n", session.error().c_str());
         return 1;
     }
-    if (scripted) return headless(session, o.get("--script"));
-    if (!window) return terminal(session);
-    return sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
+    const bool stats = o.has("--stats");
+    if (!window) {
+        int code = scripted ? headless(session, o.get("--script")) : terminal(session);
+        if (stats) {
+            sdl::FrameStats s;
+            s.peakRssBytes = sdl::PeakRssBytes();
+            std::printf("%s", s.Report().c_str());
+        }
+        return code;
+    }
+    sdl::Window view(session.engine(), sdl::ContentResolver(), wo);
+    if (!view.ok()) return 1;
+    int code = 0;
+    if (scripted) {
+        session.SetFrameStep([&view](double dt) { view.Frame(dt); });
+        session.Wait(warmUp);
+        code = headless(session, o.get("--script"), [&view] { return !view.closed(); });
+        session.SetFrameStep({});
+    } else {
+        view.Run();
+    }
+    if (stats) std::printf("%s", view.Stats().Report().c_str());
+    return code;
 }
 
 }  // namespace sb
