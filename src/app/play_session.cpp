@@ -30,6 +30,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/story_import.h"
@@ -55,14 +56,13 @@ std::string oneLine(std::string s) {
 }  // namespace
 
 struct PlaySession::State {
-    std::unique_ptr<FolderResources> content, generated, imported;
+    std::unique_ptr<FolderResources> content, generated;
     std::unique_ptr<LayeredResources> resources;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<SilentAudioBackend> audio;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<DesktopHost> host;
-    std::string importDir;
     std::string dataDir;  // a data folder of the session's own, when it has no save folder
     std::string previousData;
     double step = 1.0 / 60;
@@ -75,12 +75,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
     if (!o.storiesDir.empty()) {
-        // The documents are imported into templates of their own, over the bundled ones.
-        std::error_code ec;
-        s_->importDir = (std::filesystem::temp_directory_path() /
-                         ("stagebook-play-" + std::to_string(::getpid())))
-                            .string();
-        std::filesystem::create_directories(s_->importDir, ec);
+        // The documents are imported into templates handed to chapter control as they are,
+        // over the bundled ones.
         int found = 0;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
@@ -94,17 +90,13 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                                  p.message;
                         return;
                     }
-                auto file =
-                    std::filesystem::path(s_->importDir) / (TemplatePath(code, n) + ".json");
-                std::filesystem::create_directories(file.parent_path(), ec);
-                Files::WriteFile(file.string(), c.result.ToJson());
+                ChapterControl::handedOver[TemplatePath(code, n)] =
+                    std::make_shared<const ChapterTemplate>(std::move(c.result));
             }
         if (found == 0) {
             error_ = o.storiesDir + ": no story documents (CODE/CHAPTER<N>.txt)";
             return;
         }
-        s_->imported = std::make_unique<FolderResources>(s_->importDir);
-        layers.push_back(s_->imported.get());
     }
     std::error_code ec;
     if (!o.generatedDir.empty() && std::filesystem::is_directory(o.generatedDir, ec)) {
@@ -173,10 +165,7 @@ PlaySession::~PlaySession() {
         std::error_code ec;
         std::filesystem::remove_all(s_->dataDir, ec);
     }
-    if (!s_->importDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(s_->importDir, ec);
-    }
+    ChapterControl::handedOver.clear();
 }
 
 Engine& PlaySession::engine() {
