@@ -517,18 +517,15 @@ void SceneRenderer::RenderPicture(const Command& c) {
 
 void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
     radius = std::min({radius, r.w / 2, r.h / 2});
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     if (radius < 1) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &r);
         return;
     }
-    // Filled rectangles for the body, which renderers fill fast, and a small fan for each
-    // quarter circle: the same outline as one fan over the whole shape, at a fraction of
-    // the triangles' area.
-    const SDL_FRect body[3] = {{r.x + radius, r.y, r.w - 2 * radius, r.h},
-                               {r.x, r.y + radius, radius, r.h - 2 * radius},
-                               {r.x + r.w - radius, r.y + radius, radius, r.h - 2 * radius}};
-    SDL_RenderFillRectsF(renderer_, body, 3);
+    // The body as five rectangles (the middle and one along each side) and a small fan for
+    // each quarter circle, all in one mesh: neighbours share their vertices, so a
+    // translucent panel shows no seams, and each triangle spans only a little more than
+    // its own area, where one fan from the centre spans most of the panel again and again.
     const int steps = 8;
     const SDL_FPoint corners[4] = {{r.x + r.w - radius, r.y + radius},
                                    {r.x + radius, r.y + radius},
@@ -537,7 +534,8 @@ void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
     v.reserve(4 * (steps + 2));
-    idx.reserve(4 * steps * 3);
+    idx.reserve(3 * (4 * steps + 10));
+    int first[4], last[4];
     for (int q = 0; q < 4; ++q) {
         const int centre = static_cast<int>(v.size());
         v.push_back({corners[q], c, {0, 0}});
@@ -546,13 +544,18 @@ void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
             v.push_back({{corners[q].x + radius * std::cos(a), corners[q].y - radius * std::sin(a)},
                          c,
                          {0, 0}});
-            if (i > 0) {
-                idx.push_back(centre);
-                idx.push_back(centre + i);
-                idx.push_back(centre + i + 1);
-            }
+            if (i > 0) idx.insert(idx.end(), {centre, centre + i, centre + i + 1});
         }
+        first[q] = centre + 1;
+        last[q] = centre + steps + 1;
     }
+    auto quad = [&idx](int a, int b, int d, int e) { idx.insert(idx.end(), {a, b, d, a, d, e}); };
+    const int c0 = 0, c1 = steps + 2, c2 = 2 * (steps + 2), c3 = 3 * (steps + 2);
+    quad(c0, c1, c2, c3);                    // the middle
+    quad(c0, last[0], first[1], c1);         // top side
+    quad(c1, last[1], first[2], c2);         // left side
+    quad(c2, last[2], first[3], c3);         // bottom side
+    quad(c3, last[3], first[0], c0);         // right side
     SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
                        static_cast<int>(idx.size()));
 }
