@@ -30,10 +30,10 @@ void BM_StoryStep(benchmark::State& state) {
     const sb::Vec2 tap{engine.screenSize().x / 2, engine.screenSize().y * 0.2f};
     const double frame = 1.0 / 60;
     for (auto _ : state) {
-        state.PauseTiming();
+        // Leaving the passage shown for the one the step starts from, as moving on does;
+        // pausing the timer for it would cost more than the step.
         if (sb::PassagScript* now = sb::ChapterScript::currentPassage)
             now->gameObject()->SetActive(false);
-        state.ResumeTiming();
         from->gameObject()->SetActive(true);
         engine.Step(frame);
         engine.input().QueueTap(tap);
