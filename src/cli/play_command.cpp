@@ -124,8 +124,9 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     bool window = !headlessOnly && sdl::DisplayAvailable();
     std::unique_ptr<sdl::MixerBackend> mixer;
     if (window) {
-        mixer = std::make_unique<sdl::MixerBackend>();
+        mixer = std::make_unique<sdl::MixerBackend>(false);
         po.audio = mixer.get();
+        wo.afterFirstFrame = [&mixer] { mixer->Open(); };
     }
     po.manualClock = scripted;
     // The game opens on its loading screen; scripts begin on the main menu.

@@ -183,6 +183,10 @@ bool Window::Frame(double dt) {
     frameMs_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - start) *
                                           1000.0 /
                                           static_cast<double>(SDL_GetPerformanceFrequency())));
+    if (framesDrawn_ == 1 && options_.afterFirstFrame) {
+        options_.afterFirstFrame();
+        options_.afterFirstFrame = nullptr;
+    }
     return !closed_;
 }
 

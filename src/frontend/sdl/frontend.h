@@ -43,6 +43,9 @@ struct WindowOptions {
     // of each frame is waited out.
     int framesPerSecond = 60;
     std::size_t textureBudget = TextureCache::kDefaultBudget;
+    // Called once the first frame is on screen: what can wait that long (the sound
+    // device) waits, so the first frame comes sooner.
+    std::function<void()> afterFirstFrame;
 };
 
 // What a window run cost, for `play --stats`.

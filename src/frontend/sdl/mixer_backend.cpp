@@ -34,7 +34,13 @@ Mix_Chunk* makeChunk(const Pcm& pcm, const std::string& path) {
 
 }  // namespace
 
-MixerBackend::MixerBackend() {
+MixerBackend::MixerBackend(bool openNow) {
+    if (openNow) Open();
+}
+
+void MixerBackend::Open() {
+    if (tried_) return;
+    tried_ = true;
     const char* driver = SDL_getenv("SDL_AUDIODRIVER");
     if (driver && std::string_view(driver) == "dummy") {
         Log::Write("Audio: the dummy driver is chosen, sound is off");
@@ -152,7 +158,12 @@ void MixerBackend::applyVolume(const Voice& v) const {
 }
 
 int MixerBackend::Play(const AudioClip& clip, bool loop, float volume, bool muted) {
-    if (!open_) return silent_.Play(clip, loop, volume, muted);
+    if (!open_) {
+        // Voices of the device, once it opens, are numbered after these.
+        const int id = silent_.Play(clip, loop, volume, muted);
+        next_ = std::max(next_, id + 1);
+        return id;
+    }
     Mix_Chunk* chunk = chunkFor(clip);
     if (!chunk) return 0;
     // Forget voices that ended, so the table stays as small as what plays.

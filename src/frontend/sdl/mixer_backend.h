@@ -18,7 +18,11 @@ namespace sb::sdl {
 
 class MixerBackend : public AudioBackend {
   public:
-    MixerBackend();
+    // Opens the sound device at once, or, with openNow false, at Open: a window opens it
+    // after its first frame, since finding a device can take a good part of a second. What
+    // plays before then is timed as by the silent backend and not heard.
+    explicit MixerBackend(bool openNow = true);
+    void Open();
     // Halts every channel and closes the device; uninstalls itself if still installed.
     ~MixerBackend() override;
     MixerBackend(const MixerBackend&) = delete;
@@ -47,6 +51,7 @@ class MixerBackend : public AudioBackend {
     int pickChannel(bool loop);
     void applyVolume(const Voice& v) const;
 
+    bool tried_ = false;
     bool open_ = false;
     SilentAudioBackend silent_;                 // stands in when no device is open
     std::map<std::string, Mix_Chunk*> chunks_;  // by score path; null for a missing score
