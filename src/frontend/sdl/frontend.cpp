@@ -72,11 +72,11 @@ std::string FrameStats::Report() const {
     char text[512];
     std::snprintf(text, sizeof text,
                   "frames drawn: %lld of %lld\n"
-                  "frame time: p50 %.2f ms, p99 %.2f ms\n"
+                  "frame time: p50 %.2f ms, p99 %.2f ms (frames that drew: p50 %.2f ms, p99 %.2f ms)\n"
                   "peak texture bytes: %zu (%.1f MiB)\n"
                   "peak RSS: %zu bytes (%.1f MiB)\n",
                   static_cast<long long>(framesDrawn), static_cast<long long>(frames), p50Ms,
-                  p99Ms, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
+                  p99Ms, drawnP50Ms, drawnP99Ms, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
                   peakRssBytes, static_cast<double>(peakRssBytes) / (1 << 20));
     return text;
 }
@@ -180,9 +180,10 @@ bool Window::Frame(double dt) {
         SDL_RenderPresent(renderer_);
         ++framesDrawn_;
     }
-    frameMs_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - start) *
-                                          1000.0 /
-                                          static_cast<double>(SDL_GetPerformanceFrequency())));
+    const auto ms = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - start) *
+                                       1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
+    frameMs_.push_back(ms);
+    if (drawn_) drawnMs_.push_back(ms);
     if (framesDrawn_ == 1 && options_.afterFirstFrame) {
         options_.afterFirstFrame();
         options_.afterFirstFrame = nullptr;
@@ -213,12 +214,14 @@ FrameStats Window::Stats() const {
     FrameStats s;
     s.frames = frames_;
     s.framesDrawn = framesDrawn_;
-    if (!frameMs_.empty()) {
-        std::vector<float> sorted = frameMs_;
-        std::sort(sorted.begin(), sorted.end());
-        s.p50Ms = sorted[sorted.size() / 2];
-        s.p99Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    }
+    auto percentiles = [](std::vector<float> ms, double& p50, double& p99) {
+        if (ms.empty()) return;
+        std::sort(ms.begin(), ms.end());
+        p50 = ms[ms.size() / 2];
+        p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    };
+    percentiles(frameMs_, s.p50Ms, s.p99Ms);
+    percentiles(drawnMs_, s.drawnP50Ms, s.drawnP99Ms);
     if (scene_) s.peakTextureBytes = scene_->peakTextureBytes();
     s.peakRssBytes = PeakRssBytes();
     return s;

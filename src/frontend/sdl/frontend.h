@@ -53,6 +53,7 @@ struct FrameStats {
     std::int64_t frames = 0;       // frames stepped
     std::int64_t framesDrawn = 0;  // frames that drew something new
     double p50Ms = 0, p99Ms = 0;   // time of a frame's work: events, step, drawing, present
+    double drawnP50Ms = 0, drawnP99Ms = 0;  // the same over the frames that drew
     std::size_t peakTextureBytes = 0;
     std::size_t peakRssBytes = 0;  // of the whole process
     std::string Report() const;
@@ -94,7 +95,7 @@ class Window {
     bool closed_ = false;
     bool drawn_ = false;
     std::int64_t frames_ = 0, framesDrawn_ = 0;
-    std::vector<float> frameMs_;
+    std::vector<float> frameMs_, drawnMs_;
 };
 
 // Opens a window and runs it until it closes or the application asks to quit. Returns a
