@@ -154,11 +154,11 @@ void Window::deliverEvents() {
                     engine_.input().QueueBack();
                 break;
             case SDL_WINDOWEVENT:
-                // What the window showed may be gone, or drawn at another size.
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    scene_->Invalidate(true);
-                else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    scene_->Invalidate();
+                // What the window showed may be gone, or be wanted at another size. The
+                // display applies a resize in its own time, so the next few frames are
+                // drawn whatever they show.
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scene_->Invalidate(true);
+                redrawFrames_ = kRedrawFrames;
                 break;
             default: break;
         }
@@ -174,6 +174,10 @@ bool Window::Frame(double dt) {
         if (Application::QuitRequested()) closed_ = true;
     }
     drawn_ = false;
+    if (redrawFrames_ > 0) {
+        --redrawFrames_;
+        scene_->Invalidate();
+    }
     engine_.Step(dt);
     ++frames_;
     if (drawn_) {

@@ -91,6 +91,8 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
     Vec2 logical_{};
+    static constexpr int kRedrawFrames = 15;
+    int redrawFrames_ = 0;
     bool videoStarted_ = false;
     bool closed_ = false;
     bool drawn_ = false;
