@@ -1,6 +1,7 @@
 // The window over the real game, on SDL's offscreen video driver: a still screen is not
 // drawn again frame after frame, a tap that changes it is, and a script played in the
 // window draws its frames within the texture budget.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,13 @@ using namespace sb;
 
 namespace {
 
+// The software renderer, as on a machine without a GPU: the offscreen driver's GL stands
+// in for nothing here.
+struct SoftwareRenderer {
+    SoftwareRenderer() { SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software"); }
+    ~SoftwareRenderer() { SDL_ResetHint(SDL_HINT_RENDER_DRIVER); }
+};
+
 PlaySession::Options sessionOptions() {
     PlaySession::Options o;
     o.contentDir = STAGEBOOK_CONTENT_DIR;
@@ -22,6 +30,7 @@ PlaySession::Options sessionOptions() {
 }
 
 TEST(Window, AStillScreenIsNotDrawnAgainAndATapThatChangesItIs) {
+    SoftwareRenderer software;
     PlaySession session(sessionOptions());
     ASSERT_TRUE(session.ok()) << session.error();
     sdl::Window window(session.engine(), sdl::ContentResolver(), {});
@@ -45,6 +54,7 @@ TEST(Window, AStillScreenIsNotDrawnAgainAndATapThatChangesItIs) {
 }
 
 TEST(Window, AScriptPlayedInTheWindowKeepsItsTexturesWithinTheBudget) {
+    SoftwareRenderer software;
     PlaySession session(sessionOptions());
     ASSERT_TRUE(session.ok()) << session.error();
     sdl::WindowOptions options;
