@@ -36,6 +36,7 @@ class FolderResources : public Resources {
     std::filesystem::path root_;  // canonical
     std::map<std::string, SpriteRef, std::less<>> sprites_;
     std::map<std::string, std::filesystem::path> probed_;
+    std::map<std::string, std::filesystem::path> realFolders_;  // canonical, by folder
 };
 
 }  // namespace sb
