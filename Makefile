@@ -18,13 +18,17 @@ configure: $(BUILD)/CMakeCache.txt
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone: the command and the chapter templates it plays, not the tests or the
+# benchmarks.
+play: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target stagebook story_templates
 	./$(BUILD)/stagebook
 
 test: build
 	cd $(BUILD) && $(HEADLESS_ENV) ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target stagebook_bench
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook_bench
 
 shots: build

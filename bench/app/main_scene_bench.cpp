@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/into_chapter.h"
 #include "app/play_session.h"
 #include "platform/core/engine.h"
 #include "story/chapter_script.h"
@@ -12,19 +13,12 @@
 namespace {
 
 void BM_MainSceneFrameWhileAPassageTypes(benchmark::State& state) {
-    sb::PlaySession::Options o;
-    o.contentDir = STAGEBOOK_CONTENT_DIR;
-    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
-    sb::PlaySession session(o);
-    if (!session.ok()) {
-        state.SkipWithError(session.error().c_str());
+    sb::PlaySession session(sb::bench::SessionOptions());
+    std::string error;
+    if (!session.ok() || !sb::bench::IntoBlueNote(session, error)) {
+        state.SkipWithError(session.ok() ? error.c_str() : session.error().c_str());
         return;
     }
-    std::string error;
-    // Into chapter 1 at the Blue Note, where Chris starts a long line.
-    for (const char* c : {"press X", "press Play", "press Play", "wait 1.5", "press X", "wait 2",
-                          "go NoteScene", "wait 1.5", "press X", "wait 2", "go GuitarCast"})
-        session.Run(c, error);
     sb::Engine& engine = session.engine();
     for (auto _ : state) {
         sb::PassagScript* node = sb::ChapterScript::currentPassage;

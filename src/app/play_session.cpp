@@ -179,17 +179,17 @@ std::string stepsText(int n) { return std::to_string(n) + (n == 1 ? " step" : " 
 }  // namespace
 
 struct PlaySession::State {
-    std::unique_ptr<FolderResources> content, generated, imported;
+    std::unique_ptr<FolderResources> content, generated;
     std::unique_ptr<LayeredResources> resources;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<SilentAudioBackend> audio;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<DesktopHost> host;
-    std::string importDir;
     std::string dataDir;  // a data folder of the session's own, when it has no save folder
     std::string previousData;
     double step = 1.0 / 60;
+    std::function<void(double)> frameStep;
 };
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
@@ -198,12 +198,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
     if (!o.storiesDir.empty()) {
-        // The documents are imported into templates of their own, over the bundled ones.
-        std::error_code ec;
-        s_->importDir = (std::filesystem::temp_directory_path() /
-                         ("stagebook-play-" + std::to_string(::getpid())))
-                            .string();
-        std::filesystem::create_directories(s_->importDir, ec);
+        // The documents are imported into templates handed to chapter control as they are,
+        // over the bundled ones.
         int found = 0;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
@@ -217,17 +213,13 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                                  p.message;
                         return;
                     }
-                auto file =
-                    std::filesystem::path(s_->importDir) / (TemplatePath(code, n) + ".json");
-                std::filesystem::create_directories(file.parent_path(), ec);
-                Files::WriteFile(file.string(), c.result.ToJson());
+                ChapterControl::handedOver[TemplatePath(code, n)] =
+                    std::make_shared<const ChapterTemplate>(std::move(c.result));
             }
         if (found == 0) {
             error_ = o.storiesDir + ": no story documents (CODE/CHAPTER<N>.txt)";
             return;
         }
-        s_->imported = std::make_unique<FolderResources>(s_->importDir);
-        layers.push_back(s_->imported.get());
     }
     std::error_code ec;
     if (!o.generatedDir.empty() && std::filesystem::is_directory(o.generatedDir, ec)) {
@@ -283,7 +275,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         error_ = std::string("the scene ") + first + " could not be built";
         return;
     }
-    Wait(0.5);
+    if (o.warmUpSeconds > 0) Wait(o.warmUpSeconds);
 }
 
 PlaySession::~PlaySession() {
@@ -299,10 +291,7 @@ PlaySession::~PlaySession() {
         std::error_code ec;
         std::filesystem::remove_all(s_->dataDir, ec);
     }
-    if (!s_->importDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(s_->importDir, ec);
-    }
+    ChapterControl::handedOver.clear();
 }
 
 Engine& PlaySession::engine() {
@@ -311,7 +300,14 @@ Engine& PlaySession::engine() {
 
 void PlaySession::Wait(double seconds) {
     int frames = std::max(1, static_cast<int>(seconds / s_->step + 0.5));
-    for (int i = 0; i < frames; ++i) s_->engine->Step(s_->step);
+    for (int i = 0; i < frames; ++i) {
+        if (s_->frameStep) s_->frameStep(s_->step);
+        else s_->engine->Step(s_->step);
+    }
+}
+
+void PlaySession::SetFrameStep(std::function<void(double)> step) {
+    s_->frameStep = std::move(step);
 }
 
 std::vector<PlaySession::Control> PlaySession::VisibleControls() const {

@@ -5,6 +5,7 @@
 // scripted play, the terminal player and the scene tests all drive the game through it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class PlaySession {
         // Open on the loading screen, as the game does; press Continue and wait to reach
         // the main scene. Off, the session starts in the main scene (most tests want that).
         bool startOnLoadingScreen = false;
+        // Frames stepped before the first command, so that the opening scene has settled. A
+        // window that shows the opening itself wants none.
+        double warmUpSeconds = 0.5;
         // The desktop host serves a native ad of its own once asked for one; off, it has
         // none and the menus' slots show cross-promotions.
         bool serveNativeAds = false;
@@ -67,6 +71,9 @@ class PlaySession {
 
     // Steps the frame loop for this long.
     void Wait(double seconds);
+    // How one frame is stepped: by default the engine alone. A window drawing a script's
+    // play sets its own, so that every frame of the script is shown.
+    void SetFrameStep(std::function<void(double)> step);
     Engine& engine();
 
     // The visible controls a player could press, by object name and label, and the name a

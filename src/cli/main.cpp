@@ -34,8 +34,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY]\n"
-    "       stagebook play --headless --script FILE [--save DIR] [--stories DIR | STORY]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY] [--stats] [--texture-budget MIB]\n"
+    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY] [--stats]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [--save DIR]\n"
     "                      [--stories DIR | STORY]\n"
@@ -50,7 +50,9 @@ const char* kUsage =
     "\n"
     "  STORY   one story document of any accepted form (Twee, Twine HTML or JSON), played\n"
     "          alone as chapter 1, on a save of its own unless --save says otherwise\n"
-    "  play    plays in a window where there is a display, in the terminal otherwise\n"
+    "  play    plays in a window where there is a display, in the terminal otherwise; a\n"
+    "          --script plays its commands in the window, or headless without a display;\n"
+    "          --stats prints at exit the frames drawn, frame times, texture bytes and memory\n"
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
     "  check   reads story documents and reports every error and warning\n"
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
     else if (o.command == "convert") withValue.insert("--story");
     else if (o.command == "map") withValue.insert({"--lang", "--data", "--chapter", "--out"});
     else if (o.command == "explore") withValue.insert({"--lang", "--data"}), switches.insert("--json");
-    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories"}), switches.insert("--headless");
+    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--texture-budget"}), switches.insert({"--headless", "--stats"});
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
         return 2;

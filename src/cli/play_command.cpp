@@ -1,6 +1,9 @@
 #include "cli/play_command.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -26,7 +29,9 @@ std::string defaultSaveDir() {
 }
 
 // Runs a script: one command a line; blank lines and lines starting with # are skipped.
-int headless(PlaySession& session, const std::string& scriptFile) {
+// `goOn`, when given, can end the run early (the window it plays in was closed).
+int headless(PlaySession& session, const std::string& scriptFile,
+             const std::function<bool()>& goOn = {}) {
     std::ifstream script(scriptFile);
     if (!script) {
         std::fprintf(stderr, "stagebook play: cannot read the script %s\n", scriptFile.c_str());
@@ -35,7 +40,7 @@ int headless(PlaySession& session, const std::string& scriptFile) {
     std::printf("%s", session.Describe().c_str());
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    while ((!goOn || goOn()) && std::getline(script, line)) {
         ++number;
         std::string command = Unicode::Trim(line);
         if (command.empty() || command[0] == '#') continue;
@@ -91,6 +96,19 @@ int terminal(PlaySession& session) {
     return 0;
 }
 
+// The texture budget in bytes from --texture-budget MIB; false for a value that is not a
+// whole number of MiB from 8 to 4096.
+bool textureBudget(const Options& o, std::size_t& bytes) {
+    bytes = sdl::TextureCache::kDefaultBudget;
+    if (!o.has("--texture-budget")) return true;
+    const std::string v = o.get("--texture-budget");
+    char* end = nullptr;
+    long mib = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || mib < 8 || mib > 4096) return false;
+    bytes = static_cast<std::size_t>(mib) << 20;
+    return true;
+}
+
 }  // namespace
 
 int RunPlay(const Options& o, const std::string& contentDir, const std::string& generatedDir) {
@@ -102,37 +120,66 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     // A story file is played alone, as chapter 1: the bundled chapters stay out of it.
     po.generatedDir = story ? "" : generatedDir;
     po.storiesDir = story ? story->dataDir() : o.get("--stories");
-    const bool scripted = o.has("--headless");
+    const bool headlessOnly = o.has("--headless");
+    const bool scripted = o.has("--script");
     // A script or a story file without --save plays on a store in memory, never on the
     // player's own.
     po.saveDir = o.has("--save") ? o.get("--save") : (scripted || story) ? "" : defaultSaveDir();
-    if (scripted && !o.has("--script")) {
+    if (headlessOnly && !scripted) {
         std::fprintf(stderr, "stagebook play: --headless needs --script FILE\n");
         return 2;
     }
-    bool window = !scripted && sdl::DisplayAvailable();
+    sdl::WindowOptions wo;
+    if (!textureBudget(o, wo.textureBudget)) {
+        std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
+        return 2;
+    }
+    // A script plays in the window where there is a display, headless otherwise.
+    bool window = !headlessOnly && sdl::DisplayAvailable();
     std::unique_ptr<sdl::MixerBackend> mixer;
     if (window) {
-        mixer = std::make_unique<sdl::MixerBackend>();
+        mixer = std::make_unique<sdl::MixerBackend>(false, false);
         po.audio = mixer.get();
+        wo.afterFirstFrame = [&mixer] { mixer->Open(); };
     }
     po.manualClock = scripted;
     // The game opens on its loading screen; scripts begin on the main menu.
     po.startOnLoadingScreen = !scripted;
+    // The window shows the opening frames itself, from the first one.
+    const double warmUp = po.warmUpSeconds;
+    if (window) po.warmUpSeconds = 0;
     PlaySession session(po);
     if (!session.ok()) {
         std::fprintf(stderr, "stagebook play: %s\n",
                      (story ? story->Explain(session.error()) : session.error()).c_str());
         return 1;
     }
-    if (scripted) return headless(session, o.get("--script"));
-    if (!window) return terminal(session);
-    // Self-voicing speaks in the window only: scripts and the terminal stay silent.
-    std::unique_ptr<Speech> voices = Speech::OpenSystemVoices();
-    Speech::Install(voices.get());
-    int result = sdl::RunWindow(session.engine(), sdl::ContentResolver(), {});
-    Speech::Install(nullptr);
-    return result;
+    const bool stats = o.has("--stats");
+    if (!window) {
+        code = scripted ? headless(session, o.get("--script")) : terminal(session);
+        if (stats) {
+            sdl::FrameStats s;
+            s.peakRssBytes = sdl::PeakRssBytes();
+            std::printf("%s", s.Report().c_str());
+        }
+        return code;
+    }
+    sdl::Window view(session.engine(), sdl::ContentResolver(), wo);
+    if (!view.ok()) return 1;
+    if (scripted) {
+        session.SetFrameStep([&view](double dt) { view.Frame(dt); });
+        session.Wait(warmUp);
+        code = headless(session, o.get("--script"), [&view] { return !view.closed(); });
+        session.SetFrameStep({});
+    } else {
+        // Self-voicing speaks in the window only: scripts and the terminal stay silent.
+        std::unique_ptr<Speech> voices = Speech::OpenSystemVoices();
+        Speech::Install(voices.get());
+        view.Run();
+        Speech::Install(nullptr);
+    }
+    if (stats) std::printf("%s", view.Stats().Report().c_str());
+    return code;
 }
 
 }  // namespace sb

@@ -18,11 +18,13 @@ namespace sb {
 
 ChapterControl* ChapterControl::Instance = nullptr;
 int ChapterControl::currentChapterID = 0;
+std::map<std::string, std::shared_ptr<const ChapterTemplate>> ChapterControl::handedOver;
 
 namespace {
 const bool registered = StaticState::Register([] {
     ChapterControl::Instance = nullptr;
     ChapterControl::currentChapterID = 0;
+    ChapterControl::handedOver.clear();
 });
 
 constexpr double kStoryDelay = 1.5;
@@ -83,6 +85,10 @@ void ChapterControl::SwapChapters() {
     Resources* res = Resources::Current();
     for (int i = 0; i < LngSet::kChapterCount; ++i) {
         const std::string path = ChapterPath(v, i);
+        if (auto given = handedOver.find(path); given != handedOver.end()) {
+            importedChapters.chapters[i] = given->second;
+            continue;
+        }
         if (!res->Exists(path)) continue;
         std::optional<std::string> text = res->LoadText(path);
         if (!text) continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class ChapterControl : public Component {
     static ChapterControl* Instance;
     // The chapter being played, 0 for the first; it outlives the scene objects.
     static int currentChapterID;
+    // Templates handed over in memory by their path (a story played straight from its
+    // documents); they come before the resource loader's.
+    static std::map<std::string, std::shared_ptr<const ChapterTemplate>> handedOver;
 
     // Scene data: one icon per chapter index, the price of skipping a wait, where live
     // chapters are built (the scene root when unset), and the message shown for a chapter

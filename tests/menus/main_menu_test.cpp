@@ -88,7 +88,9 @@ TEST_F(MainMenu, BackKeyActsOnTheFirstMatchingPanel) {
         engine.Step(kFrame);
         for (SceneObject* o : c.open)
             EXPECT_EQ(o->activeSelf(), o != c.closes) << "case " << i << ": " << o->name();
-        if (c.opens) EXPECT_TRUE(c.opens->activeSelf()) << "case " << i;
+        if (c.opens) {
+            EXPECT_TRUE(c.opens->activeSelf()) << "case " << i;
+        }
     }
 }
 

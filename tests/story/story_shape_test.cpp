@@ -159,7 +159,9 @@ Narrator: Nobody reads this: the chapter closes at its end.
         for (std::size_t i = 0; i < c.result.passages.size(); ++i) {
             const std::string& name = c.result.passages[i].name;
             EXPECT_EQ(!s.reached[i], checkSays(c, name, "cannot be reached")) << name;
-            if (lost.count(name)) EXPECT_TRUE(s.reached[i] && !s.canEnd[i]) << name;
+            if (lost.count(name)) {
+                EXPECT_TRUE(s.reached[i] && !s.canEnd[i]) << name;
+            }
             anyLost = anyLost || (s.reached[i] && !s.canEnd[i]);
         }
         EXPECT_EQ(anyLost, !lost.empty());

@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,9 +33,7 @@ bool DisplayAvailable() {
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"))
         return false;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve) {
@@ -82,79 +84,180 @@ LayoutMeasure::~LayoutMeasure() {
     if (parts_->surface) SDL_FreeSurface(parts_->surface);
 }
 
-int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& options) {
+std::size_t PeakRssBytes() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // Linux counts in KiB
+}
+
+std::string FrameStats::Report() const {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "frames drawn: %lld of %lld\n"
+                  "frame time: p50 %.2f ms, p99 %.2f ms (frames that drew: p50 %.2f ms, p99 %.2f ms)\n"
+                  "peak texture bytes: %zu (%.1f MiB)\n"
+                  "peak RSS: %zu bytes (%.1f MiB)\n",
+                  static_cast<long long>(framesDrawn), static_cast<long long>(frames), p50Ms,
+                  p99Ms, drawnP50Ms, drawnP99Ms, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
+                  peakRssBytes, static_cast<double>(peakRssBytes) / (1 << 20));
+    return text;
+}
+
+Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
+    : engine_(engine), options_(std::move(options)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Write(std::string("Video failed: ") + SDL_GetError());
-        return 1;
+        return;
     }
+    videoStarted_ = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
         Log::Write(std::string("Window failed: ") + SDL_GetError());
-        return 1;
+        return;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!r) {
+    // A software renderer draws into the window's own pixels; without this hint SDL would
+    // hand them on through an OpenGL texture, loading a GL driver only to copy a picture.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
         Log::Write(std::string("Renderer failed: ") + SDL_GetError());
-        SDL_DestroyWindow(window);
-        return 1;
+        return;
     }
-    Vec2 logical = engine.screenSize();
-    SDL_RenderSetLogicalSize(r, static_cast<int>(logical.x), static_cast<int>(logical.y));
-    int code = 0;
-    {
-        SceneRenderer scene(r, resolve);
-        engine.SetDrawHook([&] { scene.Draw(engine); });
-        // Mouse positions arrive in logical pixels from the top; the game counts from the
-        // bottom.
-        auto toScreen = [&](int x, int y) {
-            return Vec2{static_cast<float>(x), logical.y - static_cast<float>(y)};
-        };
-        Uint64 last = SDL_GetPerformanceCounter();
-        bool running = true;
-        while (running) {
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev)) {
-                switch (ev.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (ev.button.button == SDL_BUTTON_LEFT)
-                            engine.input().QueuePress(toScreen(ev.button.x, ev.button.y));
-                        break;
-                    case SDL_MOUSEMOTION:
-                        engine.input().QueueMove(toScreen(ev.motion.x, ev.motion.y));
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (ev.button.button == SDL_BUTTON_LEFT)
-                            engine.input().QueueRelease(toScreen(ev.button.x, ev.button.y));
-                        break;
-                    case SDL_KEYDOWN:
-                        if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
-                            ev.key.keysym.sym == SDLK_BACKSPACE)
-                            engine.input().QueueBack();
-                        break;
-                    default: break;
-                }
-            }
-            if (options.beforeFrame && !options.beforeFrame()) running = false;
-            if (Application::QuitRequested()) running = false;
-            Uint64 now = SDL_GetPerformanceCounter();
-            double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-            last = now;
-            // A long stall (a dragged window) must not jump the story ahead.
-            if (dt > 0.1) dt = 0.1;
-            engine.Step(dt);
-            SDL_RenderPresent(r);
+    logical_ = engine_.screenSize();
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
+    scene_ = std::make_unique<SceneRenderer>(renderer_, std::move(resolve), options_.textureBudget);
+    engine_.SetDrawHook([this] {
+        if (!closed_) drawn_ = scene_->DrawIfChanged(engine_);
+    });
+}
+
+Window::~Window() {
+    engine_.SetDrawHook({});
+    scene_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::deliverEvents() {
+    // Mouse positions arrive in logical pixels from the top; the game counts from the
+    // bottom.
+    auto toScreen = [&](int x, int y) {
+        return Vec2{static_cast<float>(x), logical_.y - static_cast<float>(y)};
+    };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT)
+                    engine_.input().QueuePress(toScreen(ev.button.x, ev.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                engine_.input().QueueMove(toScreen(ev.motion.x, ev.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT)
+                    engine_.input().QueueRelease(toScreen(ev.button.x, ev.button.y));
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
+                    ev.key.keysym.sym == SDLK_BACKSPACE)
+                    engine_.input().QueueBack();
+                break;
+            case SDL_WINDOWEVENT:
+                // What the window showed may be gone, or be wanted at another size. The
+                // display applies a resize in its own time, so the next few frames are
+                // drawn whatever they show.
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scene_->Invalidate(true);
+                redrawFrames_ = kRedrawFrames;
+                break;
+            default: break;
         }
-        engine.SetDrawHook({});
     }
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return code;
+}
+
+bool Window::Frame(double dt) {
+    if (!ok()) return false;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    if (!closed_) {
+        deliverEvents();
+        if (options_.beforeFrame && !options_.beforeFrame()) closed_ = true;
+        if (Application::QuitRequested()) closed_ = true;
+    }
+    drawn_ = false;
+    if (redrawFrames_ > 0) {
+        --redrawFrames_;
+        scene_->Invalidate();
+    }
+    engine_.Step(dt);
+    ++frames_;
+    if (drawn_) {
+        SDL_RenderPresent(renderer_);
+        ++framesDrawn_;
+    }
+    const auto ms = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - start) *
+                                       1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
+    frameMs_.push_back(ms);
+    if (drawn_) drawnMs_.push_back(ms);
+    if (framesDrawn_ == 1 && options_.afterFirstFrame) {
+        options_.afterFirstFrame();
+        options_.afterFirstFrame = nullptr;
+    }
+    return !closed_;
+}
+
+void Window::Run() {
+    const double period = 1.0 / std::max(1, options_.framesPerSecond);
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double dt = 0;
+    while (Frame(dt)) {
+        // A present that waits for the display's refresh has used the frame up already;
+        // otherwise the rest of it is waited out, and a frame with nothing new costs only
+        // its step.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+        if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
+        const Uint64 now = SDL_GetPerformanceCounter();
+        dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        // A long stall (a dragged window) must not jump the story ahead.
+        if (dt > 0.1) dt = 0.1;
+    }
+}
+
+FrameStats Window::Stats() const {
+    FrameStats s;
+    s.frames = frames_;
+    s.framesDrawn = framesDrawn_;
+    auto percentiles = [](std::vector<float> ms, double& p50, double& p99) {
+        if (ms.empty()) return;
+        std::sort(ms.begin(), ms.end());
+        p50 = ms[ms.size() / 2];
+        p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    };
+    percentiles(frameMs_, s.p50Ms, s.p99Ms);
+    percentiles(drawnMs_, s.drawnP50Ms, s.drawnP99Ms);
+    if (scene_) s.peakTextureBytes = scene_->peakTextureBytes();
+    s.peakRssBytes = PeakRssBytes();
+    return s;
+}
+
+int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& options) {
+    Window window(engine, resolve, options);
+    if (!window.ok()) return 1;
+    window.Run();
+    return 0;
 }
 
 }  // namespace sb::sdl

@@ -3,13 +3,21 @@
 // game logic except through the controls the engine delivers events to.
 #pragma once
 
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "frontend/sdl/texture_cache.h"
 #include "platform/core/engine.h"
 
 namespace sb::sdl {
+
+class SceneRenderer;
 
 using Resolver = std::function<std::string(const std::string&)>;
 
@@ -17,7 +25,8 @@ using Resolver = std::function<std::string(const std::string&)>;
 // (a native ad's image) already carries its absolute file path.
 Resolver ContentResolver();
 
-// True when a window can be opened: a display is named and the video driver starts.
+// True when a window can be opened: a display is named and the video driver starts. The
+// video driver is then left running for the window.
 bool DisplayAvailable();
 
 // Draws the engine's current scene into a PNG file of the engine's screen size.
@@ -44,10 +53,69 @@ struct WindowOptions {
     int height = 960;
     // Called before every frame step; returning false closes the window.
     std::function<bool()> beforeFrame;
+    // Frames a second at most: where the display does not wait for its refresh, the rest
+    // of each frame is waited out.
+    int framesPerSecond = 60;
+    std::size_t textureBudget = TextureCache::kDefaultBudget;
+    // Called once the first frame is on screen: what can wait that long (the sound
+    // device) waits, so the first frame comes sooner.
+    std::function<void()> afterFirstFrame;
 };
 
-// Opens a resizable portrait window and runs the frame loop until the window closes or
-// the application asks to quit. Returns a process exit code.
+// What a window run cost, for `play --stats`.
+struct FrameStats {
+    std::int64_t frames = 0;       // frames stepped
+    std::int64_t framesDrawn = 0;  // frames that drew something new
+    double p50Ms = 0, p99Ms = 0;   // time of a frame's work: events, step, drawing, present
+    double drawnP50Ms = 0, drawnP99Ms = 0;  // the same over the frames that drew
+    std::size_t peakTextureBytes = 0;
+    std::size_t peakRssBytes = 0;  // of the whole process
+    std::string Report() const;
+};
+
+// The peak resident memory of this process so far, in bytes.
+std::size_t PeakRssBytes();
+
+// A resizable portrait window over an engine. Each Frame steps the engine once; the scene
+// is drawn only when what it shows has changed, and presented only then.
+class Window {
+  public:
+    Window(Engine& engine, Resolver resolve, WindowOptions options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // False, with a log line, when the window could not be opened.
+    bool ok() const { return renderer_ != nullptr; }
+    // Delivers the window's events, steps the engine by dt and shows the frame. False once
+    // the window has been closed or the application asked to quit; the engine is then
+    // still stepped, but nothing is drawn.
+    bool Frame(double dt);
+    // Runs frames in real time, at most framesPerSecond, until the window closes.
+    void Run();
+    bool closed() const { return closed_; }
+    FrameStats Stats() const;
+
+  private:
+    void deliverEvents();
+
+    Engine& engine_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+    Vec2 logical_{};
+    static constexpr int kRedrawFrames = 15;
+    int redrawFrames_ = 0;
+    bool videoStarted_ = false;
+    bool closed_ = false;
+    bool drawn_ = false;
+    std::int64_t frames_ = 0, framesDrawn_ = 0;
+    std::vector<float> frameMs_, drawnMs_;
+};
+
+// Opens a window and runs it until it closes or the application asks to quit. Returns a
+// process exit code.
 int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& options);
 
 }  // namespace sb::sdl

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/audio/synth.h"
 #include "platform/core/log.h"
@@ -24,9 +25,16 @@ constexpr int kLoopChannels = 4;
 
 }  // namespace
 
-MixerBackend::MixerBackend(bool openDummyDevice) {
+MixerBackend::MixerBackend(bool openDummyDevice, bool openNow)
+    : openDummyDevice_(openDummyDevice) {
+    if (openNow) Open();
+}
+
+void MixerBackend::Open() {
+    if (tried_) return;
+    tried_ = true;
     const char* driver = SDL_getenv("SDL_AUDIODRIVER");
-    if (driver && std::string_view(driver) == "dummy" && !openDummyDevice) {
+    if (driver && std::string_view(driver) == "dummy" && !openDummyDevice_) {
         Log::Write("Audio: the dummy driver is chosen, sound is off");
         return;
     }
@@ -60,6 +68,7 @@ MixerBackend::MixerBackend(bool openDummyDevice) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         open_ = false;
     }
+    if (open_ && !preparedEarly_.empty()) Preload(std::exchange(preparedEarly_, {}));
 }
 
 MixerBackend::~MixerBackend() {
@@ -144,7 +153,10 @@ void MixerBackend::sayProblems() {
 }
 
 void MixerBackend::Preload(const std::vector<AudioClipRef>& clips) {
-    if (!open_) return;
+    if (!open_) {
+        if (!tried_) preparedEarly_.insert(preparedEarly_.end(), clips.begin(), clips.end());
+        return;
+    }
     sayProblems();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const AudioClipRef& clip : clips)
@@ -209,7 +221,12 @@ bool MixerBackend::start(int id, Mix_Chunk* chunk, bool loop, float volume, bool
 }
 
 int MixerBackend::Play(const AudioClip& clip, bool loop, float volume, bool muted) {
-    if (!open_) return silent_.Play(clip, loop, volume, muted);
+    if (!open_) {
+        // Voices of the device, once it opens, are numbered after these.
+        const int id = silent_.Play(clip, loop, volume, muted);
+        next_ = std::max(next_, id + 1);
+        return id;
+    }
     sayProblems();
     std::lock_guard<std::mutex> lock(mutex_);
     queue(clip.path);

@@ -28,8 +28,13 @@ namespace sb::sdl {
 class MixerBackend : public AudioBackend {
   public:
     // `openDummyDevice` opens SDL's dummy device too (it plays into nothing at real speed),
-    // for tests of the mixer itself; the game never asks for it.
-    explicit MixerBackend(bool openDummyDevice = false);
+    // for tests of the mixer itself; the game never asks for it. The device opens at once,
+    // or, with `openNow` false, at Open: a window opens it after its first frame, since
+    // finding a device can take a good part of a second. What plays before then is timed
+    // as by the silent backend and not heard; sounds prepared before then are made once
+    // the device is open.
+    explicit MixerBackend(bool openDummyDevice = false, bool openNow = true);
+    void Open();
     // Halts every channel, ends the workers and closes the device; uninstalls itself if
     // still installed.
     ~MixerBackend() override;
@@ -82,6 +87,9 @@ class MixerBackend : public AudioBackend {
     // Writes what the workers had to say; on the caller's (main) thread, where the log lives.
     void sayProblems();
 
+    bool tried_ = false;
+    bool openDummyDevice_ = false;
+    std::vector<AudioClipRef> preparedEarly_;  // what Preload was given before Open
     bool open_ = false;
     SilentAudioBackend silent_;  // stands in when no device is open
     mutable std::mutex mutex_;

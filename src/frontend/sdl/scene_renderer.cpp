@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -17,8 +19,56 @@ namespace sb::sdl {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The largest raster of one picture, in pixels a side.
+constexpr int kMaxRaster = 4096;
+// How long a picture of the world (a location, a character's pose) is kept once it is no
+// longer drawn, in milliseconds.
+constexpr std::uint64_t kWorldLinger = 5000;
 
 SDL_Color toSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+// Where a picture has anything to show: the smallest rectangle holding every pixel that is
+// not fully transparent, and whether every pixel is fully opaque.
+struct Coverage {
+    SDL_Rect box{};
+    bool opaque = false;
+};
+
+Coverage coverage(SDL_Surface* s) {
+    Coverage c;
+    c.box = {0, 0, s->w, s->h};
+    if (!s->format->Amask) {
+        c.opaque = true;
+        return c;
+    }
+    if (s->format->BytesPerPixel != 4) return c;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const Uint32 mask = s->format->Amask;
+    bool opaque = true;
+    int left = s->w, right = -1, top = s->h, bottom = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * s->pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = row[x] & mask;
+            if (a != mask) opaque = false;
+            if (a) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top > y) top = y;
+        bottom = y;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    c.opaque = opaque;
+    c.box = right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    return c;
+}
 
 // Splits UTF-8 text into words at spaces, keeping explicit line breaks as "\n" words.
 std::vector<std::string> words(const std::string& text) {
@@ -111,8 +161,9 @@ std::string FindFont(bool bold) {
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
-                             std::function<std::string(const std::string&)> resolve)
-    : renderer_(renderer), resolve_(std::move(resolve)) {
+                             std::function<std::string(const std::string&)> resolve,
+                             std::size_t textureBudget)
+    : renderer_(renderer), resolve_(std::move(resolve)), cache_(textureBudget) {
     if (!TTF_WasInit()) TTF_Init();
     fontPath_ = FindFont(false);
     boldPath_ = FindFont(true);
@@ -125,8 +176,6 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
 
 SceneRenderer::~SceneRenderer() {
     if (TextMeasure::Installed() == this) TextMeasure::Install(previousMeasure_);
-    for (auto& [k, t] : textures_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
 }
@@ -142,24 +191,75 @@ TTF_Font* SceneRenderer::Font(int size, bool bold) const {
     return f;
 }
 
-SDL_Texture* SceneRenderer::Texture(const std::string& path, int* w, int* h) {
-    auto it = textures_.find(path);
-    if (it == textures_.end()) {
-        Tex t;
-        std::string file = resolve_ ? resolve_(path) : path;
-        if (SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str())) {
-            t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-            t.w = s->w;
-            t.h = s->h;
-            SDL_FreeSurface(s);
-        } else {
-            Log::Write("Picture not loaded: " + path);
-        }
-        it = textures_.emplace(path, t).first;
+TextureCache::Entry* SceneRenderer::Picture(const Command& c) {
+    const Sprite& sprite = *c.sprite;
+    const std::string& path = sprite.path;
+    std::string file = resolve_ ? resolve_(path) : path;
+    const bool svg = file.size() > 4 && (file.compare(file.size() - 4, 4, ".svg") == 0 ||
+                                         file.compare(file.size() - 4, 4, ".SVG") == 0);
+    std::string key;
+    int rasterWidth = 0;
+    if (svg && sprite.width > 0 && sprite.height > 0 && c.srcW > 0 && c.srcH > 0) {
+        // The size the whole picture takes on the output, in steps of a quarter octave so
+        // that a picture drawn at nearly the same size again reuses its raster.
+        float full = std::max(c.dst.w / c.srcW * scaleX_ / static_cast<float>(sprite.width),
+                              c.dst.h / c.srcH * scaleY_ / static_cast<float>(sprite.height));
+        int step = static_cast<int>(std::ceil(std::log2(std::max(full, 1.0f / 64)) * 4 - 1e-4f));
+        float scale = std::exp2(static_cast<float>(step) / 4);
+        rasterWidth = std::clamp(static_cast<int>(std::ceil(static_cast<float>(sprite.width) * scale)),
+                                 1, kMaxRaster);
+        if (static_cast<float>(sprite.height) * scale > kMaxRaster)
+            rasterWidth = std::max(1, kMaxRaster * sprite.width / sprite.height);
+        key = "svg:" + path + "@" + std::to_string(step);
+    } else {
+        key = "picture:" + path;
     }
-    *w = it->second.w;
-    *h = it->second.h;
-    return it->second.texture;
+    if (TextureCache::Entry* e = cache_.Find(key)) return e;
+    SDL_Surface* s = nullptr;
+    if (!file.empty()) {
+        if (rasterWidth > 0) {
+            if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+                s = IMG_LoadSizedSVG_RW(rw, rasterWidth, 0);
+                SDL_RWclose(rw);
+            }
+        } else {
+            s = IMG_Load(file.c_str());
+        }
+    }
+    if (!s) {
+        Log::Write("Picture not loaded: " + path);
+        return cache_.Put(key, nullptr, 0, 0, false);
+    }
+    // Layered pictures (a character's eyes, lips, hair) are drawn over the whole figure's
+    // frame and are mostly transparent: only the part that shows is kept.
+    const Coverage cover = coverage(s);
+    SDL_Texture* t = nullptr;
+    const bool trim = static_cast<long>(cover.box.w) * cover.box.h * 4 <
+                      static_cast<long>(s->w) * s->h * 3;
+    if (trim && cover.box.w > 0) {
+        if (SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, cover.box.w, cover.box.h, 32,
+                                                               s->format->format)) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, &cover.box, part, nullptr);
+            t = SDL_CreateTextureFromSurface(renderer_, part);
+            SDL_FreeSurface(part);
+        }
+    } else if (!trim) {
+        t = SDL_CreateTextureFromSurface(renderer_, s);
+    }
+    const std::uint64_t linger = c.world ? kWorldLinger : TextureCache::kKeep;
+    TextureCache::Entry* e = trim ? cache_.Put(key, t, cover.box.w, cover.box.h, false, linger)
+                                  : cache_.Put(key, t, s->w, s->h, cover.opaque, linger);
+    e->fullW = s->w;
+    e->fullH = s->h;
+    if (trim) {
+        e->cropX = cover.box.x;
+        e->cropY = cover.box.y;
+        // An empty picture draws nothing but is remembered as loaded.
+        if (!t) e->w = e->h = 0;
+    }
+    SDL_FreeSurface(s);
+    return e;
 }
 
 SDL_FRect SceneRenderer::ScreenRect(SceneObject& o, Engine& engine) const {
@@ -171,17 +271,38 @@ SDL_FRect SceneRenderer::ScreenRect(SceneObject& o, Engine& engine) const {
 }
 
 void SceneRenderer::Draw(Engine& engine) {
-    Camera* cam = Camera::main();
-    SDL_Color bg = cam ? toSdl(cam->background) : SDL_Color{0, 0, 0, 255};
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
-    DrawWorld(engine);
-
-    for (SceneObject* c : engine.CanvasesInDrawOrder()) DrawCanvasTree(*c, engine, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    Collect(engine);
+    Render(engine);
+    lastHash_ = Hash();
+    drawnOnce_ = true;
 }
 
-void SceneRenderer::DrawWorld(Engine& engine) {
+bool SceneRenderer::DrawIfChanged(Engine& engine) {
+    Collect(engine);
+    std::uint64_t hash = Hash();
+    if (drawnOnce_ && hash == lastHash_) return false;
+    Render(engine);
+    lastHash_ = hash;
+    drawnOnce_ = true;
+    return true;
+}
+
+void SceneRenderer::Invalidate(bool resized) {
+    drawnOnce_ = false;
+    if (resized) cache_.Drop("svg:");
+}
+
+void SceneRenderer::Collect(Engine& engine) {
+    commands_.clear();
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    scaleX_ = sx > 0 ? sx : 1;
+    scaleY_ = sy > 0 ? sy : 1;
+    CollectWorld(engine);
+    for (SceneObject* c : engine.CanvasesInDrawOrder()) CollectCanvasTree(*c, engine, nullptr);
+}
+
+void SceneRenderer::CollectWorld(Engine& engine) {
     Camera* cam = Camera::main();
     if (!cam) return;
     std::vector<SpriteRenderer*> sprites;
@@ -197,27 +318,37 @@ void SceneRenderer::DrawWorld(Engine& engine) {
     float screenH = engine.screenSize().y;
     float pxPerUnit = screenH / (2 * cam->orthographicSize);
     for (SpriteRenderer* r : sprites) {
-        int tw = 0, th = 0;
-        SDL_Texture* tex = Texture(r->sprite->path, &tw, &th);
-        if (!tex) continue;
         Vec2 ws = r->worldSize();
         Vec3 p = r->gameObject()->position();
         Vec3 topLeft{p.x - r->pivot.x * ws.x, p.y + (1 - r->pivot.y) * ws.y, 0};
         Vec2 s = cam->WorldToScreen(topLeft);
-        SDL_FRect dst{s.x, screenH - s.y, ws.x * pxPerUnit, ws.y * pxPerUnit};
-        SDL_SetTextureColorMod(tex, r->color.r, r->color.g, r->color.b);
-        SDL_SetTextureAlphaMod(tex, r->color.a);
-        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr,
-                          r->flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        Command c;
+        c.kind = Command::Kind::Picture;
+        c.dst = SDL_FRect{s.x, screenH - s.y, ws.x * pxPerUnit, ws.y * pxPerUnit};
+        c.color = toSdl(r->color);
+        c.sprite = r->sprite;
+        c.flip = r->flipX;
+        c.world = true;
+        commands_.push_back(std::move(c));
     }
 }
 
-void SceneRenderer::DrawCanvasTree(SceneObject& o, Engine& engine, const SDL_Rect* clip) {
+void SceneRenderer::CollectCanvasTree(SceneObject& o, Engine& engine, const SDL_Rect* clip) {
     if (!o.activeInHierarchy()) return;
-    SDL_RenderSetClipRect(renderer_, clip);
-    for (auto& c : o.components()) {
-        if (auto* img = dynamic_cast<Image*>(c.get())) DrawImage(o, *img, engine);
-        else if (auto* txt = dynamic_cast<Text*>(c.get())) DrawText(o, *txt, engine);
+    for (auto& comp : o.components()) {
+        if (auto* img = dynamic_cast<Image*>(comp.get())) {
+            CollectImage(o, *img, engine, clip);
+        } else if (auto* txt = dynamic_cast<Text*>(comp.get())) {
+            if (txt->text().empty() || txt->color.a == 0) continue;
+            Command c;
+            c.kind = Command::Kind::Text;
+            c.dst = ScreenRect(o, engine);
+            c.color = toSdl(txt->color);
+            c.text = txt;
+            c.textScale = std::fabs(o.lossyScale().y);
+            if (clip) c.clip = *clip, c.clipped = true;
+            commands_.push_back(std::move(c));
+        }
     }
     SDL_Rect childClip;
     const SDL_Rect* next = clip;
@@ -228,45 +359,14 @@ void SceneRenderer::DrawCanvasTree(SceneObject& o, Engine& engine, const SDL_Rec
         if (clip) SDL_IntersectRect(clip, &childClip, &childClip);
         next = &childClip;
     }
-    for (auto& ch : o.children()) DrawCanvasTree(*ch, engine, next);
-    SDL_RenderSetClipRect(renderer_, clip);
+    for (auto& ch : o.children()) CollectCanvasTree(*ch, engine, next);
 }
 
-void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
-    radius = std::min({radius, r.w / 2, r.h / 2});
-    if (radius < 1) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &r);
-        return;
-    }
-    // A fan around the centre through the four quarter circles.
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    SDL_FPoint centre{r.x + r.w / 2, r.y + r.h / 2};
-    v.push_back({centre, c, {0, 0}});
-    const int steps = 8;
-    const SDL_FPoint corners[4] = {{r.x + r.w - radius, r.y + radius},
-                                   {r.x + radius, r.y + radius},
-                                   {r.x + radius, r.y + r.h - radius},
-                                   {r.x + r.w - radius, r.y + r.h - radius}};
-    for (int q = 0; q < 4; ++q)
-        for (int i = 0; i <= steps; ++i) {
-            float a = (q * 90.0f + i * 90.0f / steps) * kPi / 180.0f;
-            v.push_back({{corners[q].x + radius * std::cos(a), corners[q].y - radius * std::sin(a)},
-                         c,
-                         {0, 0}});
-        }
-    int n = static_cast<int>(v.size()) - 1;
-    for (int i = 1; i <= n; ++i) {
-        idx.push_back(0);
-        idx.push_back(i);
-        idx.push_back(i == n ? 1 : i + 1);
-    }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
-}
-
-void SceneRenderer::DrawImage(SceneObject& o, const Image& img, Engine& engine) {
+void SceneRenderer::CollectImage(SceneObject& o, const Image& img, Engine& engine,
+                                 const SDL_Rect* clip) {
+    Command c;
+    if (clip) c.clip = *clip, c.clipped = true;
+    c.color = toSdl(img.color);
     SDL_FRect dst = ScreenRect(o, engine);
     float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
     if (!img.sprite) {
@@ -276,39 +376,206 @@ void SceneRenderer::DrawImage(SceneObject& o, const Image& img, Engine& engine) 
             dst.h *= fill;
         }
         if (dst.w <= 0 || dst.h <= 0) return;
+        c.kind = Command::Kind::Fill;
         if (img.outlineWidth > 0) {
+            // The outline is the whole panel in its colour, the panel drawn inside it.
             const float w = img.outlineWidth;
-            FillRoundedRect(dst, img.cornerRadius, toSdl(img.outlineColor));
+            Command outline = c;
+            outline.color = toSdl(img.outlineColor);
+            outline.dst = dst;
+            outline.radius = img.cornerRadius;
+            commands_.push_back(outline);
             dst = {dst.x + w, dst.y + w, dst.w - 2 * w, dst.h - 2 * w};
             if (dst.w <= 0 || dst.h <= 0) return;
         }
         if (img.color.a == 0) return;
-        FillRoundedRect(dst, std::max(0.0f, img.cornerRadius - img.outlineWidth), toSdl(img.color));
+        c.dst = dst;
+        c.radius = std::max(0.0f, img.cornerRadius - img.outlineWidth);
+        commands_.push_back(std::move(c));
         return;
     }
-    int tw = 0, th = 0;
-    SDL_Texture* tex = Texture(img.sprite->path, &tw, &th);
-    if (!tex || tw == 0 || th == 0) return;
+    const float tw = static_cast<float>(img.sprite->width), th = static_cast<float>(img.sprite->height);
+    if (tw <= 0 || th <= 0) return;
     if (img.preserveAspect) {
         float scale = std::min(dst.w / tw, dst.h / th);
         float w = tw * scale, h = th * scale;
         dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
     }
-    SDL_Rect src{0, 0, tw, th};
     if (img.fillMethod == FillMethod::Horizontal) {
-        src.w = static_cast<int>(tw * fill);
+        c.srcW = fill;
         dst.w *= fill;
     } else if (img.fillMethod == FillMethod::Vertical) {
-        int keep = static_cast<int>(th * fill);
-        src.y = th - keep;
-        src.h = keep;
+        c.srcY = 1 - fill;
+        c.srcH = fill;
         dst.y += dst.h * (1 - fill);
         dst.h *= fill;
     }
+    if (c.srcW <= 0 || c.srcH <= 0) return;
+    c.kind = Command::Kind::Picture;
+    c.dst = dst;
+    c.sprite = img.sprite;
+    commands_.push_back(std::move(c));
+}
+
+std::uint64_t SceneRenderer::Hash() const {
+    // FNV-1a over everything that decides what a command puts on the screen.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto value = [&mix](const auto& v) { mix(&v, sizeof v); };
+    value(scaleX_);
+    value(scaleY_);
+    if (Camera* cam = Camera::main()) value(cam->background);
+    for (const Command& c : commands_) {
+        value(c.kind);
+        value(c.dst);
+        value(c.clipped);
+        if (c.clipped) value(c.clip);
+        value(c.color);
+        switch (c.kind) {
+            case Command::Kind::Picture: {
+                const Sprite* sprite = c.sprite.get();
+                value(sprite);
+                value(c.srcX);
+                value(c.srcY);
+                value(c.srcW);
+                value(c.srcH);
+                value(c.flip);
+                break;
+            }
+            case Command::Kind::Fill: value(c.radius); break;
+            case Command::Kind::Text: {
+                const Text& t = *c.text;
+                mix(t.text().data(), t.text().size());
+                value(t.fontSize);
+                value(t.bold);
+                value(t.lineSpacing);
+                value(t.alignment);
+                value(t.displayOrderRtl);
+                value(t.minFontSize);
+                value(t.hinduDigits);
+                value(c.textScale);
+                break;
+            }
+        }
+    }
+    return h;
+}
+
+// The first command to draw: everything under an opaque command that covers the whole
+// screen would be painted over.
+std::size_t SceneRenderer::FirstVisible(Engine& engine) {
+    const Vec2 screen = engine.screenSize();
+    for (std::size_t i = commands_.size(); i-- > 0;) {
+        const Command& c = commands_[i];
+        bool covers = c.dst.x <= 0.5f && c.dst.y <= 0.5f && c.dst.x + c.dst.w >= screen.x - 0.5f &&
+                      c.dst.y + c.dst.h >= screen.y - 0.5f && c.color.a == 255;
+        if (c.clipped) {
+            covers = covers && c.clip.x <= 0 && c.clip.y <= 0 &&
+                     c.clip.x + c.clip.w >= static_cast<int>(screen.x) &&
+                     c.clip.y + c.clip.h >= static_cast<int>(screen.y);
+        }
+        if (!covers) continue;
+        if (c.kind == Command::Kind::Fill && c.radius < 1) return i;
+        if (c.kind == Command::Kind::Picture && c.srcX == 0 && c.srcY == 0 && c.srcW == 1 &&
+            c.srcH == 1) {
+            TextureCache::Entry* e = Picture(c);
+            if (e && e->texture && e->opaque) return i;
+        }
+    }
+    return 0;
+}
+
+void SceneRenderer::Render(Engine& engine) {
+    cache_.BeginFrame(SDL_GetTicks64());
+    Camera* cam = Camera::main();
+    SDL_Color bg = cam ? toSdl(cam->background) : SDL_Color{0, 0, 0, 255};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    for (std::size_t i = FirstVisible(engine); i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        SDL_RenderSetClipRect(renderer_, c.clipped ? &c.clip : nullptr);
+        switch (c.kind) {
+            case Command::Kind::Picture: RenderPicture(c); break;
+            case Command::Kind::Fill: FillRoundedRect(c.dst, c.radius, c.color); break;
+            case Command::Kind::Text: RenderText(c); break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    cache_.EndFrame();
+}
+
+void SceneRenderer::RenderPicture(const Command& c) {
+    TextureCache::Entry* e = Picture(c);
+    if (!e || !e->texture || e->w == 0 || e->h == 0 || e->fullW == 0 || e->fullH == 0) return;
+    // The part asked for, in the whole picture's pixels, cut down to the part the texture
+    // holds; the destination shrinks with it.
+    const float fw = static_cast<float>(e->fullW), fh = static_cast<float>(e->fullH);
+    const float ax = c.srcX * fw, ay = c.srcY * fh, aw = c.srcW * fw, ah = c.srcH * fh;
+    if (aw <= 0 || ah <= 0) return;
+    const float x0 = std::max(ax, static_cast<float>(e->cropX));
+    const float y0 = std::max(ay, static_cast<float>(e->cropY));
+    const float x1 = std::min(ax + aw, static_cast<float>(e->cropX + e->w));
+    const float y1 = std::min(ay + ah, static_cast<float>(e->cropY + e->h));
+    if (x1 <= x0 || y1 <= y0) return;
+    const float kx = c.dst.w / aw, ky = c.dst.h / ah;
+    SDL_FRect dst{c.flip ? c.dst.x + (ax + aw - x1) * kx : c.dst.x + (x0 - ax) * kx,
+                  c.dst.y + (y0 - ay) * ky, (x1 - x0) * kx, (y1 - y0) * ky};
+    SDL_Rect src{static_cast<int>(x0) - e->cropX, static_cast<int>(y0) - e->cropY,
+                 static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
     if (src.w <= 0 || src.h <= 0) return;
-    SDL_SetTextureColorMod(tex, img.color.r, img.color.g, img.color.b);
-    SDL_SetTextureAlphaMod(tex, img.color.a);
-    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
+    SDL_SetTextureAlphaMod(e->texture, c.color.a);
+    SDL_RenderCopyExF(renderer_, e->texture, &src, &dst, 0, nullptr,
+                      c.flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
+    radius = std::min({radius, r.w / 2, r.h / 2});
+    if (radius < 1) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    // The body as five rectangles (the middle and one along each side) and a small fan for
+    // each quarter circle, all in one mesh: neighbours share their vertices, so a
+    // translucent panel shows no seams, and each triangle spans only a little more than
+    // its own area, where one fan from the centre spans most of the panel again and again.
+    const int steps = 8;
+    const SDL_FPoint corners[4] = {{r.x + r.w - radius, r.y + radius},
+                                   {r.x + radius, r.y + radius},
+                                   {r.x + radius, r.y + r.h - radius},
+                                   {r.x + r.w - radius, r.y + r.h - radius}};
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(4 * (steps + 2));
+    idx.reserve(3 * (4 * steps + 10));
+    int first[4], last[4];
+    for (int q = 0; q < 4; ++q) {
+        const int centre = static_cast<int>(v.size());
+        v.push_back({corners[q], c, {0, 0}});
+        for (int i = 0; i <= steps; ++i) {
+            float a = (q * 90.0f + i * 90.0f / steps) * kPi / 180.0f;
+            v.push_back({{corners[q].x + radius * std::cos(a), corners[q].y - radius * std::sin(a)},
+                         c,
+                         {0, 0}});
+            if (i > 0) idx.insert(idx.end(), {centre, centre + i, centre + i + 1});
+        }
+        first[q] = centre + 1;
+        last[q] = centre + steps + 1;
+    }
+    auto quad = [&idx](int a, int b, int d, int e) { idx.insert(idx.end(), {a, b, d, a, d, e}); };
+    const int c0 = 0, c1 = steps + 2, c2 = 2 * (steps + 2), c3 = 3 * (steps + 2);
+    quad(c0, c1, c2, c3);                    // the middle
+    quad(c0, last[0], first[1], c1);         // top side
+    quad(c1, last[1], first[2], c2);         // left side
+    quad(c2, last[2], first[3], c3);         // bottom side
+    quad(c3, last[3], first[0], c0);         // right side
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
 }
 
 float SceneRenderer::WrappedHeight(const Text& label, const std::string& text, float width) const {
@@ -321,18 +588,14 @@ float SceneRenderer::WrappedHeight(const Text& label, const std::string& text, f
                               static_cast<int>(lines.size()));
 }
 
-void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {
-    if (text.text().empty() || text.color.a == 0) return;
-    SDL_FRect box = ScreenRect(o, engine);
-    // A scaled panel scales its text with it.
-    const float scale = std::fabs(o.lossyScale().y);
-    int size =
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale)));
-    const int minFontSize =
-        text.minFontSize <= 0
-            ? 0
-            : std::max(1,
-                       static_cast<int>(std::lround(static_cast<float>(text.minFontSize) * scale)));
+void SceneRenderer::RenderText(const Command& c) {
+    const Text& text = *c.text;
+    SDL_FRect box = c.dst;
+    auto scaled = [&c](int size) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * c.textScale)));
+    };
+    int size = scaled(text.fontSize);
+    const int minFontSize = text.minFontSize <= 0 ? 0 : scaled(text.minFontSize);
     TTF_Font* font = nullptr;
     std::vector<std::string> lines;
     float spacing = std::fabs(text.lineSpacing);
@@ -355,19 +618,28 @@ void SceneRenderer::DrawText(SceneObject& o, const Text& text, Engine& engine) {
     float y = box.y;
     if (row == 1) y = box.y + (box.h - total) / 2;
     if (row == 2) y = box.y + box.h - total;
-    SDL_Color c = toSdl(text.color);
+    char style[48];
+    std::snprintf(style, sizeof style, "text:%d:%d:%02x%02x%02x%02x:", size, text.bold ? 1 : 0,
+                  c.color.r, c.color.g, c.color.b, c.color.a);
     for (const std::string& line : lines) {
         if (!line.empty()) {
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), c)) {
-                if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
-                    float x = box.x;
-                    if (col == 1) x = box.x + (box.w - s->w) / 2;
-                    if (col == 2) x = box.x + box.w - s->w;
-                    SDL_FRect dst{x, y, static_cast<float>(s->w), static_cast<float>(s->h)};
-                    SDL_RenderCopyF(renderer_, t, nullptr, &dst);
-                    SDL_DestroyTexture(t);
-                }
-                SDL_FreeSurface(s);
+            // A line is kept while it is shown; one that changed (typing) goes at the end of
+            // the frame.
+            const std::string key = style + line;
+            TextureCache::Entry* e = cache_.Find(key);
+            if (!e) {
+                SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), c.color);
+                SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+                e = cache_.Put(key, t, s ? s->w : 0, s ? s->h : 0, false, 0);
+                if (s) SDL_FreeSurface(s);
+            }
+            if (e->texture) {
+                float x = box.x;
+                const float w = static_cast<float>(e->w);
+                if (col == 1) x = box.x + (box.w - w) / 2;
+                if (col == 2) x = box.x + box.w - w;
+                SDL_FRect dst{x, y, w, static_cast<float>(e->h)};
+                SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
             }
         }
         y += static_cast<float>(lineH);

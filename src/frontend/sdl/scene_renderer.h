@@ -6,12 +6,17 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "frontend/sdl/texture_cache.h"
 #include "platform/core/engine.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/ui.h"
 
@@ -27,34 +32,71 @@ std::string FindFont(bool bold = false);
 class SceneRenderer : public TextMeasure {
 public:
     // `resolve` turns a resource path into a file path ("" when it does not exist).
-    SceneRenderer(SDL_Renderer* renderer, std::function<std::string(const std::string&)> resolve);
+    // Textures are held within `textureBudget` bytes.
+    SceneRenderer(SDL_Renderer* renderer, std::function<std::string(const std::string&)> resolve,
+                  std::size_t textureBudget = TextureCache::kDefaultBudget);
     ~SceneRenderer() override;
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool fontsReady() const { return !fontPath_.empty(); }
+    // Draws the scene as it is now.
     void Draw(Engine& engine);
+    // Draws only when the picture would differ from the one drawn last (or after
+    // Invalidate); true when it drew.
+    bool DrawIfChanged(Engine& engine);
+    // The next DrawIfChanged draws. After a resize, pictures are rasterised again at their
+    // new size.
+    void Invalidate(bool resized = false);
+
+    std::size_t textureBytes() const { return cache_.bytes(); }
+    std::size_t peakTextureBytes() const { return cache_.peakBytes(); }
+
     float WrappedHeight(const sb::Text& label, const std::string& text, float width) const override;
 
 private:
-    void DrawWorld(Engine& engine);
-    void DrawCanvasTree(SceneObject& o, Engine& engine, const SDL_Rect* clip);
-    void DrawImage(SceneObject& o, const sb::Image& img, Engine& engine);
-    void DrawText(SceneObject& o, const sb::Text& text, Engine& engine);
+    // One thing to draw, in screen pixels from the top left. Collecting these is cheap
+    // (no pictures or fonts are touched), so a frame can be compared with the last one
+    // before anything is drawn.
+    struct Command {
+        enum class Kind { Picture, Fill, Text } kind = Kind::Fill;
+        SDL_FRect dst{};
+        SDL_Rect clip{};
+        bool clipped = false;
+        SDL_Color color{};
+        // Picture: the part of the picture drawn, as fractions of its width and height.
+        SpriteRef sprite;
+        float srcX = 0, srcY = 0, srcW = 1, srcH = 1;
+        bool flip = false, world = false;
+        float radius = 0;  // Fill
+        const sb::Text* text = nullptr;
+        float textScale = 1;  // Text: a scaled panel scales its text with it
+    };
+
+    void Collect(Engine& engine);
+    void CollectWorld(Engine& engine);
+    void CollectCanvasTree(SceneObject& o, Engine& engine, const SDL_Rect* clip);
+    void CollectImage(SceneObject& o, const sb::Image& img, Engine& engine, const SDL_Rect* clip);
+    std::uint64_t Hash() const;
+    void Render(Engine& engine);
+    std::size_t FirstVisible(Engine& engine);
+    void RenderPicture(const Command& c);
+    void RenderText(const Command& c);
     void FillRoundedRect(SDL_FRect r, float radius, SDL_Color c);
-    SDL_Texture* Texture(const std::string& path, int* w, int* h);
+    // The picture rasterised for drawing `c`, at the size it takes on the output.
+    TextureCache::Entry* Picture(const Command& c);
     TTF_Font* Font(int size, bool bold) const;
     SDL_FRect ScreenRect(SceneObject& o, Engine& engine) const;
 
     SDL_Renderer* renderer_;
     std::function<std::string(const std::string&)> resolve_;
-    struct Tex {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-    };
-    std::map<std::string, Tex> textures_;
+    TextureCache cache_;
     mutable std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::string fontPath_, boldPath_;
+    std::vector<Command> commands_;
+    std::uint64_t lastHash_ = 0;
+    bool drawnOnce_ = false;
+    float scaleX_ = 1, scaleY_ = 1;  // output pixels per scene pixel
     const TextMeasure* previousMeasure_ = nullptr;
 };
 

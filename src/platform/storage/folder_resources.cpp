@@ -41,15 +41,40 @@ bool FolderResources::insideRoot(const fs::path& file) const {
     return r.first == root_.end();
 }
 
+const fs::path& FolderResources::probe(const std::string& relative) {
+    if (auto it = probed_.find(relative); it != probed_.end()) return it->second;
+    fs::path found;
+    const fs::path candidate = root_ / relative;
+    // Folders are resolved once each: a file in a folder this root does not have costs
+    // nothing more, and a plain file is where its folder really is.
+    const std::string folder = candidate.parent_path().string();
+    auto dir = realFolders_.find(folder);
+    if (dir == realFolders_.end()) {
+        std::error_code ec;
+        fs::path real = fs::canonical(candidate.parent_path(), ec);
+        dir = realFolders_.emplace(folder, ec ? fs::path() : real).first;
+    }
+    if (!dir->second.empty()) {
+        std::error_code ec;
+        const fs::file_status link = fs::symlink_status(candidate, ec);
+        if (!ec && fs::is_symlink(link)) {
+            if (fs::is_regular_file(candidate, ec)) {
+                fs::path real = fs::canonical(candidate, ec);
+                if (!ec) found = real;
+            }
+        } else if (!ec && fs::is_regular_file(link)) {
+            found = dir->second / candidate.filename();
+        }
+    }
+    return probed_.emplace(relative, std::move(found)).first->second;
+}
+
 fs::path FolderResources::find(std::string_view path, const char* const* extensions,
                                std::size_t count, bool logIfMissing) {
     if (!CheckPath(path)) return {};
     for (std::size_t i = 0; i < count; ++i) {
-        fs::path candidate = root_ / (std::string(path) + extensions[i]);
-        std::error_code ec;
-        if (!fs::is_regular_file(candidate, ec)) continue;
-        fs::path real = fs::canonical(candidate, ec);
-        if (ec) continue;
+        const fs::path& real = probe(std::string(path) + extensions[i]);
+        if (real.empty()) continue;
         if (!insideRoot(real)) {
             Log::Write("Resources: refused path outside the content root: " + std::string(path) +
                        extensions[i]);

@@ -1,6 +1,7 @@
 // Resources read from a folder on disk, the content root. Besides the path rules of every
 // loader, a file is refused when it resolves, through a symbolic link, to a place outside
-// the root. Pictures are measured once and cached by path.
+// the root. Pictures are measured once and cached by path, and each file name is looked up
+// on disk once: the content folder does not change while the game runs.
 #pragma once
 
 #include <filesystem>
@@ -28,9 +29,14 @@ class FolderResources : public Resources {
     std::filesystem::path find(std::string_view path, const char* const* extensions,
                                std::size_t count, bool logIfMissing = true);
     bool insideRoot(const std::filesystem::path& file) const;
+    // The canonical file behind a name relative to the root, or empty when it is not a
+    // regular file; asked of the disk once per name.
+    const std::filesystem::path& probe(const std::string& relative);
 
     std::filesystem::path root_;  // canonical
     std::map<std::string, SpriteRef, std::less<>> sprites_;
+    std::map<std::string, std::filesystem::path> probed_;
+    std::map<std::string, std::filesystem::path> realFolders_;  // canonical, by folder
 };
 
 }  // namespace sb

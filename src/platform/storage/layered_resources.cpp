@@ -5,8 +5,12 @@
 namespace sb {
 
 Resources* LayeredResources::layerWith(std::string_view path) {
+    if (auto it = holder_.find(path); it != holder_.end()) return it->second;
     for (Resources* r : layers_)
-        if (r && r->Exists(path)) return r;
+        if (r && r->Exists(path)) {
+            holder_.emplace(std::string(path), r);
+            return r;
+        }
     return nullptr;
 }
 

@@ -1,7 +1,10 @@
 // Resources from several loaders in turn: the first that has a path answers. The game
-// reads what the build generates (chapter templates) over the content folder.
+// reads what the build generates (chapter templates) over the content folder. The layer that
+// answered a path is remembered, so a path is looked for in the layers once.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/storage/resources.h"
@@ -20,6 +23,7 @@ public:
 private:
     Resources* layerWith(std::string_view path);
     std::vector<Resources*> layers_;
+    std::map<std::string, Resources*, std::less<>> holder_;
 };
 
 }  // namespace sb

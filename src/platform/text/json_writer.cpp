@@ -6,55 +6,45 @@
 namespace sb {
 namespace {
 
+// Plain runs are copied whole; only the characters JSON needs escaped go one by one.
 void appendEscaped(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, run, i - run);
+        run = i + 1;
         switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += ch;
-                }
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
         }
     }
+    out.append(text, run, text.size() - run);
     out += '"';
+}
+
+// Writes a quoted string straight into `out`, replacing what is not valid UTF-8.
+void appendQuoted(std::string& out, std::string_view text) {
+    if (Unicode::IsValidUtf8(text)) appendEscaped(out, text);
+    else appendEscaped(out, Unicode::Sanitize(text));
 }
 
 }  // namespace
 
 std::string JsonWriter::Quote(std::string_view text) {
     std::string out;
-    if (Unicode::IsValidUtf8(text)) {
-        appendEscaped(out, text);
-    } else {
-        appendEscaped(out, Unicode::Sanitize(text));
-    }
+    appendQuoted(out, text);
     return out;
 }
 
@@ -101,7 +91,7 @@ JsonWriter& JsonWriter::Key(std::string_view key) {
     if (!first_) out_ += ',';
     first_ = false;
     newlineIndent();
-    out_ += Quote(key);
+    appendQuoted(out_, key);
     out_ += style_ == Style::Pretty ? ": " : ":";
     keyPending_ = true;
     return *this;
@@ -151,7 +141,7 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::String(std::string_view value) {
     if (!beforeValue("string")) return *this;
-    out_ += Quote(value);
+    appendQuoted(out_, value);
     if (stack_.empty()) rootDone_ = true;
     return *this;
 }

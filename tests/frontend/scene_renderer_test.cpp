@@ -1,0 +1,159 @@
+// Drawing with the scene renderer on a software renderer: pictures rasterised at the size
+// they are drawn, transparent margins left out without moving what shows, nothing drawn
+// again when nothing changed, and nothing loaded under an opaque full-screen panel.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/sdl/scene_renderer.h"
+#include "platform/core/engine.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
+#include "support/scratch_folder.h"
+
+using namespace sb;
+
+namespace {
+
+// A picture declaring 2000 by 2000 pixels: a red square in the middle of its top right
+// quarter, transparent elsewhere.
+constexpr const char* kMarkSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2000 2000" width="2000" height="2000">)"
+    R"(<rect x="1200" y="200" width="600" height="600" fill="#ff0000"/></svg>)";
+constexpr const char* kSolidSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100">)"
+    R"(<rect x="0" y="0" width="100" height="100" fill="#00ff00"/></svg>)";
+
+class SceneRendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.Write("mark.svg", kMarkSvg);
+        folder_.Write("solid.svg", kSolidSvg);
+        engine_.SetScreenSize({200, 200});
+        engine_.CreateObject("Main Camera")->AddComponent<Camera>()->background = Color{0, 0, 255, 255};
+        canvas_ = engine_.CreateObject("Canvas");
+        canvas_->AddComponent<Canvas>();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+        sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(sdlRenderer_, nullptr);
+        scene_ = std::make_unique<sdl::SceneRenderer>(sdlRenderer_, [this](const std::string& p) {
+            return (folder_.path() / p).string();
+        });
+        engine_.Step(0.016);
+    }
+    void TearDown() override {
+        scene_.reset();
+        SDL_DestroyRenderer(sdlRenderer_);
+        SDL_FreeSurface(surface_);
+    }
+    Image* picture(const std::string& name, const std::string& file, int declared, Vec2 centre,
+                   Vec2 size) {
+        SceneObject* o = canvas_->AddChild(name);
+        o->SetSize(size);
+        o->SetPosition({centre.x, centre.y, 0});
+        auto* img = o->AddComponent<Image>();
+        img->sprite = std::make_shared<Sprite>(Sprite{file, declared, declared});
+        return img;
+    }
+    Color pixel(int x, int yFromTop) {
+        SDL_RenderPresent(sdlRenderer_);
+        auto* p = static_cast<Uint8*>(surface_->pixels) + yFromTop * surface_->pitch + x * 4;
+        return Color{p[0], p[1], p[2], p[3]};
+    }
+
+    sb::testing::ScratchFolder folder_;
+    Engine engine_;
+    SceneObject* canvas_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<sdl::SceneRenderer> scene_;
+};
+
+const Color kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+
+TEST_F(SceneRendererTest, APictureIsRasterisedAtItsDrawnSizeAndItsMarginsAreLeftOut) {
+    picture("Mark", "mark.svg", 2000, {100, 100}, {200, 200});
+    scene_->Draw(engine_);
+    // At its declared size the picture would take 16 MB; drawn at 200 pixels, and with only
+    // its red square kept, it takes a few kilobytes.
+    EXPECT_GT(scene_->textureBytes(), 0u);
+    EXPECT_LT(scene_->textureBytes(), 20'000u);
+    // The square covers x 120..180 and y 20..80 from the top, where the whole picture puts it.
+    EXPECT_EQ(pixel(150, 50), kRed);
+    EXPECT_EQ(pixel(125, 25), kRed);
+    EXPECT_EQ(pixel(175, 75), kRed);
+    EXPECT_EQ(pixel(110, 50), kBlue);
+    EXPECT_EQ(pixel(150, 90), kBlue);
+    EXPECT_EQ(pixel(50, 150), kBlue);
+}
+
+TEST_F(SceneRendererTest, AHorizontalFillCutsTheTrimmedPictureWhereTheWholeOneWouldBeCut) {
+    Image* img = picture("Mark", "mark.svg", 2000, {100, 100}, {200, 200});
+    img->fillMethod = FillMethod::Horizontal;
+    img->fillAmount = 0.75f;  // up to x 150: the left half of the square
+    scene_->Draw(engine_);
+    EXPECT_EQ(pixel(140, 50), kRed);
+    EXPECT_EQ(pixel(160, 50), kBlue);
+}
+
+TEST_F(SceneRendererTest, NothingIsDrawnAgainUntilTheSceneChangesOrIsInvalidated) {
+    SceneObject* o = canvas_->AddChild("Label");
+    o->SetSize({180, 60});
+    o->SetPosition({100, 100, 0});
+    auto* text = o->AddComponent<Text>();
+    text->SetText("Hello");
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_));
+    EXPECT_FALSE(scene_->DrawIfChanged(engine_));
+    engine_.Step(0.016);
+    EXPECT_FALSE(scene_->DrawIfChanged(engine_)) << "a frame in which nothing changed";
+    text->Append("!");
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_)) << "typing changes the text";
+    o->SetPosition({100, 90, 0});
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_)) << "a moved element";
+    text->color.a = 128;
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_)) << "a fading element";
+    scene_->Invalidate();
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_)) << "the window lost its picture";
+}
+
+TEST_F(SceneRendererTest, WhatLiesUnderAnOpaqueFullScreenPanelIsNotEvenLoaded) {
+    picture("Under", "mark.svg", 2000, {100, 100}, {200, 200});
+    SceneObject* cover = canvas_->AddChild("BlackScreen");
+    cover->SetSize({200, 200});
+    cover->SetPosition({100, 100, 0});
+    cover->AddComponent<Image>()->color = Color{0, 0, 0, 255};
+    scene_->Draw(engine_);
+    EXPECT_EQ(scene_->textureBytes(), 0u);
+    EXPECT_EQ(pixel(150, 50), (Color{0, 0, 0, 255}));
+
+    // An opaque full-screen picture hides what is under it too; a translucent one does not.
+    cover->SetActive(false);
+    Image* solid = picture("Solid", "solid.svg", 100, {100, 100}, {200, 200});
+    scene_->Draw(engine_);
+    std::size_t solidOnly = scene_->textureBytes();
+    EXPECT_EQ(pixel(150, 50), kGreen);
+    solid->color.a = 200;
+    scene_->Draw(engine_);
+    EXPECT_GT(scene_->textureBytes(), solidOnly) << "the picture under it is drawn now";
+}
+
+TEST_F(SceneRendererTest, RoundedPanelsFillTheirBodyAndLeaveTheCornersOut) {
+    SceneObject* o = canvas_->AddChild("Button");
+    o->SetSize({160, 100});
+    o->SetPosition({100, 100, 0});  // x 20..180, y 50..150 from the top
+    auto* img = o->AddComponent<Image>();
+    img->color = kRed;
+    img->cornerRadius = 30;
+    scene_->Draw(engine_);
+    for (auto [x, y] : {std::pair{100, 100}, {21, 100}, {178, 100}, {100, 51}, {100, 148},
+                        {32, 62}, {168, 138}})
+        EXPECT_EQ(pixel(x, y), kRed) << x << "," << y;
+    for (auto [x, y] : {std::pair{21, 51}, {178, 51}, {21, 148}, {178, 148}})
+        EXPECT_EQ(pixel(x, y), kBlue) << "corner " << x << "," << y;
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The window over the real game, on SDL's offscreen video driver: a still screen is not
+// drawn again frame after frame, a tap that changes it is, and a script played in the
+// window draws its frames within the texture budget.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/play_session.h"
+#include "frontend/sdl/frontend.h"
+#include "platform/core/engine.h"
+
+using namespace sb;
+
+namespace {
+
+// The software renderer, as on a machine without a GPU: the offscreen driver's GL stands
+// in for nothing here.
+struct SoftwareRenderer {
+    SoftwareRenderer() { SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software"); }
+    ~SoftwareRenderer() { SDL_ResetHint(SDL_HINT_RENDER_DRIVER); }
+};
+
+PlaySession::Options sessionOptions() {
+    PlaySession::Options o;
+    o.contentDir = STAGEBOOK_CONTENT_DIR;
+    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+    o.warmUpSeconds = 0;
+    return o;
+}
+
+TEST(Window, AStillScreenIsNotDrawnAgainAndATapThatChangesItIs) {
+    SoftwareRenderer software;
+    PlaySession session(sessionOptions());
+    ASSERT_TRUE(session.ok()) << session.error();
+    sdl::Window window(session.engine(), sdl::ContentResolver(), {});
+    ASSERT_TRUE(window.ok());
+    session.SetFrameStep([&](double dt) { window.Frame(dt); });
+    std::string error;
+    // The start-up ad counts down its seconds on screen; the home screen under it, once
+    // its native ad has come, is still.
+    for (const char* c : {"wait 0.5", "press X", "wait 4"}) ASSERT_TRUE(session.Run(c, error)) << c;
+    const sdl::FrameStats settled = window.Stats();
+    EXPECT_GT(settled.framesDrawn, 0);
+
+    ASSERT_TRUE(session.Run("wait 1", error));
+    sdl::FrameStats still = window.Stats();
+    EXPECT_EQ(still.frames - settled.frames, 60);
+    EXPECT_EQ(still.framesDrawn, settled.framesDrawn) << "nothing on screen changed";
+
+    ASSERT_TRUE(session.Run("press Play", error));  // the chapter list opens
+    EXPECT_GT(window.Stats().framesDrawn, still.framesDrawn);
+    session.SetFrameStep({});
+}
+
+TEST(Window, AScriptPlayedInTheWindowKeepsItsTexturesWithinTheBudget) {
+    SoftwareRenderer software;
+    PlaySession session(sessionOptions());
+    ASSERT_TRUE(session.ok()) << session.error();
+    sdl::WindowOptions options;
+    options.textureBudget = 16u << 20;
+    sdl::Window window(session.engine(), sdl::ContentResolver(), options);
+    ASSERT_TRUE(window.ok());
+    session.SetFrameStep([&](double dt) { window.Frame(dt); });
+    std::string error;
+    // Two locations and their characters, the chapter list and the story screen.
+    for (const char* c : {"wait 0.5", "press X", "press Play", "press Play", "wait 1.5", "press X",
+                          "wait 2", "go NoteScene", "wait 1.5", "press X", "wait 2"})
+        ASSERT_TRUE(session.Run(c, error)) << c << ": " << error;
+    session.SetFrameStep({});
+    const sdl::FrameStats s = window.Stats();
+    EXPECT_GT(s.peakTextureBytes, 1u << 20);
+    EXPECT_LE(s.peakTextureBytes, options.textureBudget);
+    EXPECT_GT(s.peakRssBytes, 0u);
+    EXPECT_GT(s.p99Ms, 0);
+    EXPECT_NE(s.Report().find("frames drawn: "), std::string::npos);
+}
+
+}  // namespace
