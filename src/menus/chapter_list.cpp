@@ -136,7 +136,7 @@ void MainMenuScript::StartStory() {
 }
 
 void MainMenuScript::ShowChapterDoneMenu() {
-    totalGems += 1;
+    totalGems = Progress::AddGems(totalGems, 1);
     Progress::SetGems(totalGems);
     Progress::Flush();
     showGems();

@@ -37,7 +37,7 @@ void MainMenuScript::showGems() {
 }
 
 void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
-    totalGems -= amoutToDeduce;
+    totalGems = Progress::AddGems(totalGems, -static_cast<long long>(amoutToDeduce));
     Progress::SetGems(totalGems);
     Progress::Flush();
     showGems();
@@ -45,7 +45,7 @@ void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
 }
 
 void MainMenuScript::AddDebugGems() {
-    totalGems += kDebugGems;
+    totalGems = Progress::AddGems(totalGems, kDebugGems);
     showGems();
 }
 
@@ -102,7 +102,7 @@ void MainMenuScript::AwardPlayerAfterVideo() {
         AdManager::didFinishWatchingVideo = false;
         Show(videoFinished);
         Hide(videoNotFinished);
-        totalGems += 1;
+        totalGems = Progress::AddGems(totalGems, 1);
         Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
         Progress::SetGems(totalGems);
         Progress::Flush();
@@ -175,7 +175,7 @@ bool MainMenuScript::openPage(const std::string& url, const char* what) {
 
 void MainMenuScript::grantSocialGem(SceneObject* indicator) {
     Hide(indicator);
-    totalGems += 1;
+    totalGems = Progress::AddGems(totalGems, 1);
     Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
     RefreshGemDisplay(0);
     Show(afterRateOrLikeReward);

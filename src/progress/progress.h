@@ -66,12 +66,17 @@ class Progress {
     // True for every name above, and for a chapter prefix followed by decimal digits.
     static bool IsProgressKey(std::string_view key);
 
+    // A stored balance below 0 (only an outside change makes one) reads as 0, with a log line.
     static int Gems();
     static void SetGems(int gems);
+    // The total after a change of `change` gems, kept within 0 and the largest int: a
+    // balance at its limit stays there, with a log line, instead of wrapping around.
+    static int AddGems(int total, long long change);
     static bool HasGems();
 
     static int Rated();
     static void SetRated(int rated);
+    // Cycles 0, 1, 2; a stored value outside that reads as the nearest end, with a log line.
     static int NumberOfStarts();
     static void SetNumberOfStarts(int starts);
     static int ClickedFB();
@@ -128,6 +133,7 @@ class Progress {
     static void SetOptionBought(const std::string& label);
 
     // Flushes the store; false (logged by the store) when the writes could not be saved.
+    // Inside GroupedWrites it waits for the group's end and answers true.
     static bool Flush();
 };
 
