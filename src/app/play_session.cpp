@@ -1,6 +1,7 @@
 #include "app/play_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/settings_store.h"
 #include "platform/storage/sqlite_settings_store.h"
+#include "platform/storage/temp_folder.h"
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
@@ -62,6 +64,7 @@ struct PlaySession::State {
     std::unique_ptr<SilentAudioBackend> audio;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<DesktopHost> host;
+    std::unique_ptr<TempFolder> importFolder, dataFolder;  // removed as the session ends
     std::string importDir;
     std::string dataDir;  // a data folder of the session's own, when it has no save folder
     std::string previousData;
@@ -70,16 +73,19 @@ struct PlaySession::State {
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     StaticState::ResetAll();
+    TempFolder::RemoveStale();
     s_->step = o.frameStep > 0 ? o.frameStep : 1.0 / 60;
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
     if (!o.storiesDir.empty()) {
         // The documents are imported into templates of their own, over the bundled ones.
         std::error_code ec;
-        s_->importDir = (std::filesystem::temp_directory_path() /
-                         ("stagebook-play-" + std::to_string(::getpid())))
-                            .string();
-        std::filesystem::create_directories(s_->importDir, ec);
+        s_->importFolder = std::make_unique<TempFolder>("play");
+        if (!s_->importFolder->ok()) {
+            error_ = "no temporary folder for the imported story";
+            return;
+        }
+        s_->importDir = s_->importFolder->path().string();
         int found = 0;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
@@ -118,13 +124,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     // playing on a store in memory gets a folder of its own, never the player's.
     s_->previousData = Files::PersistentDataPath();
     if (o.saveDir.empty()) {
-        std::error_code ec3;
-        s_->dataDir = (std::filesystem::temp_directory_path() /
-                       ("stagebook-data-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(this))))
-                          .string();
-        std::filesystem::create_directories(s_->dataDir, ec3);
+        s_->dataFolder = std::make_unique<TempFolder>("data");
+        s_->dataDir = s_->dataFolder->path().string();
         Files::SetPersistentDataPath(s_->dataDir);
+    } else {
+        Files::SetPersistentDataPath(std::filesystem::absolute(o.saveDir, ec).string());
     }
     if (o.saveDir.empty()) {
         s_->store = std::make_unique<MemorySettingsStore>();
@@ -167,15 +171,7 @@ PlaySession::~PlaySession() {
     Clock::Install(nullptr);
     SettingsStore::Install(nullptr);
     Resources::Install(nullptr);
-    if (!s_->dataDir.empty()) {
-        Files::SetPersistentDataPath(s_->previousData);
-        std::error_code ec;
-        std::filesystem::remove_all(s_->dataDir, ec);
-    }
-    if (!s_->importDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(s_->importDir, ec);
-    }
+    Files::SetPersistentDataPath(s_->previousData);
 }
 
 Engine& PlaySession::engine() {
@@ -261,7 +257,7 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "wait") {
         char* end = nullptr;
         double s = std::strtod(rest.c_str(), &end);
-        if (rest.empty() || *end || s < 0 || s > 36000) {
+        if (rest.empty() || *end || !std::isfinite(s) || s < 0 || s > 36000) {
             error = "wait needs a number of seconds";
             return false;
         }
@@ -270,7 +266,7 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "advance-clock") {
         char* end = nullptr;
         double h = std::strtod(rest.c_str(), &end);
-        if (rest.empty() || *end || h < 0 || h > 24 * 365) {
+        if (rest.empty() || *end || !std::isfinite(h) || h < 0 || h > 24 * 365) {
             error = "advance-clock needs a number of hours";
             return false;
         }
