@@ -1,6 +1,8 @@
 #include "cli/play_command.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
+#include "platform/core/log_file.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -24,8 +27,10 @@ std::string defaultSaveDir() {
 
 // Runs a script: one command a line; blank lines and lines starting with # are skipped.
 int headless(PlaySession& session, const std::string& scriptFile) {
-    std::ifstream script(scriptFile);
-    if (!script) {
+    std::error_code ec;
+    std::ifstream script;
+    if (std::filesystem::is_regular_file(scriptFile, ec)) script.open(scriptFile);
+    if (!script.is_open() || !script) {
         std::fprintf(stderr, "stagebook play: cannot read the script %s\n", scriptFile.c_str());
         return 2;
     }
@@ -95,6 +100,23 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     if (scripted && !o.has("--script")) {
         std::fprintf(stderr, "stagebook play: --headless needs --script FILE\n");
         return 2;
+    }
+    std::error_code ec;
+    if (o.has("--script") && !std::filesystem::is_regular_file(o.get("--script"), ec)) {
+        std::fprintf(stderr, "stagebook play: cannot read the script %s\n", o.get("--script").c_str());
+        return 2;
+    }
+    if (o.has("--stories") && !std::filesystem::is_directory(o.get("--stories"), ec)) {
+        std::fprintf(stderr, "stagebook play: the stories folder %s is not a folder\n",
+                     o.get("--stories").c_str());
+        return 2;
+    }
+    // The game keeps its log beside the progress it saves; a session without a save
+    // folder leaves no file behind.
+    std::unique_ptr<LogFile> logFile;
+    if (!po.saveDir.empty()) {
+        std::filesystem::create_directories(po.saveDir, ec);
+        logFile = std::make_unique<LogFile>(std::filesystem::path(po.saveDir) / "stagebook.log");
     }
     bool window = !scripted && sdl::DisplayAvailable();
     std::unique_ptr<sdl::MixerBackend> mixer;

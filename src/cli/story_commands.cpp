@@ -62,6 +62,16 @@ bool knownLanguage(const std::string& code) {
     return false;
 }
 
+// The story documents' folder must exist: without this, a mistyped path would read as a
+// story with every chapter missing, and the command would succeed having done nothing.
+bool dataFolderExists(const Options& o) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.get("--data"), ec)) return true;
+    std::fprintf(stderr, "stagebook %s: the data folder %s is not a folder\n", o.command.c_str(),
+                 o.get("--data").c_str());
+    return false;
+}
+
 }  // namespace
 
 int RunImport(const Options& o, Resources& content) {
@@ -77,8 +87,10 @@ int RunImport(const Options& o, Resources& content) {
     bool ok = true;
     std::vector<int> list = chapters(o, ok);
     if (!ok) return 2;
+    if (!dataFolderExists(o)) return 2;
     const std::string data = o.get("--data"), out = o.get("--out");
     bool failed = false;
+    int found = 0;
     for (const std::string& code : codes) {
         for (int n : list) {
             ImportedChapter c = ImportStoryChapter(content, code, data, n);
@@ -87,6 +99,7 @@ int RunImport(const Options& o, Resources& content) {
                     std::printf("%s: no document, skipped\n", c.file.c_str());
                 continue;
             }
+            ++found;
             printProblems(c, false);
             if (c.hasErrors()) {
                 failed = true;
@@ -102,6 +115,11 @@ int RunImport(const Options& o, Resources& content) {
             }
             std::printf("%s\n", summary(c).c_str());
         }
+    }
+    if (found == 0 && !o.has("--chapter")) {
+        std::fprintf(stderr, "stagebook import: no story documents (CODE/CHAPTER<N>.txt) in %s\n",
+                     data.c_str());
+        return 1;
     }
     return failed ? 1 : 0;
 }
@@ -139,6 +157,7 @@ int RunCheck(const Options& o, Resources& content) {
         bool ok = true;
         std::vector<int> list = chapters(o, ok);
         if (!ok) return 2;
+        if (!dataFolderExists(o)) return 2;
         for (const std::string& code : codes)
             for (int n : list) jobs.push_back({code, o.get("--data"), n});
     }
@@ -159,6 +178,11 @@ int RunCheck(const Options& o, Resources& content) {
     }
     std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked, checked == 1 ? "" : "s",
                 errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+    if (checked == 0 && errors == 0) {
+        std::fprintf(stderr, "stagebook check: no story documents (CODE/CHAPTER<N>.txt) in %s\n",
+                     o.get("--data").c_str());
+        return 1;
+    }
     return errors ? 1 : 0;
 }
 

@@ -46,7 +46,7 @@ int clampedInt(std::string_view name, int low, int high) {
     const int v = store().GetInt(key(name));
     const int c = std::clamp(v, low, high);
     if (c != v)
-        Log::Write("Progress: \"" + key(name) + "\" holds " + std::to_string(v) + ", outside " +
+        Log::Warn("Progress: \"" + key(name) + "\" holds " + std::to_string(v) + ", outside " +
                    std::to_string(low) + " to " + std::to_string(high) + "; read as " +
                    std::to_string(c));
     return c;
@@ -88,7 +88,7 @@ int Progress::AddGems(int total, long long change) {
     const long long wanted = static_cast<long long>(total) + c;
     const long long kept = std::clamp(wanted, 0LL, kMax);
     if (kept != wanted)
-        Log::Write("Gems: " + std::to_string(total) + (c < 0 ? " - " : " + ") +
+        Log::Warn("Gems: " + std::to_string(total) + (c < 0 ? " - " : " + ") +
                    std::to_string(c < 0 ? -c : c) + " is outside 0 to " +
                    std::to_string(kMax) + "; kept at " + std::to_string(kept));
     return static_cast<int>(kept);

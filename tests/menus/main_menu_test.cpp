@@ -48,7 +48,9 @@ TEST_P(TamperedValues, AreKeptInRange) {
     LogCapture log;
     MainMenuScript& m = build();
     EXPECT_EQ(m.gemDisplay->text(), std::to_string(c.gemsShown));
-    if (c.storedGems < 0) EXPECT_TRUE(log.ContainsText("\"gems\" holds -7"));
+    if (c.storedGems < 0) {
+        EXPECT_TRUE(log.ContainsText("\"gems\" holds -7"));
+    }
     EXPECT_EQ(m.rateMenu->activeSelf(), c.prompt);
     EXPECT_GE(Progress::NumberOfStarts(), 0);
 
@@ -60,7 +62,9 @@ TEST_P(TamperedValues, AreKeptInRange) {
     EXPECT_EQ(MainMenuScript::totalGems, c.gemsShown == kMax ? kMax : c.gemsShown + 1);
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), MainMenuScript::totalGems);
-    if (c.gemsShown == kMax) EXPECT_TRUE(log.ContainsText("kept at 2147483647"));
+    if (c.gemsShown == kMax) {
+        EXPECT_TRUE(log.ContainsText("kept at 2147483647"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,7 +40,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
                                                           static_cast<int>(size.y), 32,
                                                           SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        Log::Write(std::string("Screenshot surface failed: ") + SDL_GetError());
+        Log::Warn(std::string("Screenshot surface failed: ") + SDL_GetError());
         return false;
     }
     bool ok = false;
@@ -52,9 +52,9 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
         }
         SDL_DestroyRenderer(r);
         ok = IMG_SavePNG(surface, file.c_str()) == 0;
-        if (!ok) Log::Write("Screenshot not written to " + file + ": " + SDL_GetError());
+        if (!ok) Log::Warn("Screenshot not written to " + file + ": " + SDL_GetError());
     } else {
-        Log::Write(std::string("Software renderer failed: ") + SDL_GetError());
+        Log::Warn(std::string("Software renderer failed: ") + SDL_GetError());
     }
     SDL_FreeSurface(surface);
     return ok;
@@ -62,7 +62,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
 
 int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Write(std::string("Video failed: ") + SDL_GetError());
+        Log::Warn(std::string("Video failed: ") + SDL_GetError());
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -70,13 +70,13 @@ int RunWindow(Engine& engine, const Resolver& resolve, const WindowOptions& opti
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        Log::Write(std::string("Window failed: ") + SDL_GetError());
+        Log::Warn(std::string("Window failed: ") + SDL_GetError());
         return 1;
     }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
-        Log::Write(std::string("Renderer failed: ") + SDL_GetError());
+        Log::Warn(std::string("Renderer failed: ") + SDL_GetError());
         SDL_DestroyWindow(window);
         return 1;
     }

@@ -117,7 +117,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
     fontPath_ = FindFont(false);
     boldPath_ = FindFont(true);
     if (fontPath_.empty())
-        Log::Write("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
+        Log::Warn("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -150,7 +150,7 @@ SDL_Texture* SceneRenderer::Texture(const std::string& path, int* w, int* h) {
             t.h = s->h;
             SDL_FreeSurface(s);
         } else {
-            Log::Write("Picture not loaded: " + path);
+            Log::Warn("Picture not loaded: " + path);
         }
         it = textures_.emplace(path, t).first;
     }

@@ -268,7 +268,7 @@ Outcome migrate(sqlite3* db, const fs::path& path) {
         if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
         return failed;
     }
-    Log::Write("Progress store " + path.string() + ": laid out with one row per key (" +
+    Log::Warn("Progress store " + path.string() + ": laid out with one row per key (" +
                std::to_string(dropped) + " older duplicate rows dropped, the newest kept)");
     return {};
 }
@@ -297,7 +297,7 @@ Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache
             default:
                 break;
         }
-        Log::Write("Progress store " + path.string() + ": ignored key \"" + key +
+        Log::Warn("Progress store " + path.string() + ": ignored key \"" + key +
                    "\": its value is neither a 32-bit integer nor text");
     }
     return rc == SQLITE_DONE ? Outcome{} : fromSqlite(rc, db);
@@ -359,7 +359,7 @@ Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
         rc = mode.Step();
         if (rc != SQLITE_ROW) return fail(fromSqlite(rc, db));
         if (std::string m = mode.Text(0); m != "wal") {
-            Log::Write("Progress store " + path.string() +
+            Log::Warn("Progress store " + path.string() +
                        ": write-ahead journal unavailable, using journal mode " + m);
         }
     }
@@ -390,7 +390,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
     const std::string where = "Progress store " + path_.string();
     const std::string notSaved = "; progress will not be saved this session";
     if (path_.empty()) {
-        Log::Write("Progress store has no location" + notSaved);
+        Log::Warn("Progress store has no location" + notSaved);
         return;
     }
     Opened o = openStore(path_, busyTimeout, cache_);
@@ -398,21 +398,21 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         std::string error;
         std::optional<fs::path> aside = moveAside(path_, error);
         if (!aside) {
-            Log::Write(where + " could not be read (" + o.outcome.reason + ") nor moved aside (" +
+            Log::Warn(where + " could not be read (" + o.outcome.reason + ") nor moved aside (" +
                        error + ")" + notSaved);
             return;
         }
-        Log::Write(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
+        Log::Warn(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
                    aside->string() + " and started a fresh store");
         o = openStore(path_, busyTimeout, cache_);
     }
     if (o.outcome.verdict != Verdict::Ok) {
-        Log::Write(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
+        Log::Warn(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
                    notSaved);
         return;
     }
     if (o.readOnly) {
-        Log::Write(where + " is read-only: the progress in it is played on" + notSaved);
+        Log::Warn(where + " is read-only: the progress in it is played on" + notSaved);
         return;
     }
     db_ = std::move(o.db);
@@ -446,7 +446,7 @@ bool SqliteSettingsStore::Flush() {
     if (!db_) {
         // Opening said why, once; a line at every flush would only bury it.
         if (!toldUnsaved_)
-            Log::Write("Progress not saved: no store file is open (" + kept + " in memory)");
+            Log::Warn("Progress not saved: no store file is open (" + kept + " in memory)");
         toldUnsaved_ = true;
         return false;
     }
@@ -475,7 +475,7 @@ bool SqliteSettingsStore::Flush() {
     if (rc != SQLITE_OK) {
         std::string reason = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
-        Log::Write("Progress not saved to " + path_.string() + " (" + reason + "); " + kept +
+        Log::Warn("Progress not saved to " + path_.string() + " (" + reason + "); " + kept +
                    " for the next flush");
         return false;
     }
@@ -503,7 +503,7 @@ std::filesystem::path SqliteSettingsStore::DefaultPath() {
             }
         }
         if (home.empty()) {
-            Log::Write("Progress store: no home folder and no XDG_DATA_HOME");
+            Log::Warn("Progress store: no home folder and no XDG_DATA_HOME");
             return {};
         }
         base = home / ".local" / "share";
@@ -513,7 +513,7 @@ std::filesystem::path SqliteSettingsStore::DefaultPath() {
     for (const fs::path& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            Log::Write("Progress store: could not create " + partial.string() + " (" +
+            Log::Warn("Progress store: could not create " + partial.string() + " (" +
                        std::strerror(errno) + ")");
             break;
         }
