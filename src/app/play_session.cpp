@@ -131,14 +131,14 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         Files::SetPersistentDataPath(std::filesystem::absolute(o.saveDir, ec).string());
     }
     if (o.saveDir.empty()) {
-        s_->store = std::make_unique<MemorySettingsStore>();
-    } else {
+        if (!o.store) s_->store = std::make_unique<MemorySettingsStore>();
+    } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
         s_->store =
             std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
     }
-    SettingsStore::Install(s_->store.get());
+    SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {
         s_->clock = std::make_unique<ManualClock>(DateTime::Now());
         Clock::Install(s_->clock.get());
