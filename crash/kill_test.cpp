@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
     // Kill moments spread over the whole run, a little past its end included.
     std::uniform_int_distribution<long> when(0, static_cast<long>(ref.seconds * 1.2e6));
     int lost = 0, killedMidway = 0;
+    std::vector<int> killedAfter(script.size() + 1);  // by the last command finished, +1
     for (int t = 0; t < trials; ++t) {
         TempFolder save("crash");
         int fds[2];
@@ -225,7 +227,10 @@ int main(int argc, char** argv) {
         int acked = -2, k = 0;
         while (::read(fds[0], &k, sizeof k) == sizeof k) acked = k;
         ::close(fds[0]);
-        if (WIFSIGNALED(status)) ++killedMidway;
+        if (WIFSIGNALED(status)) {
+            ++killedMidway;
+            ++killedAfter[static_cast<std::size_t>(std::max(acked + 1, 0))];
+        }
         else if (WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "trial %d: the run failed by itself (exit %d)\n", t, WEXITSTATUS(status));
             ++lost;
@@ -252,8 +257,11 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "  and it is half done: %s\n", why.c_str());
         }
     }
-    std::printf("crash test: %d trials (%d killed before the end), %d with lost or half-done "
-                "progress\n",
-                trials, killedMidway, lost);
+    std::string spread;
+    for (std::size_t i = 0; i < killedAfter.size(); ++i)
+        spread += (i ? " " : "") + std::to_string(killedAfter[i]);
+    std::printf("crash test: %d trials, %d killed before the end (while starting, then after "
+                "each command: %s), %d with lost or half-done progress\n",
+                trials, killedMidway, spread.c_str(), lost);
     return lost == 0 ? 0 : 1;
 }

@@ -32,15 +32,21 @@ inline std::string text(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// A folder of this process's own for the files an entry must write.
+// A folder of this process's own for the files an entry must write, removed at exit.
 inline const std::filesystem::path& scratch() {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed, so the exit handler can still read it.
+    static const std::filesystem::path* folder = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "stagebook-fuzz-XXXXXX").string();
         const char* made = ::mkdtemp(pattern.data());
-        return std::filesystem::path(made ? made : "");
+        auto* path = new std::filesystem::path(made ? made : "");
+        std::atexit([] {
+            std::error_code ec;
+            if (!scratch().empty()) std::filesystem::remove_all(scratch(), ec);
+        });
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 inline FolderResources& content() {
