@@ -205,9 +205,40 @@ int main(int argc, char** argv) {
     Values allKeys;
     for (const Values& v : ref.flushes) allKeys.insert(v.begin(), v.end());
 
+    // One run to its end on a real store, whose flushes wait for the disk, to spread the
+    // kill moments over: the whole run, a little past its end included.
+    double startSeconds = 0, runSeconds = 0;
+    {
+        TempFolder save("crash");
+        int fds[2];
+        if (!save.ok() || ::pipe(fds) != 0) return 2;
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            playAndAck(script, save.path().string(), fds[1]);
+        }
+        ::close(fds[1]);
+        int k = 0;
+        if (::read(fds[0], &k, sizeof k) == sizeof k)
+            startSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(fds[0]);
+        runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+                     startSeconds;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "crash test: the script does not play to its end on a real store\n");
+            return 2;
+        }
+    }
+    std::printf("crash test: on a real store, %.3f s to start and %.3f s to play\n", startSeconds,
+                runSeconds);
     std::mt19937 random(seed);
-    // Kill moments spread over the whole run, a little past its end included.
-    std::uniform_int_distribution<long> when(0, static_cast<long>(ref.seconds * 1.2e6));
+    // One trial in ten ends while the game starts; the others while it plays.
+    std::uniform_int_distribution<long> whileStarting(0, static_cast<long>(startSeconds * 1e6));
+    std::uniform_int_distribution<long> whilePlaying(0, static_cast<long>(runSeconds * 1.1e6));
     int lost = 0, killedMidway = 0;
     std::vector<int> killedAfter(script.size() + 1);  // by the last command finished, +1
     for (int t = 0; t < trials; ++t) {
@@ -220,11 +251,16 @@ int main(int argc, char** argv) {
             playAndAck(script, save.path().string(), fds[1]);
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+        int acked = -2, k = 0;
+        if (t % 10 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(whileStarting(random)));
+        } else {
+            if (::read(fds[0], &k, sizeof k) == sizeof k) acked = k;
+            std::this_thread::sleep_for(std::chrono::microseconds(whilePlaying(random)));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        int acked = -2, k = 0;
         while (::read(fds[0], &k, sizeof k) == sizeof k) acked = k;
         ::close(fds[0]);
         if (WIFSIGNALED(status)) {
