@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -273,7 +274,9 @@ Outcome migrate(sqlite3* db, const fs::path& path) {
     return {};
 }
 
-Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache& cache) {
+// `seen`, when given, counts the rows of each key.
+Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache& cache,
+                   std::map<std::string, int>* seen = nullptr) {
     // In rowid order a later row of the same key overwrites an earlier one.
     Statement s(db, shape == Shape::Rowid
                         ? "SELECT key, value FROM settings WHERE key IS NOT NULL ORDER BY rowid"
@@ -281,6 +284,7 @@ Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         std::string key = s.Text(0);
+        if (seen) ++(*seen)[key];
         switch (sqlite3_column_type(s.get(), 1)) {
             case SQLITE_INTEGER: {
                 sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
@@ -394,6 +398,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         return;
     }
     Opened o = openStore(path_, busyTimeout, cache_);
+    std::optional<fs::path> salvageFrom;
     if (o.outcome.verdict == Verdict::Damaged) {
         std::string error;
         std::optional<fs::path> aside = moveAside(path_, error);
@@ -405,6 +410,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         Log::Warn(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
                    aside->string() + " and started a fresh store");
         o = openStore(path_, busyTimeout, cache_);
+        salvageFrom = *aside;
     }
     if (o.outcome.verdict != Verdict::Ok) {
         Log::Warn(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
@@ -416,6 +422,46 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         return;
     }
     db_ = std::move(o.db);
+    if (salvageFrom) salvage(*salvageFrom);
+}
+
+// What can still be read of a damaged file goes into the fresh store, so one bad page or
+// a key out of order costs the player that much and not the whole progress. A key read
+// twice is left out: which of its values is the newer cannot be told.
+void SqliteSettingsStore::salvage(const fs::path& aside) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    SettingsCache found;
+    std::map<std::string, int> seen;
+    {
+        LogCapture quiet;  // lines about values of the wrong type, already told once
+        loadValues(db, aside, Shape::Keyed, found, &seen);
+    }
+    sqlite3_close(db);
+    int kept = 0, twice = 0;
+    for (const auto& [key, count] : seen) {
+        if (count > 1) {
+            ++twice;
+            continue;
+        }
+        if (!found.Has(key)) continue;
+        if (const std::string t = found.GetString(key, "\x01"); t != "\x01") {
+            cache_.Set(key, t);
+        } else {
+            cache_.Set(key, found.GetInt(key, 0));
+        }
+        ++kept;
+    }
+    if (kept == 0 && twice == 0) return;
+    Log::Warn("Progress store " + path_.string() + ": recovered " + std::to_string(kept) +
+              " keys from the damaged file" +
+              (twice ? "; " + std::to_string(twice) + " keys found twice were left out" : ""));
+    Flush();
 }
 
 // Closing without a flush drops the pending writes on purpose: that is the store's promise.

@@ -23,7 +23,8 @@ class SqliteSettingsStore final : public SettingsStore {
     // symbolic link, another program's database or anything else that is no store of ours
     // is left as it is. Whenever no file can be written, the store works in memory and
     // every Flush fails (saying so once). A table without its primary key is laid out anew
-    // with the newest row of each key.
+    // with the newest row of each key. What can still be read of a file moved aside is
+    // saved into the fresh store, but for keys found twice.
     // busyTimeout is how long a flush waits for another process holding the file.
     explicit SqliteSettingsStore(std::filesystem::path path,
                                  std::chrono::milliseconds busyTimeout = std::chrono::seconds(2));
@@ -47,6 +48,8 @@ class SqliteSettingsStore final : public SettingsStore {
     static std::filesystem::path DefaultPath();
 
   private:
+    void salvage(const std::filesystem::path& aside);
+
     std::filesystem::path path_;
     std::unique_ptr<SqliteConnection> db_;
     SettingsCache cache_;

@@ -324,6 +324,40 @@ INSTANTIATE_TEST_SUITE_P(
                "PRIMARY KEY order"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file whose keys fell out of order, then saved to by a store that trusted it, holds one
+// key twice. It goes aside, and the fresh store keeps every key that can be read once;
+// the doubled one is left out, for which of its values is the newer cannot be told.
+TEST_F(SqliteSettingsStoreTest, WhatCanBeReadOfADamagedFileIsKeptButForKeysFoundTwice) {
+    {
+        RawDb db(path);
+        db.Exec("PRAGMA journal_mode = DELETE");
+        db.Exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        db.Exec("INSERT INTO settings VALUES ('gemsA', 5), ('gemsB', 6), ('gemsC', 'seven'), "
+                "('musicOn', 1)");
+    }
+    std::string bytes = readBytes(path);
+    std::size_t at = bytes.find("gemsA");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 'Z';
+    writeBytes(path, bytes);
+    RawDb(path).Exec(
+        "INSERT INTO settings VALUES ('gemsZ', 9) ON CONFLICT (key) DO UPDATE SET value = 9");
+
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_TRUE(s.IsPersistent());
+        EXPECT_TRUE(log.ContainsText("moved it aside")) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.ContainsText("recovered 3 keys")) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.ContainsText("1 keys found twice were left out"));
+    }
+    SqliteSettingsStore again(path);
+    EXPECT_EQ(again.GetInt("gemsB"), 6);
+    EXPECT_EQ(again.GetInt("musicOn"), 1);
+    EXPECT_EQ(again.GetString("gemsC"), "seven");
+    EXPECT_FALSE(again.HasKey("gemsZ"));
+    EXPECT_EQ(filesWith(folder.path(), ".corrupt-").size(), 1u);
+}
+
 // A damaged store's journal files go aside with it: a journal may hold the file's latest
 // pages, so the two are only of use together, and one left behind would be laid over the
 // fresh store.
