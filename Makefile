@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 HEADLESS_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps configure build play test bench shots asan format clean
+.PHONY: all deps configure build play test bench shots asan fuzz crash-test format clean
 
 all: build
 
@@ -55,8 +55,22 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	cd build-asan && $(HEADLESS_ENV) LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets, built with clang and the sanitizers, FUZZ_SECONDS each.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 120
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSTAGEBOOK_FUZZ=ON -DSTAGEBOOK_TESTS=OFF -DSTAGEBOOK_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	./scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# Scripted play killed at random moments: CRASH_TRIALS trials on a real store.
+CRASH_TRIALS ?= 300
+crash-test: build
+	$(HEADLESS_ENV) ./$(BUILD)/stagebook_crash_test --trials $(CRASH_TRIALS)
+
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -31,14 +33,14 @@
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/settings_store.h"
 #include "platform/storage/sqlite_settings_store.h"
+#include "platform/storage/temp_folder.h"
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
-#include "story/chapter_control.h"
-
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
+#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/story_import.h"
@@ -187,6 +189,7 @@ struct PlaySession::State {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<DesktopHost> host;
     std::string dataDir;  // a data folder of the session's own, when it has no save folder
+    std::unique_ptr<TempFolder> dataFolder;  // that folder, removed as the session ends
     std::string previousData;
     double step = 1.0 / 60;
     std::function<void(double)> frameStep;
@@ -194,6 +197,7 @@ struct PlaySession::State {
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     StaticState::ResetAll();
+    TempFolder::RemoveStale();
     s_->step = o.frameStep > 0 ? o.frameStep : 1.0 / 60;
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
@@ -234,23 +238,21 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     // playing on a store in memory gets a folder of its own, never the player's.
     s_->previousData = Files::PersistentDataPath();
     if (o.saveDir.empty()) {
-        std::error_code ec3;
-        s_->dataDir = (std::filesystem::temp_directory_path() /
-                       ("stagebook-data-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(this))))
-                          .string();
-        std::filesystem::create_directories(s_->dataDir, ec3);
+        s_->dataFolder = std::make_unique<TempFolder>("data");
+        s_->dataDir = s_->dataFolder->path().string();
         Files::SetPersistentDataPath(s_->dataDir);
+    } else {
+        Files::SetPersistentDataPath(std::filesystem::absolute(o.saveDir, ec).string());
     }
     if (o.saveDir.empty()) {
-        s_->store = std::make_unique<MemorySettingsStore>();
-    } else {
+        if (!o.store) s_->store = std::make_unique<MemorySettingsStore>();
+    } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
         s_->store =
             std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
     }
-    SettingsStore::Install(s_->store.get());
+    SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {
         s_->clock = std::make_unique<ManualClock>(DateTime::Now());
         Clock::Install(s_->clock.get());
@@ -286,11 +288,8 @@ PlaySession::~PlaySession() {
     Clock::Install(nullptr);
     SettingsStore::Install(nullptr);
     Resources::Install(nullptr);
-    if (!s_->dataDir.empty()) {
-        Files::SetPersistentDataPath(s_->previousData);
-        std::error_code ec;
-        std::filesystem::remove_all(s_->dataDir, ec);
-    }
+    Files::SetPersistentDataPath(s_->previousData);
+    s_->dataFolder.reset();
     ChapterControl::handedOver.clear();
 }
 
@@ -463,7 +462,7 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "wait") {
         char* end = nullptr;
         double s = std::strtod(rest.c_str(), &end);
-        if (rest.empty() || *end || s < 0 || s > 36000) {
+        if (rest.empty() || *end || !std::isfinite(s) || s < 0 || s > 36000) {
             error = "wait needs a number of seconds";
             return false;
         }
@@ -480,7 +479,7 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "advance-clock") {
         char* end = nullptr;
         double h = std::strtod(rest.c_str(), &end);
-        if (rest.empty() || *end || h < 0 || h > 24 * 365) {
+        if (rest.empty() || *end || !std::isfinite(h) || h < 0 || h > 24 * 365) {
             error = "advance-clock needs a number of hours";
             return false;
         }

@@ -15,6 +15,7 @@ namespace sb {
 class AudioBackend;
 class Engine;
 class SceneObject;
+class SettingsStore;
 
 class PlaySession {
   public:
@@ -22,6 +23,7 @@ class PlaySession {
         std::string contentDir;    // the game's content folder
         std::string generatedDir;  // what the build generated (the bundled templates), or ""
         std::string saveDir;       // where the progress store lives ("" keeps it in memory)
+        SettingsStore* store = nullptr;  // a store of the caller's instead, kept alive by it
         std::string storiesDir;    // story documents to play instead of the bundled story
         double frameStep = 1.0 / 60;
         // A clock that only moves with advance-clock (scripts and tests); otherwise the

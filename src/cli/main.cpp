@@ -63,7 +63,9 @@ const char* kUsage =
     "  explore reports each chapter's shape, routes, reading time and gems, and the\n"
     "          story's economy; --json gives the same as one JSON document\n"
     "map and explore read the bundled story, in English, unless --data and --lang say otherwise.\n"
-    "Every command also takes --content DIR, the game's content folder.\n";
+    "Every command also takes --content DIR, the game's content folder, and --quiet (no\n"
+    "warnings on standard error) or --verbose (every diagnostic line as well). The game\n"
+    "keeps the log of its last two runs in its save folder (stagebook.log, stagebook.log.1).\n";
 
 bool parseSize(const std::string& s, int& w, int& h) {
     int a = 0, b = 0;
@@ -126,6 +128,15 @@ bool setUpStage(sb::Engine& engine, const std::string& location,
     return true;
 }
 
+int saveShot(sb::Engine& engine, const std::string& out) {
+    if (!sb::sdl::SaveScreenshot(engine, out, resolver())) {
+        std::fprintf(stderr, "stagebook shot: the picture could not be written to %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", out.c_str());
+    return 0;
+}
+
 // Plays a headless script on the real main scene, then draws what the player sees.
 int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated,
                int width, int height) {
@@ -149,8 +160,10 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
                      (story ? story->Explain(session.error()) : session.error()).c_str());
         return 1;
     }
-    std::ifstream script(o.get("--script"));
-    if (!script) {
+    std::error_code ec;
+    std::ifstream script;
+    if (std::filesystem::is_regular_file(o.get("--script"), ec)) script.open(o.get("--script"));
+    if (!script.is_open() || !script) {
         std::fprintf(stderr, "stagebook shot: cannot read the script %s\n", o.get("--script").c_str());
         return 2;
     }
@@ -163,9 +176,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
             return 1;
         }
     }
-    if (!sb::sdl::SaveScreenshot(session.engine(), o.get("--out"), resolver())) return 1;
-    std::printf("wrote %s\n", o.get("--out").c_str());
-    return 0;
+    return saveShot(session.engine(), o.get("--out"));
 }
 
 int shot(const sb::Options& o, const std::string& content, const std::string& generated) {
@@ -221,9 +232,7 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
         engine.LoadScene("demo");
         engine.Step(1.0 / 60);
     }
-    if (!sb::sdl::SaveScreenshot(engine, o.get("--out"), resolver())) return 1;
-    std::printf("wrote %s\n", o.get("--out").c_str());
-    return 0;
+    return saveShot(engine, o.get("--out"));
 }
 
 
@@ -238,7 +247,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    std::set<std::string> withValue{"--content"}, switches;
+    std::set<std::string> withValue{"--content"}, switches{"--quiet", "--verbose"};
     if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed", "--save", "--stories"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
@@ -263,13 +272,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (o.has("--quiet") && o.has("--verbose")) {
+        std::fprintf(stderr, "stagebook: --quiet and --verbose do not go together\n");
+        return 2;
+    }
+    std::error_code ec;
+    if (o.has("--content") && !std::filesystem::is_directory(o.get("--content"), ec)) {
+        std::fprintf(stderr, "stagebook: the content folder %s is not a folder\n",
+                     o.get("--content").c_str());
+        return 2;
+    }
+
     sb::StaticState::ResetAll();
-    sb::Log::SetEchoToStderr(std::getenv("STAGEBOOK_LOG") != nullptr);
+    // Warnings reach the shell unless asked not to; diagnostics only when asked for.
+    using Echo = sb::Log::Echo;
+    sb::Log::SetEchoToStderr(o.has("--quiet")                                        ? Echo::None
+                             : o.has("--verbose") || std::getenv("STAGEBOOK_LOG") ? Echo::All
+                                                                                  : Echo::Warnings);
     sb::FolderResources resources(sb::FindContentRoot(o.get("--content"), argv[0]));
     // What the build generates (the bundled story's chapter templates) sits over content.
     std::unique_ptr<sb::FolderResources> generated;
 #ifdef STAGEBOOK_GENERATED_CONTENT_DIR
-    std::error_code ec;
     if (std::filesystem::is_directory(STAGEBOOK_GENERATED_CONTENT_DIR, ec))
         generated = std::make_unique<sb::FolderResources>(STAGEBOOK_GENERATED_CONTENT_DIR);
 #endif

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
 #include "platform/services/speech.h"
+#include "platform/core/log_file.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -32,8 +34,10 @@ std::string defaultSaveDir() {
 // `goOn`, when given, can end the run early (the window it plays in was closed).
 int headless(PlaySession& session, const std::string& scriptFile,
              const std::function<bool()>& goOn = {}) {
-    std::ifstream script(scriptFile);
-    if (!script) {
+    std::error_code ec;
+    std::ifstream script;
+    if (std::filesystem::is_regular_file(scriptFile, ec)) script.open(scriptFile);
+    if (!script.is_open() || !script) {
         std::fprintf(stderr, "stagebook play: cannot read the script %s\n", scriptFile.c_str());
         return 2;
     }
@@ -133,6 +137,23 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     if (!textureBudget(o, wo.textureBudget)) {
         std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
         return 2;
+    }
+    std::error_code ec;
+    if (o.has("--script") && !std::filesystem::is_regular_file(o.get("--script"), ec)) {
+        std::fprintf(stderr, "stagebook play: cannot read the script %s\n", o.get("--script").c_str());
+        return 2;
+    }
+    if (o.has("--stories") && !std::filesystem::is_directory(o.get("--stories"), ec)) {
+        std::fprintf(stderr, "stagebook play: the stories folder %s is not a folder\n",
+                     o.get("--stories").c_str());
+        return 2;
+    }
+    // The game keeps its log beside the progress it saves; a session without a save
+    // folder leaves no file behind.
+    std::unique_ptr<LogFile> logFile;
+    if (!po.saveDir.empty()) {
+        std::filesystem::create_directories(po.saveDir, ec);
+        logFile = std::make_unique<LogFile>(std::filesystem::path(po.saveDir) / "stagebook.log");
     }
     // A script plays in the window where there is a display, headless otherwise.
     bool window = !headlessOnly && sdl::DisplayAvailable();

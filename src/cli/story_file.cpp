@@ -1,7 +1,5 @@
 #include "cli/story_file.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -22,25 +20,21 @@ StoryFile::StoryFile(const std::string& file) : file_(file) {
         error_ = file + ": cannot be read";
         return;
     }
-    // mkdtemp makes the folder for this run alone, so nobody can slip another in its place.
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "stagebook-story-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error_ = "cannot make a folder for " + file + " in " + pattern;
+    // A private folder for this run alone, so nobody can slip another in its place; one a
+    // killed run left is removed by the next.
+    folder_ = std::make_unique<TempFolder>("story");
+    if (!folder_->ok()) {
+        error_ = "cannot make a temporary folder for " + file;
         return;
     }
-    dir_ = pattern;
+    dir_ = folder_->path().string();
     const std::filesystem::path copy = std::filesystem::path(dir_) / "en" / "CHAPTER1.txt";
     std::filesystem::create_directories(copy.parent_path(), ec);
     copy_ = copy.string();
     if (!Files::WriteFile(copy_, *text)) error_ = "cannot copy " + file + " to " + copy_;
 }
 
-StoryFile::~StoryFile() {
-    if (dir_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
+StoryFile::~StoryFile() = default;
 
 std::string StoryFile::Explain(std::string message) const {
     if (copy_.empty()) return message;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "platform/storage/temp_folder.h"
 
 namespace sb {
 
@@ -26,6 +27,7 @@ class StoryFile {
     std::string Explain(std::string message) const;
 
   private:
+    std::unique_ptr<TempFolder> folder_;  // removed with this object
     std::string file_, dir_, copy_, error_;
 };
 

@@ -65,7 +65,8 @@ NativeADControl::NativeADControl() {
         {"ClickOnNativeAd", &ClickOnNativeAd},
         {"AdInfo", &AdInfo},
     };
-    for (const auto& [name, fn] : ops) OnMessage(name, [fn](const std::string&) { fn(); });
+    // A named pair rather than a structured binding: clang before 16 cannot capture one.
+    for (const auto& op : ops) OnMessage(op.first, [fn = op.second](const std::string&) { fn(); });
     OnMessage("DeleteNativeAdContentFromMemory",
               [this](const std::string&) { DeleteNativeAdContentFromMemory(); });
     OnMessage(std::string(HostBridge::kNativeAdsPathCallback),

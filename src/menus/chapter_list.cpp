@@ -136,7 +136,7 @@ void MainMenuScript::StartStory() {
 }
 
 void MainMenuScript::ShowChapterDoneMenu() {
-    totalGems += kChapterGems;
+    totalGems = Progress::AddGems(totalGems, kChapterGems);
     Progress::SetGems(totalGems);
     Progress::Flush();
     showGems();

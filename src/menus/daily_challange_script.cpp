@@ -7,6 +7,7 @@
 #include "platform/text/date_time.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
+#include "progress/grouped_writes.h"
 #include "progress/progress.h"
 
 namespace sb {
@@ -70,13 +71,15 @@ void DailyChallangeScript::showDay(std::size_t day) {
 void DailyChallangeScript::CollectReward() {
     if (didCollect) return;
     didCollect = true;
+    // The gems and the day they pay for are saved together.
+    GroupedWrites collection;
     Progress::SetLastCollect(DateTime::Now().DayOfWeekName());
     if (currentReward < 0 || currentReward >= static_cast<int>(rewards.size())) {
         // Only reachable when the table is empty or was changed after ShowPanel.
         Log::Write("DailyChallangeScript: no reward for day " + std::to_string(currentReward));
         return;
     }
-    MainMenuScript::totalGems += rewards[currentReward];
+    MainMenuScript::totalGems = Progress::AddGems(MainMenuScript::totalGems, rewards[currentReward]);
     if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(0);
     if (Animator* a = at(dailyButtonAnimators, static_cast<std::size_t>(currentReward)))
         a->gameObject()->SetActive(true);

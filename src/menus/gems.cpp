@@ -39,7 +39,7 @@ void MainMenuScript::showGems() {
 }
 
 void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
-    totalGems -= amoutToDeduce;
+    totalGems = Progress::AddGems(totalGems, -static_cast<long long>(amoutToDeduce));
     Progress::SetGems(totalGems);
     Progress::Flush();
     showGems();
@@ -47,7 +47,7 @@ void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
 }
 
 void MainMenuScript::AddDebugGems() {
-    totalGems += kDebugGems;
+    totalGems = Progress::AddGems(totalGems, kDebugGems);
     showGems();
 }
 
@@ -120,7 +120,7 @@ void MainMenuScript::AwardPlayerAfterVideo() {
         AdManager::didFinishWatchingVideo = false;
         Show(videoFinished);
         Hide(videoNotFinished);
-        totalGems += 1;
+        totalGems = Progress::AddGems(totalGems, 1);
         Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
         Progress::SetGems(totalGems);
         Progress::Flush();
@@ -193,7 +193,7 @@ bool MainMenuScript::openPage(const std::string& url, const char* what) {
 
 void MainMenuScript::grantSocialGem(SceneObject* indicator) {
     Hide(indicator);
-    totalGems += 1;
+    totalGems = Progress::AddGems(totalGems, 1);
     Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
     RefreshGemDisplay(0);
     Show(afterRateOrLikeReward);

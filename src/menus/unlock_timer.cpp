@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
+#include "progress/grouped_writes.h"
 #include "progress/progress.h"
 #include "story/chapter_control.h"
 
@@ -82,6 +83,8 @@ void MainMenuScript::BuyChapter() {
         return;
     }
     const int chapter = chapterOnTimerId;
+    // The gems paid and the chapter they bought are saved together or not at all.
+    GroupedWrites purchase;
     // The wait may have ended while the panel was open: then the chapter opens for free.
     std::optional<DateTime> moment = Progress::ChapterUnlockTime(chapter);
     const bool waitOver = !moment || DateTime::Now() > *moment;

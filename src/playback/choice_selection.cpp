@@ -10,6 +10,7 @@
 #include "platform/storage/settings_store.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "progress/grouped_writes.h"
 #include "progress/progress.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
@@ -81,6 +82,8 @@ bool PassagScript::PaidCheck(int slot) {
     }
     // The label's mark is what earlier saves hold; the slot's mark survives a change of
     // language, whose label is another text.
+
+    GroupedWrites purchase;
     Progress::SetOptionBought(label->text());
     Progress::SetOptionBought(ChapterControl::currentChapterID, gameObject()->name(), slot);
     if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(static_cast<int>(*price));
@@ -109,12 +112,18 @@ void PassagScript::SelectOption0() {
     const int c = ChapterControl::currentChapterID;
     const int n = c + 1;
     MainMenuScript* menu = MainMenuScript::Instance;
-    if (SettingsStore::Current().GetInt(Progress::ChapterKey("chapterUnlocked", n)) == 0 && menu)
-        menu->ShowChapterDoneMenu();
-    Progress::SetChapterUnlocked(n);
-    Progress::SetLastPlayedPassage(c, "Start");
-    if (menu) menu->SetChapterUnlockTime(n);
-    Progress::Flush();
+    {
+        // The chapter's gem is saved with the unlock that marks it paid, so a replay after
+        // an abrupt end can neither pay it twice nor lose it.
+        GroupedWrites chapterEnd;
+        if (SettingsStore::Current().GetInt(Progress::ChapterKey("chapterUnlocked", n)) == 0 &&
+            menu)
+            menu->ShowChapterDoneMenu();
+        Progress::SetChapterUnlocked(n);
+        Progress::SetLastPlayedPassage(c, "Start");
+        if (menu) menu->SetChapterUnlockTime(n);
+        Progress::Flush();
+    }
     if (menu) menu->GoHome();
     if (RefScript::Instance) RefScript::Instance->DeactivateAll();
 }

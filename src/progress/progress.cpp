@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/storage/settings_store.h"
 #include "progress/reading_progress.h"
+
+#include "progress/grouped_writes.h"
 
 namespace sb {
 namespace {
@@ -39,6 +42,18 @@ std::string chapterKey(std::string_view prefix, int chapter) {
     return Progress::ChapterKey(prefix, chapter);
 }
 
+// The stored value within [low, high]; one outside (an outside change to the store) is
+// read as the nearest end, with a log line saying so.
+int clampedInt(std::string_view name, int low, int high) {
+    const int v = store().GetInt(key(name));
+    const int c = std::clamp(v, low, high);
+    if (c != v)
+        Log::Warn("Progress: \"" + key(name) + "\" holds " + std::to_string(v) + ", outside " +
+                   std::to_string(low) + " to " + std::to_string(high) + "; read as " +
+                   std::to_string(c));
+    return c;
+}
+
 int chapterInt(std::string_view prefix, int chapter) {
     std::string k = chapterKey(prefix, chapter);
     return k.empty() ? 0 : store().GetInt(k);
@@ -67,7 +82,20 @@ bool Progress::IsProgressKey(std::string_view k) {
 }
 
 int Progress::Gems() {
-    return store().GetInt(key(K::gems));
+    return clampedInt(K::gems, 0, std::numeric_limits<int>::max());
+}
+
+int Progress::AddGems(int total, long long change) {
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    // Both operands then fit in 32 bits, so their sum cannot overflow 64.
+    const long long c = std::clamp(change, -kMax - 1, kMax);
+    const long long wanted = static_cast<long long>(total) + c;
+    const long long kept = std::clamp(wanted, 0LL, kMax);
+    if (kept != wanted)
+        Log::Warn("Gems: " + std::to_string(total) + (c < 0 ? " - " : " + ") +
+                   std::to_string(c < 0 ? -c : c) + " is outside 0 to " +
+                   std::to_string(kMax) + "; kept at " + std::to_string(kept));
+    return static_cast<int>(kept);
 }
 void Progress::SetGems(int gems) {
     store().SetInt(key(K::gems), gems);
@@ -83,7 +111,7 @@ void Progress::SetRated(int rated) {
     store().SetInt(key(K::rated), rated);
 }
 int Progress::NumberOfStarts() {
-    return store().GetInt(key(K::numberOfStarts));
+    return clampedInt(K::numberOfStarts, 0, 2);
 }
 void Progress::SetNumberOfStarts(int starts) {
     store().SetInt(key(K::numberOfStarts), starts);
@@ -237,6 +265,8 @@ void Progress::SetOptionBought(const std::string& label) {
 }
 
 bool Progress::Flush() {
+    // Inside a group the flush is the group's own, at its end.
+    if (GroupedWrites::Open()) return true;
     return store().Flush();
 }
 

@@ -73,12 +73,17 @@ class Progress {
     // the reading settings and read marks (ReadingProgress).
     static bool IsProgressKey(std::string_view key);
 
+    // A stored balance below 0 (only an outside change makes one) reads as 0, with a log line.
     static int Gems();
     static void SetGems(int gems);
+    // The total after a change of `change` gems, kept within 0 and the largest int: a
+    // balance at its limit stays there, with a log line, instead of wrapping around.
+    static int AddGems(int total, long long change);
     static bool HasGems();
 
     static int Rated();
     static void SetRated(int rated);
+    // Cycles 0, 1, 2; a stored value outside that reads as the nearest end, with a log line.
     static int NumberOfStarts();
     static void SetNumberOfStarts(int starts);
     static int ClickedFB();
@@ -141,6 +146,7 @@ class Progress {
     static void SetOptionBought(int chapter, const std::string& passage, int slot);
 
     // Flushes the store; false (logged by the store) when the writes could not be saved.
+    // Inside GroupedWrites it waits for the group's end and answers true.
     static bool Flush();
 };
 

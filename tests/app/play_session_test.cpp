@@ -2,17 +2,22 @@
 #include "app/play_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 
+#include <vector>
+
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/core/static_state.h"
 #include "platform/storage/settings_store.h"
 #include "story/chapter_control.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 using namespace sb;
@@ -78,7 +83,67 @@ TEST(PlaySession, UnknownCommandsAndControlsAreRefused) {
     EXPECT_FALSE(s.Run("press Nowhere", error));
     EXPECT_NE(error.find("Nowhere"), std::string::npos);
     EXPECT_FALSE(s.Run("option 2", error));
-    EXPECT_FALSE(s.Run("wait soon", error));
+    for (const char* bad : {"wait soon", "wait nan", "wait inf", "wait -1", "wait 1e9",
+                            "advance-clock nan", "advance-clock -2", "option 7"})
+        EXPECT_FALSE(s.Run(bad, error)) << bad;
+}
+
+// A session keeps what it writes (the store, the native-ads folder) in its save folder, and
+// its temporary folders are private, gone when it ends, and gone at the next start when a
+// killed run left them behind.
+TEST(PlaySession, KeepsItsFilesInItsOwnFolders) {
+    sb::testing::ScratchFolder tmp, save, stories;
+    sb::testing::ScopedEnv tmpdir("TMPDIR", tmp.str().c_str());
+    // A folder a killed run left: its process has ended.
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const auto stale = tmp.path() / ("stagebook-play-" + std::to_string(child) + "-Ab12Cd");
+    std::filesystem::create_directories(stale / "Chapters");
+    const auto live = tmp.path() / ("stagebook-play-" + std::to_string(getppid()) + "-Ab12Cd");
+    std::filesystem::create_directories(live);
+    // The bundled first chapter, played as an author's own story.
+    std::filesystem::create_directories(stories.path() / "en");
+    std::filesystem::copy_file(std::filesystem::path(STAGEBOOK_CONTENT_DIR) / "stories" / "en" /
+                                   "CHAPTER1.txt",
+                               stories.path() / "en" / "CHAPTER1.txt");
+    auto ownFolders = [&] {
+        std::vector<std::filesystem::path> own;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
+            if (e.path() == live) continue;
+            own.push_back(e.path());
+            EXPECT_EQ(std::filesystem::status(e.path()).permissions(),
+                      std::filesystem::perms::owner_all)
+                << e.path();
+        }
+        return own;
+    };
+    {
+        PlaySession::Options o = options(save.str());
+        o.storiesDir = stories.str();
+        PlaySession s(o);
+        ASSERT_TRUE(s.ok()) << s.error();
+        EXPECT_FALSE(std::filesystem::exists(stale)) << "left by a killed run";
+        EXPECT_TRUE(std::filesystem::exists(live)) << "its process still runs";
+        EXPECT_TRUE(std::filesystem::is_directory(save.path() / "NativeAds"));
+        EXPECT_TRUE(std::filesystem::exists(save.path() / "progress.db"));
+        EXPECT_TRUE(ownFolders().empty()) << "the story is imported in memory";
+    }
+    {
+        // Without a save folder the session's data folder is a temporary one of its own.
+        PlaySession::Options o = options("");
+        o.storiesDir = stories.str();
+        PlaySession s(o);
+        ASSERT_TRUE(s.ok()) << s.error();
+        const auto own = ownFolders();
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].filename().string().find("stagebook-data-" + std::to_string(getpid()) + "-"),
+                  0u)
+            << own[0];
+    }
+    std::vector<std::filesystem::path> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path())) left.push_back(e.path());
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{live});
 }
 
 // The first line of what the session says: the screen as a player names it.

@@ -188,6 +188,64 @@ TEST(Commands, NothingToReadIsAFailureWithTheReason) {
     }
 }
 
+// What a person gets wrong on the command line: each case a message saying what, and an
+// exit code that is not 0. Run headless, so no case can open a window.
+TEST(Commands, EveryFailureSaysWhyAndExitsNonZero) {
+    sb::testing::ScratchFolder dir;
+    const std::string d = dir.str();
+    const std::string good = dir.Write("good.txt", "wait 0.1\n").string();
+    for (const char* name : {"nan", "inf", "-1", "soon"})
+        dir.Write(std::string("wait-") + name + ".txt", std::string("wait ") + name + "\n");
+    dir.Write("clock-nan.txt", "advance-clock nan\n");
+    dir.Write("unknown.txt", "dance\n");
+    dir.Write("not-a-folder", "x");
+    std::filesystem::create_directories(dir.path() / "empty");
+    const std::string headless = "play --headless --script ";
+    struct Case {
+        std::string args;
+        int code;
+        const char* fragment;
+    } cases[] = {
+        // Missing files and folders.
+        {headless + d + "/missing.txt", 2, "cannot read the script"},
+        {"shot --script " + d + "/missing.txt --out " + d + "/x.png", 2, "cannot read the script"},
+        {headless + "'" + good + "' --content " + d + "/missing", 2, "content folder"},
+        {headless + "'" + good + "' --stories " + d + "/missing", 2, "stories folder"},
+        {"import --lang en --data " + d + "/missing --out " + d + "/out", 1, "no such folder"},
+        {"check --data " + d + "/missing", 1, "no such folder"},
+        {"check " + d + "/en/CHAPTER1.txt", 1, "no such file"},
+        {"import --lang en --data " + d + "/empty --out " + d + "/out", 1, "holds no story document"},
+        {"check --lang en --data " + d + "/empty", 1, "no story document was found"},
+        // Folders where files belong, and files where folders belong.
+        {headless + d, 2, "cannot read the script"},
+        {"shot --script " + d + " --out " + d + "/x.png", 2, "cannot read the script"},
+        {headless + "'" + good + "' --stories " + d + "/not-a-folder", 2, "stories folder"},
+        {"check " + d, 1, "holds no story document"},
+        // Outputs that cannot be written.
+        {"shot --demo --out /nonexistent/x.png", 1, "could not be written"},
+        {"shot --demo --out " + d, 1, "could not be written"},
+        {"shot --demo --out " + d + "/not-a-folder/x.png", 1, "could not be written"},
+        {"import --lang en --data '" + kFixtures + "' --out " + d + "/not-a-folder --chapter 1", 1,
+         "could not write"},
+        // Bad numbers and commands in scripts, and bad options.
+        {headless + d + "/wait-nan.txt", 1, "wait needs a number"},
+        {headless + d + "/wait-inf.txt", 1, "wait needs a number"},
+        {headless + d + "/wait--1.txt", 1, "wait needs a number"},
+        {headless + d + "/wait-soon.txt", 1, "wait needs a number"},
+        {headless + d + "/clock-nan.txt", 1, "advance-clock needs a number"},
+        {headless + d + "/unknown.txt", 1, "unknown command 'dance'"},
+        {"play --headless", 2, "needs --script"},
+        {"shot --demo --out " + d + "/x.png --size 10x10", 2, "WIDTHxHEIGHT"},
+        {"shot --demo --out " + d + "/x.png --quiet --verbose", 2, "do not go together"},
+        {"play --headless --script", 2, "needs a value"},
+    };
+    for (const Case& c : cases) {
+        CommandRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
 // What convert writes is what import reads: the same template, the same errors, from the
 // converted file as from the original, for every form.
 TEST(Commands, ConvertWritesWhatImportReads) {
@@ -298,6 +356,37 @@ TEST(Commands, ScriptShotsOfTheShopAreTheSameTwice) {
     CommandRun bad = run("shot --script '" + script + "' --out x.png --seed -3");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.output.find("--seed needs a whole number"), std::string::npos) << bad.output;
+}
+
+// Warnings reach standard error without being asked for; --quiet silences them and
+// --verbose adds the diagnostics. A session with a save folder keeps its log there, the
+// previous run's beside it.
+TEST(Commands, WarningsAreShownUnlessQuietAndTheGameKeepsItsLastRunsLogs) {
+    sb::testing::ScratchFolder save;
+    const std::string script = save.Write("s.txt", "wait 0.1\n").string();
+    // A store the game cannot use: a folder where the file belongs.
+    std::filesystem::create_directories(save.path() / "progress.db");
+    const std::string play = "play --headless --script " + script + " --save " + save.str();
+    CommandRun plain = run(play);
+    EXPECT_EQ(plain.code, 0) << plain.output;
+    EXPECT_NE(plain.output.find("progress will not be saved"), std::string::npos) << plain.output;
+    EXPECT_EQ(plain.output.find("StartedRefres"), std::string::npos) << "no diagnostics";
+    CommandRun quiet = run(play + " --quiet");
+    EXPECT_EQ(quiet.output.find("progress will not be saved"), std::string::npos) << quiet.output;
+    CommandRun verbose = run(play + " --verbose");
+    EXPECT_NE(verbose.output.find("progress will not be saved"), std::string::npos);
+    EXPECT_NE(verbose.output.find("folder"), std::string::npos) << "diagnostics too";
+
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string log = read(save.path() / "stagebook.log");
+    const std::string previous = read(save.path() / "stagebook.log.1");
+    EXPECT_NE(log.find("warning: Progress store"), std::string::npos) << log;
+    EXPECT_NE(log.find("folder found"), std::string::npos) << "every line goes to the file";
+    EXPECT_NE(previous.find("warning: Progress store"), std::string::npos) << previous;
+    EXPECT_FALSE(std::filesystem::exists(save.path() / "stagebook.log.2"));
 }
 
 }  // namespace

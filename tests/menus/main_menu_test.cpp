@@ -1,5 +1,7 @@
 // The menus on the real main scene: the opening sequence, the rating prompt, the back key,
 // the chapter list's states, the unlock timer and early opening, gems and rewards.
+#include <limits>
+
 #include "host/ad_manager.h"
 #include "menus/main_scene_fixture.h"
 #include "menus/moving_gem_script.h"
@@ -28,6 +30,50 @@ TEST_F(MainMenu, SavedGemsAreRead) {
     Progress::Flush();
     EXPECT_EQ(build().gemDisplay->text(), "12");
 }
+
+// Values changed outside the game: read within their range, with a log line, and never
+// wrapped around by the arithmetic that follows.
+struct Tampered {
+    int storedGems, storedStarts;
+    int gemsShown;
+    bool prompt;
+};
+class TamperedValues : public MainSceneTest, public ::testing::WithParamInterface<Tampered> {};
+
+TEST_P(TamperedValues, AreKeptInRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Tampered& c = GetParam();
+    store.SetInt("gems", c.storedGems);
+    store.SetInt("numberOfStarts", c.storedStarts);
+    LogCapture log;
+    MainMenuScript& m = build();
+    EXPECT_EQ(m.gemDisplay->text(), std::to_string(c.gemsShown));
+    if (c.storedGems < 0) {
+        EXPECT_TRUE(log.ContainsText("\"gems\" holds -7"));
+    }
+    EXPECT_EQ(m.rateMenu->activeSelf(), c.prompt);
+    EXPECT_GE(Progress::NumberOfStarts(), 0);
+
+    // A watched reward video at the limit keeps the balance there.
+    AdManager::isVideoAvailable = true;
+    m.ShowVideo();
+    AdManager::didFinishWatchingVideo = true;
+    run(0.6);
+    EXPECT_EQ(MainMenuScript::totalGems, c.gemsShown == kMax ? kMax : c.gemsShown + 1);
+    store.DiscardPending();
+    EXPECT_EQ(Progress::Gems(), MainMenuScript::totalGems);
+    if (c.gemsShown == kMax) {
+        EXPECT_TRUE(log.ContainsText("kept at 2147483647"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, TamperedValues,
+    ::testing::Values(Tampered{-7, 0, 0, false},
+                      Tampered{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                               std::numeric_limits<int>::max(), true},
+                      Tampered{std::numeric_limits<int>::max(), -3, std::numeric_limits<int>::max(),
+                               false}));
 
 TEST_F(MainMenu, RatingPromptShowsOnEveryThirdStart) {
     MainMenuScript& m = build();  // start 1
@@ -331,6 +377,28 @@ TEST_F(BuyChapter, ExactlyThePriceLeavesNoGems) {
     EXPECT_TRUE(Progress::ChapterBought(1));
     EXPECT_FALSE(m.timerPanel->activeSelf());
     EXPECT_NE(ChapterControl::Instance->currentChapter, nullptr);
+}
+
+// What a process ended at any moment would find: every flush of the purchase holds
+// the lower balance and the bought mark together, or neither.
+TEST_F(BuyChapter, EveryFlushHoldsThePaymentAndThePurchaseTogether) {
+    waitingChapterOne();
+    MainMenuScript::totalGems = price() + 3;
+    Progress::SetGems(price() + 3);
+    Progress::Flush();
+    std::vector<std::string> seen;
+    store.SetAfterFlush([&](const MemorySettingsStore::SavedValues& saved) {
+        auto get = [&](const char* key) {
+            auto it = saved.find(key);
+            return it == saved.end() ? 0 : std::get<std::int32_t>(it->second);
+        };
+        seen.push_back("gems " + std::to_string(get("gems")) + ", bought " +
+                       std::to_string(get("chapterBought1")));
+    });
+    press("TimerPanel/Box/BuyButton");
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& s : seen) EXPECT_EQ(s, "gems 3, bought 1");
+    EXPECT_FALSE(store.HasPendingWrites());
 }
 
 TEST_F(BuyChapter, TooFewGemsOpensTheShopAndChargesNothing) {

@@ -5,6 +5,7 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/storage/memory_settings_store.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui.h"
 #include "story/chapter_control.h"
@@ -105,6 +106,33 @@ TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirs
     s->Wait(0.5);
     EXPECT_EQ(MainMenuScript::totalGems, gems + 1) << "the gem came only the first time";
     EXPECT_EQ(SettingsStore::Current().GetString("chapterUnlockTime1"), moment);
+}
+
+// Every flush made on the way home holds the chapter's gem with the unlock that marks it
+// paid, so a replay after an abrupt end neither pays the gem again nor loses it.
+TEST_F(ChoiceSelection, EveryFlushAtTheEndHoldsTheGemWithTheUnlock) {
+    auto* store = dynamic_cast<MemorySettingsStore*>(&SettingsStore::Current());
+    ASSERT_NE(store, nullptr);
+    const int gems = MainMenuScript::totalGems;
+    std::vector<std::string> seen;
+    store->SetAfterFlush([&](const MemorySettingsStore::SavedValues& saved) {
+        auto get = [&](const char* key) {
+            auto it = saved.find(key);
+            if (it == saved.end()) return std::string("absent");
+            if (auto* i = std::get_if<std::int32_t>(&it->second)) return std::to_string(*i);
+            return std::get<std::string>(it->second).empty() ? std::string("\"\"") : "set";
+        };
+        seen.push_back("gems " + get("gems") + ", unlocked " + get("chapterUnlocked1") +
+                       ", moment " + get("chapterUnlockTime1") + ", resume " +
+                       get("lastPlayedPassage0"));
+    });
+    run("go CHAPTEREND");
+    run("tap");
+    run("tap");
+    s->Wait(0.5);
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& line : seen)
+        EXPECT_EQ(line, "gems " + std::to_string(gems + 1) + ", unlocked 1, moment set, resume set");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
                                                           static_cast<int>(size.y), 32,
                                                           SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        Log::Write(std::string("Screenshot surface failed: ") + SDL_GetError());
+        Log::Warn(std::string("Screenshot surface failed: ") + SDL_GetError());
         return false;
     }
     bool ok = false;
@@ -54,9 +54,9 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
         }
         SDL_DestroyRenderer(r);
         ok = IMG_SavePNG(surface, file.c_str()) == 0;
-        if (!ok) Log::Write("Screenshot not written to " + file + ": " + SDL_GetError());
+        if (!ok) Log::Warn("Screenshot not written to " + file + ": " + SDL_GetError());
     } else {
-        Log::Write(std::string("Software renderer failed: ") + SDL_GetError());
+        Log::Warn(std::string("Software renderer failed: ") + SDL_GetError());
     }
     SDL_FreeSurface(surface);
     return ok;
@@ -106,7 +106,7 @@ std::string FrameStats::Report() const {
 Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Write(std::string("Video failed: ") + SDL_GetError());
+        Log::Warn(std::string("Video failed: ") + SDL_GetError());
         return;
     }
     videoStarted_ = true;
@@ -115,7 +115,7 @@ Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
                                SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        Log::Write(std::string("Window failed: ") + SDL_GetError());
+        Log::Warn(std::string("Window failed: ") + SDL_GetError());
         return;
     }
     // A software renderer draws into the window's own pixels; without this hint SDL would
@@ -130,7 +130,7 @@ Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!renderer_) {
-        Log::Write(std::string("Renderer failed: ") + SDL_GetError());
+        Log::Warn(std::string("Renderer failed: ") + SDL_GetError());
         return;
     }
     logical_ = engine_.screenSize();

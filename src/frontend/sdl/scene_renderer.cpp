@@ -168,7 +168,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
     fontPath_ = FindFont(false);
     boldPath_ = FindFont(true);
     if (fontPath_.empty())
-        Log::Write("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
+        Log::Warn("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     previousMeasure_ = TextMeasure::Installed();
     TextMeasure::Install(this);
@@ -227,7 +227,7 @@ TextureCache::Entry* SceneRenderer::Picture(const Command& c) {
         }
     }
     if (!s) {
-        Log::Write("Picture not loaded: " + path);
+        Log::Warn("Picture not loaded: " + path);
         return cache_.Put(key, nullptr, 0, 0, false);
     }
     // Layered pictures (a character's eyes, lips, hair) are drawn over the whole figure's

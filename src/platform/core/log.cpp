@@ -8,9 +8,9 @@ namespace sb {
 namespace {
 
 struct Sinks {
-    std::vector<std::pair<int, Log::Sink>> list;
+    std::vector<std::pair<int, Log::LevelSink>> list;
     int next = 1;
-    bool echo = false;
+    Log::Echo echo = Log::Echo::None;
 };
 
 Sinks& sinks() {
@@ -18,22 +18,35 @@ Sinks& sinks() {
     return s;
 }
 
-}  // namespace
-
-void Log::Write(std::string_view line) {
+void write(Log::Level level, std::string_view line) {
     Sinks& s = sinks();
-    if (s.echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (s.echo == Log::Echo::All || (s.echo == Log::Echo::Warnings && level == Log::Level::Warning))
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     // A sink may add or remove sinks while it runs; iterate over a copy.
     auto copy = s.list;
     for (auto& [id, sink] : copy) {
         try {
-            sink(line);
+            sink(level, line);
         } catch (...) {
         }
     }
 }
 
+}  // namespace
+
+void Log::Write(std::string_view line) {
+    write(Level::Diagnostic, line);
+}
+
+void Log::Warn(std::string_view line) {
+    write(Level::Warning, line);
+}
+
 int Log::AddSink(Sink sink) {
+    return AddLevelSink([sink = std::move(sink)](Level, std::string_view line) { sink(line); });
+}
+
+int Log::AddLevelSink(LevelSink sink) {
     Sinks& s = sinks();
     int id = s.next++;
     s.list.emplace_back(id, std::move(sink));
@@ -45,7 +58,7 @@ void Log::RemoveSink(int id) {
     l.erase(std::remove_if(l.begin(), l.end(), [id](auto& p) { return p.first == id; }), l.end());
 }
 
-void Log::SetEchoToStderr(bool echo) { sinks().echo = echo; }
+void Log::SetEchoToStderr(Echo echo) { sinks().echo = echo; }
 
 LogCapture::LogCapture() {
     id_ = Log::AddSink([this](std::string_view line) { lines_.emplace_back(line); });

@@ -32,6 +32,7 @@ bool MemorySettingsStore::Flush() {
     }
     cache_.CommitPending();
     ++flushCount_;
+    if (afterFlush_) afterFlush_(cache_.Saved());
     return true;
 }
 
@@ -39,6 +40,7 @@ void MemorySettingsStore::Clear() {
     cache_.Clear();
     flushCount_ = 0;
     flushFails_ = false;
+    afterFlush_ = nullptr;
 }
 
 }  // namespace sb

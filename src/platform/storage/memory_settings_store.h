@@ -3,7 +3,10 @@
 // DiscardPending is what closing without a flush would lose, and flushes are counted.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "platform/storage/settings_cache.h"
 #include "platform/storage/settings_store.h"
@@ -26,6 +29,10 @@ class MemorySettingsStore final : public SettingsStore {
     int FlushCount() const { return flushCount_; }
     // While set, Flush fails the way a full disk would: false, a log line, writes kept.
     void SetFlushFails(bool fails) { flushFails_ = fails; }
+    // Called after every successful flush with what storage then holds: what a process
+    // ended abruptly at that moment would find on its next start.
+    using SavedValues = std::map<std::string, SettingsCache::Value>;
+    void SetAfterFlush(std::function<void(const SavedValues&)> hook) { afterFlush_ = std::move(hook); }
     // Forgets every key and the counters: a fresh install.
     void Clear();
 
@@ -33,6 +40,7 @@ class MemorySettingsStore final : public SettingsStore {
     SettingsCache cache_;
     int flushCount_ = 0;
     bool flushFails_ = false;
+    std::function<void(const SavedValues&)> afterFlush_;
 };
 
 }  // namespace sb

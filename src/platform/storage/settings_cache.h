@@ -25,6 +25,8 @@ class SettingsCache {
     // Ordered by key, so a flush writes them in a repeatable order.
     const std::map<std::string, Value>& Pending() const { return pending_; }
     bool HasPending() const { return !pending_.empty(); }
+    // What storage holds, without the pending writes.
+    const std::map<std::string, Value>& Saved() const { return saved_; }
     // The pending writes were saved: they become the saved values.
     void CommitPending();
     // The pending writes are lost, as when a store closes without a flush.

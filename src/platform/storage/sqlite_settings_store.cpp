@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -30,9 +31,11 @@ constexpr const char* kUpsert =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 
-// Why a file could not be used. Unusable files are moved aside; an unavailable one (held by
-// another process, a full disk, a failing device) is left alone for a later run.
-enum class Verdict { Ok, Unusable, Unavailable };
+// What opening found. Only a file SQLite calls no database, or one whose integrity check
+// fails, is Damaged and moved aside. Anything else that keeps the file from use (another
+// program's database, a folder, a link, no permission, a busy or failing disk) is left
+// exactly as it is, and the session plays on without saving.
+enum class Verdict { Ok, Damaged, Unavailable };
 
 struct Outcome {
     Verdict verdict = Verdict::Ok;
@@ -42,15 +45,11 @@ struct Outcome {
 Outcome fromSqlite(int rc, sqlite3* db) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-        case SQLITE_IOERR:
-        case SQLITE_INTERRUPT:
-            return {Verdict::Unavailable, reason};
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return {Verdict::Damaged, reason};
         default:
-            return {Verdict::Unusable, reason};
+            return {Verdict::Unavailable, reason};
     }
 }
 
@@ -94,34 +93,57 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-// Creates the file ourselves so it is 0600 from the start (SQLite would follow the umask),
-// and tightens an existing file's mode; SQLite gives its -wal and -shm files the same mode.
-Outcome prepareFile(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+bool isLink(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Creates the file ourselves so it is 0600 from the start (SQLite would follow the umask).
+// Links are never followed: one planted at the store's path (or its journal's) would have
+// the game change the mode of, and write into, whatever file it names. A file the game may
+// read but not write is opened read-only (`readOnly`), never taken for a damaged one.
+Outcome prepareFile(const fs::path& path, bool& readOnly) {
+    readOnly = false;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (isLink(path.string() + suffix))
+            return {Verdict::Unavailable,
+                    path.string() + suffix + " is a symbolic link, which the store never follows"};
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     const bool created = fd >= 0;
     if (!created && errno == EEXIST) {
-        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-            int e = errno;
-            return {
-                e == EACCES || e == EISDIR || e == EPERM ? Verdict::Unusable : Verdict::Unavailable,
-                std::strerror(e)};
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            readOnly = fd >= 0;
         }
-    } else if (!created) {
-        return {Verdict::Unavailable, std::strerror(errno)};
+    }
+    if (fd < 0) {
+        const int e = errno;
+        return {Verdict::Unavailable,
+                e == ELOOP ? "a symbolic link, which the store never follows" : std::strerror(e)};
     }
     struct stat st {};
     Outcome outcome;
     if (::fstat(fd, &st) != 0) {
         outcome = {Verdict::Unavailable, std::strerror(errno)};
     } else if (!S_ISREG(st.st_mode)) {
-        outcome = {Verdict::Unusable, "not a regular file"};
-    } else if ((st.st_mode & 07777) != 0600) {
-        ::fchmod(fd, 0600);
+        outcome = {Verdict::Unavailable, "not a regular file"};
     }
     ::close(fd);
     if (created) syncFolder(path.parent_path());
     return outcome;
+}
+
+// Tightens the mode of a file known to be ours; SQLite gives its -wal and -shm files the
+// same mode as the store.
+void tightenMode(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
+    ::close(fd);
 }
 
 std::string utcStamp() {
@@ -179,8 +201,15 @@ class SqliteConnection {
 
 namespace {
 
-// A file with no tables at all is a fresh store still to be laid out.
-Outcome checkSchema(sqlite3* db, bool& fresh) {
+// How the file's table is laid out.
+enum class Shape {
+    Fresh,   // no tables at all: a store still to be laid out
+    Keyed,   // one row per key: the key is the primary key
+    Rowid,   // key and value without a primary key, as another tool may have made it: a key
+             // may have several rows, and the newest is the one inserted last (highest rowid)
+};
+
+Outcome checkSchema(sqlite3* db, Shape& shape) {
     std::vector<std::string> tables;
     {
         Statement s(db,
@@ -190,10 +219,12 @@ Outcome checkSchema(sqlite3* db, bool& fresh) {
         while ((rc = s.Step()) == SQLITE_ROW) tables.push_back(s.Text(0));
         if (rc != SQLITE_DONE) return fromSqlite(rc, db);
     }
-    fresh = tables.empty();
-    if (fresh) return {};
+    if (tables.empty()) {
+        shape = Shape::Fresh;
+        return {};
+    }
     if (tables != std::vector<std::string>{"settings"})
-        return {Verdict::Unusable, "unknown tables"};
+        return {Verdict::Unavailable, "unknown tables: not a progress store"};
     Statement info(db, "PRAGMA table_info(settings)");
     std::vector<std::pair<std::string, int>> columns;  // name, position in the primary key
     int rc;
@@ -201,16 +232,59 @@ Outcome checkSchema(sqlite3* db, bool& fresh) {
         columns.emplace_back(info.Text(1), sqlite3_column_int(info.get(), 5));
     }
     if (rc != SQLITE_DONE) return fromSqlite(rc, db);
-    const std::vector<std::pair<std::string, int>> expected = {{"key", 1}, {"value", 0}};
-    if (columns != expected) return {Verdict::Unusable, "unknown columns in table settings"};
+    using Columns = std::vector<std::pair<std::string, int>>;
+    if (columns == Columns{{"key", 1}, {"value", 0}}) {
+        shape = Shape::Keyed;
+        return {};
+    }
+    if (columns == Columns{{"key", 0}, {"value", 0}}) {
+        shape = Shape::Rowid;
+        return {};
+    }
+    return {Verdict::Unavailable, "unknown columns in table settings: not a progress store"};
+}
+
+// Lays a Rowid table out as ours, keeping the newest row of each key, in one transaction:
+// an end of the process midway leaves the old table as it was.
+Outcome migrate(sqlite3* db, const fs::path& path) {
+    int dropped = 0;
+    {
+        Statement count(db,
+                        "SELECT count(*) - count(DISTINCT CAST(key AS TEXT)) FROM settings "
+                        "WHERE key IS NOT NULL");
+        if (count.Step() == SQLITE_ROW) dropped = sqlite3_column_int(count.get(), 0);
+    }
+    int rc = run(db, "BEGIN IMMEDIATE");
+    for (const char* sql :
+         {"CREATE TABLE settings_keyed (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+          "INSERT INTO settings_keyed (key, value) SELECT CAST(key AS TEXT), value FROM settings "
+          "WHERE rowid IN (SELECT max(rowid) FROM settings WHERE key IS NOT NULL "
+          "GROUP BY CAST(key AS TEXT))",
+          "DROP TABLE settings", "ALTER TABLE settings_keyed RENAME TO settings", "COMMIT"}) {
+        if (rc != SQLITE_OK) break;
+        rc = run(db, sql);
+    }
+    if (rc != SQLITE_OK) {
+        Outcome failed = fromSqlite(rc, db);
+        if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
+        return failed;
+    }
+    Log::Warn("Progress store " + path.string() + ": laid out with one row per key (" +
+               std::to_string(dropped) + " older duplicate rows dropped, the newest kept)");
     return {};
 }
 
-Outcome loadValues(sqlite3* db, const fs::path& path, SettingsCache& cache) {
-    Statement s(db, "SELECT key, value FROM settings");
+// `seen`, when given, counts the rows of each key.
+Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache& cache,
+                   std::map<std::string, int>* seen = nullptr) {
+    // In rowid order a later row of the same key overwrites an earlier one.
+    Statement s(db, shape == Shape::Rowid
+                        ? "SELECT key, value FROM settings WHERE key IS NOT NULL ORDER BY rowid"
+                        : "SELECT key, value FROM settings");
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         std::string key = s.Text(0);
+        if (seen) ++(*seen)[key];
         switch (sqlite3_column_type(s.get(), 1)) {
             case SQLITE_INTEGER: {
                 sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
@@ -227,7 +301,7 @@ Outcome loadValues(sqlite3* db, const fs::path& path, SettingsCache& cache) {
             default:
                 break;
         }
-        Log::Write("Progress store " + path.string() + ": ignored key \"" + key +
+        Log::Warn("Progress store " + path.string() + ": ignored key \"" + key +
                    "\": its value is neither a 32-bit integer nor text");
     }
     return rc == SQLITE_DONE ? Outcome{} : fromSqlite(rc, db);
@@ -236,20 +310,24 @@ Outcome loadValues(sqlite3* db, const fs::path& path, SettingsCache& cache) {
 struct Opened {
     std::unique_ptr<SqliteConnection> db;
     Outcome outcome;
+    bool readOnly = false;
 };
 
 Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
                  SettingsCache& cache) {
     Opened o;
-    o.outcome = prepareFile(path);
+    o.outcome = prepareFile(path, o.readOnly);
     if (o.outcome.verdict != Verdict::Ok) return o;
 
     o.db = std::make_unique<SqliteConnection>();
-    int rc = sqlite3_open_v2(path.c_str(), &o.db->handle, SQLITE_OPEN_READWRITE, nullptr);
+    const int flags =
+        (o.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    int rc = sqlite3_open_v2(path.c_str(), &o.db->handle, flags, nullptr);
     sqlite3* db = o.db->handle;
     auto fail = [&](Outcome outcome) {
         o.outcome = std::move(outcome);
         o.db.reset();
+        cache.Clear();
         return std::move(o);
     };
     if (rc != SQLITE_OK) return fail(fromSqlite(rc, db));
@@ -260,33 +338,47 @@ Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
 
     // Everything that can show a file is not ours only reads, so a file moved aside is left
     // exactly as it was found. The first statement is where a non-database shows itself.
+    // The full check, not the quick one: only it sees keys out of order, where a save
+    // would add a second row for a key and the older one could win at the next start.
     {
-        Statement check(db, "PRAGMA quick_check");
+        Statement check(db, "PRAGMA integrity_check(1)");
         rc = check.Step();
         if (rc != SQLITE_ROW) return fail(fromSqlite(rc, db));
         if (std::string result = check.Text(0); result != "ok") {
-            return fail({Verdict::Unusable, "damaged: " + result});
+            return fail({Verdict::Damaged, "damaged: " + result});
         }
     }
-    bool fresh = false;
-    if (Outcome schema = checkSchema(db, fresh); schema.verdict != Verdict::Ok) return fail(schema);
+    Shape shape = Shape::Fresh;
+    if (Outcome schema = checkSchema(db, shape); schema.verdict != Verdict::Ok) return fail(schema);
+    if (!o.readOnly) tightenMode(path);
+    if (o.readOnly) {
+        // Read once; the values live in memory and the file is never written.
+        if (Outcome loaded = loadValues(db, path, shape, cache); loaded.verdict != Verdict::Ok)
+            return fail(loaded);
+        o.db.reset();
+        return o;
+    }
     {
         Statement mode(db, "PRAGMA journal_mode = WAL");
         rc = mode.Step();
         if (rc != SQLITE_ROW) return fail(fromSqlite(rc, db));
         if (std::string m = mode.Text(0); m != "wal") {
-            Log::Write("Progress store " + path.string() +
+            Log::Warn("Progress store " + path.string() +
                        ": write-ahead journal unavailable, using journal mode " + m);
         }
     }
     if (rc = run(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK) {
         return fail(fromSqlite(rc, db));
     }
-    if (fresh) {
+    if (shape == Shape::Fresh) {
         if (rc = run(db, kCreateTable); rc != SQLITE_OK) return fail(fromSqlite(rc, db));
-    } else if (Outcome loaded = loadValues(db, path, cache); loaded.verdict != Verdict::Ok) {
-        cache.Clear();
-        return fail(loaded);
+    } else {
+        if (shape == Shape::Rowid) {
+            if (Outcome m = migrate(db, path); m.verdict != Verdict::Ok) return fail(m);
+            shape = Shape::Keyed;
+        }
+        if (Outcome loaded = loadValues(db, path, shape, cache); loaded.verdict != Verdict::Ok)
+            return fail(loaded);
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &o.db->upsert, nullptr);
@@ -302,27 +394,74 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
     const std::string where = "Progress store " + path_.string();
     const std::string notSaved = "; progress will not be saved this session";
     if (path_.empty()) {
-        Log::Write("Progress store has no location" + notSaved);
+        Log::Warn("Progress store has no location" + notSaved);
         return;
     }
     Opened o = openStore(path_, busyTimeout, cache_);
-    if (o.outcome.verdict == Verdict::Unusable) {
+    std::optional<fs::path> salvageFrom;
+    if (o.outcome.verdict == Verdict::Damaged) {
         std::string error;
         std::optional<fs::path> aside = moveAside(path_, error);
         if (!aside) {
-            Log::Write(where + " could not be read (" + o.outcome.reason + ") nor moved aside (" +
+            Log::Warn(where + " could not be read (" + o.outcome.reason + ") nor moved aside (" +
                        error + ")" + notSaved);
             return;
         }
-        Log::Write(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
+        Log::Warn(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
                    aside->string() + " and started a fresh store");
         o = openStore(path_, busyTimeout, cache_);
+        salvageFrom = *aside;
     }
     if (o.outcome.verdict != Verdict::Ok) {
-        Log::Write(where + " could not be opened (" + o.outcome.reason + ")" + notSaved);
+        Log::Warn(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
+                   notSaved);
+        return;
+    }
+    if (o.readOnly) {
+        Log::Warn(where + " is read-only: the progress in it is played on" + notSaved);
         return;
     }
     db_ = std::move(o.db);
+    if (salvageFrom) salvage(*salvageFrom);
+}
+
+// What can still be read of a damaged file goes into the fresh store, so one bad page or
+// a key out of order costs the player that much and not the whole progress. A key read
+// twice is left out: which of its values is the newer cannot be told.
+void SqliteSettingsStore::salvage(const fs::path& aside) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    SettingsCache found;
+    std::map<std::string, int> seen;
+    {
+        LogCapture quiet;  // lines about values of the wrong type, already told once
+        loadValues(db, aside, Shape::Keyed, found, &seen);
+    }
+    sqlite3_close(db);
+    int kept = 0, twice = 0;
+    for (const auto& [key, count] : seen) {
+        if (count > 1) {
+            ++twice;
+            continue;
+        }
+        if (!found.Has(key)) continue;
+        if (const std::string t = found.GetString(key, "\x01"); t != "\x01") {
+            cache_.Set(key, t);
+        } else {
+            cache_.Set(key, found.GetInt(key, 0));
+        }
+        ++kept;
+    }
+    if (kept == 0 && twice == 0) return;
+    Log::Warn("Progress store " + path_.string() + ": recovered " + std::to_string(kept) +
+              " keys from the damaged file" +
+              (twice ? "; " + std::to_string(twice) + " keys found twice were left out" : ""));
+    Flush();
 }
 
 // Closing without a flush drops the pending writes on purpose: that is the store's promise.
@@ -351,7 +490,10 @@ bool SqliteSettingsStore::HasKey(const std::string& key) const {
 bool SqliteSettingsStore::Flush() {
     const std::string kept = std::to_string(cache_.Pending().size()) + " changes kept";
     if (!db_) {
-        Log::Write("Progress not saved: no store file is open (" + kept + " in memory)");
+        // Opening said why, once; a line at every flush would only bury it.
+        if (!toldUnsaved_)
+            Log::Warn("Progress not saved: no store file is open (" + kept + " in memory)");
+        toldUnsaved_ = true;
         return false;
     }
     if (!cache_.HasPending()) return true;
@@ -379,7 +521,7 @@ bool SqliteSettingsStore::Flush() {
     if (rc != SQLITE_OK) {
         std::string reason = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
-        Log::Write("Progress not saved to " + path_.string() + " (" + reason + "); " + kept +
+        Log::Warn("Progress not saved to " + path_.string() + " (" + reason + "); " + kept +
                    " for the next flush");
         return false;
     }
@@ -407,7 +549,7 @@ std::filesystem::path SqliteSettingsStore::DefaultPath() {
             }
         }
         if (home.empty()) {
-            Log::Write("Progress store: no home folder and no XDG_DATA_HOME");
+            Log::Warn("Progress store: no home folder and no XDG_DATA_HOME");
             return {};
         }
         base = home / ".local" / "share";
@@ -417,7 +559,7 @@ std::filesystem::path SqliteSettingsStore::DefaultPath() {
     for (const fs::path& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            Log::Write("Progress store: could not create " + partial.string() + " (" +
+            Log::Warn("Progress store: could not create " + partial.string() + " (" +
                        std::strerror(errno) + ")");
             break;
         }

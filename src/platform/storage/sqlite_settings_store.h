@@ -17,9 +17,14 @@ class SqliteConnection;  // the open file's SQLite handles, kept out of this hea
 
 class SqliteSettingsStore final : public SettingsStore {
   public:
-    // Opens or creates the file (mode 0600). A file that is not a readable store of ours is
-    // renamed to "<path>.corrupt-<UTC time>" with a log line, and a fresh store begins. If no
-    // file can be used at all, the store still works in memory and every Flush fails.
+    // Opens or creates the file (mode 0600). A file SQLite calls no database, or one that
+    // fails its integrity check, is renamed to "<path>.corrupt-<UTC time>" with a log line,
+    // and a fresh store begins. A file the game may only read is read and never written. A
+    // symbolic link, another program's database or anything else that is no store of ours
+    // is left as it is. Whenever no file can be written, the store works in memory and
+    // every Flush fails (saying so once). A table without its primary key is laid out anew
+    // with the newest row of each key. What can still be read of a file moved aside is
+    // saved into the fresh store, but for keys found twice.
     // busyTimeout is how long a flush waits for another process holding the file.
     explicit SqliteSettingsStore(std::filesystem::path path,
                                  std::chrono::milliseconds busyTimeout = std::chrono::seconds(2));
@@ -34,7 +39,7 @@ class SqliteSettingsStore final : public SettingsStore {
     bool HasKey(const std::string& key) const override;
     bool Flush() override;
 
-    // False when no file could be opened, so nothing will be saved.
+    // False when no file could be opened for writing, so nothing will be saved.
     bool IsPersistent() const { return db_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
 
@@ -43,9 +48,12 @@ class SqliteSettingsStore final : public SettingsStore {
     static std::filesystem::path DefaultPath();
 
   private:
+    void salvage(const std::filesystem::path& aside);
+
     std::filesystem::path path_;
     std::unique_ptr<SqliteConnection> db_;
     SettingsCache cache_;
+    bool toldUnsaved_ = false;
 };
 
 }  // namespace sb

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -282,14 +283,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"GarbageBytes",
                [](const fs::path& p) { writeBytes(p, std::string(5000, '\x5a') + "not a db"); },
                "not a database"},
-        Damage{"AnotherProgramsDatabase",
-               [](const fs::path& p) { RawDb(p).Exec("CREATE TABLE scores (name, points)"); },
-               "unknown tables"},
-        Damage{"SettingsTableOfAnotherShape",
-               [](const fs::path& p) {
-                   RawDb(p).Exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value, extra)");
-               },
-               "unknown columns"},
         Damage{"DamagedPage",
                [](const fs::path& p) {
                    {
@@ -310,13 +303,86 @@ INSTANTIATE_TEST_SUITE_P(
                    writeBytes(p, bytes);
                },
                "could not be read"},
-        Damage{"AFolderInItsPlace", [](const fs::path& p) { fs::create_directory(p); },
-               "could not be read"}),
+        // Keys out of order pass the quick check, and a save would add a second row for
+        // a key, whose older value could win at the next start.
+        Damage{"KeysOutOfOrder",
+               [](const fs::path& p) {
+                   {
+                       RawDb db(p);
+                       db.Exec("PRAGMA journal_mode = DELETE");
+                       db.Exec(
+                           "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) "
+                           "WITHOUT ROWID");
+                       db.Exec("INSERT INTO settings VALUES ('gemsA', 5), ('gemsB', 6)");
+                   }
+                   std::string bytes = readBytes(p);
+                   std::size_t at = bytes.find("gemsA");
+                   ASSERT_NE(at, std::string::npos);
+                   bytes[at + 4] = 'Z';  // "gemsZ" now sits before "gemsB"
+                   writeBytes(p, bytes);
+               },
+               "PRIMARY KEY order"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file whose keys fell out of order, then saved to by a store that trusted it, holds one
+// key twice. It goes aside, and the fresh store keeps every key that can be read once;
+// the doubled one is left out, for which of its values is the newer cannot be told.
+TEST_F(SqliteSettingsStoreTest, WhatCanBeReadOfADamagedFileIsKeptButForKeysFoundTwice) {
+    {
+        RawDb db(path);
+        db.Exec("PRAGMA journal_mode = DELETE");
+        db.Exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        db.Exec("INSERT INTO settings VALUES ('gemsA', 5), ('gemsB', 6), ('gemsC', 'seven'), "
+                "('musicOn', 1)");
+    }
+    std::string bytes = readBytes(path);
+    std::size_t at = bytes.find("gemsA");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = 'Z';
+    writeBytes(path, bytes);
+    RawDb(path).Exec(
+        "INSERT INTO settings VALUES ('gemsZ', 9) ON CONFLICT (key) DO UPDATE SET value = 9");
+
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_TRUE(s.IsPersistent());
+        EXPECT_TRUE(log.ContainsText("moved it aside")) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.ContainsText("recovered 3 keys")) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.ContainsText("1 keys found twice were left out"));
+    }
+    SqliteSettingsStore again(path);
+    EXPECT_EQ(again.GetInt("gemsB"), 6);
+    EXPECT_EQ(again.GetInt("musicOn"), 1);
+    EXPECT_EQ(again.GetString("gemsC"), "seven");
+    EXPECT_FALSE(again.HasKey("gemsZ"));
+    EXPECT_EQ(filesWith(folder.path(), ".corrupt-").size(), 1u);
+}
+
+// A damaged store's journal files go aside with it: a journal may hold the file's latest
+// pages, so the two are only of use together, and one left behind would be laid over the
+// fresh store.
 TEST_F(SqliteSettingsStoreTest, AJournalGoesAsideWithTheFileItBelongsTo) {
-    // Another program's database whose last pages sit only in its write-ahead journal,
-    // which a reader lays over the main file, whatever the main file holds.
+    writeBytes(path, std::string(5000, '\x5a') + "not a db");
+    writeBytes(path.string() + "-wal", "the journal of the damaged file");
+    writeBytes(path.string() + "-shm", std::string(32768, '\0'));
+
+    SqliteSettingsStore s(path);
+
+    EXPECT_TRUE(log.ContainsText("moved it aside")) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(s.IsPersistent()) << ::testing::PrintToString(log.lines());
+    std::vector<fs::path> aside = filesWith(folder.path(), ".corrupt-");
+    std::erase_if(aside, [](const fs::path& p) {
+        return p.string().ends_with("-wal") || p.string().ends_with("-shm");
+    });
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0].string() + "-wal"), "the journal of the damaged file");
+    EXPECT_TRUE(fs::exists(aside[0].string() + "-shm"));
+    expectFreshWorkingStore();
+}
+
+// Another program's database whose pages sit only in its write-ahead journal, which a
+// reader lays over the main file: not ours, so both stay where they are.
+TEST_F(SqliteSettingsStoreTest, AJournalThatMakesTheFileAnotherProgramsIsLeftWithIt) {
     const fs::path other = folder.path() / "other.db";
     {
         RawDb db(other);
@@ -328,28 +394,165 @@ TEST_F(SqliteSettingsStoreTest, AJournalGoesAsideWithTheFileItBelongsTo) {
 
     SqliteSettingsStore s(path);
 
-    EXPECT_TRUE(log.ContainsText("moved it aside")) << ::testing::PrintToString(log.lines());
-    EXPECT_TRUE(s.IsPersistent()) << ::testing::PrintToString(log.lines());
-    // The file, untouched, with its journal (and the journal's index) beside it.
-    std::vector<fs::path> aside = filesWith(folder.path(), ".corrupt-");
-    std::erase_if(aside, [](const fs::path& p) {
-        return p.string().ends_with("-wal") || p.string().ends_with("-shm");
-    });
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(readBytes(aside[0]), "garbage where the database was");
-    EXPECT_TRUE(fs::exists(aside[0].string() + "-wal"));
-    expectFreshWorkingStore();
+    EXPECT_FALSE(s.IsPersistent());
+    EXPECT_TRUE(log.ContainsText("left as it is")) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(readBytes(path), "garbage where the database was");
+    EXPECT_TRUE(fs::exists(path.string() + "-wal"));
+    EXPECT_TRUE(filesWith(folder.path(), ".corrupt-").empty());
 }
 
-TEST_F(SqliteSettingsStoreTest, AFileTheUserCannotReadIsMovedAside) {
+// What is no store of ours, or what the game may not use, stays exactly as it was: the
+// session plays on in memory and says once that nothing will be saved.
+struct Foreign {
+    const char* name;
+    std::function<void(const fs::path& store, const fs::path& folder)> apply;
+    const char* reason;  // part of the log line
+    bool needsPermissions = false;  // the case means nothing to root
+};
+
+class SqliteForeignFileTest : public SqliteSettingsStoreTest,
+                              public ::testing::WithParamInterface<Foreign> {};
+
+TEST_P(SqliteForeignFileTest, IsLeftAsItIsAndNothingIsSaved) {
+    if (GetParam().needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    GetParam().apply(path, folder.path());
+    auto snapshot = [&] {
+        std::vector<std::string> all;
+        for (const auto& e : fs::directory_iterator(folder.path())) {
+            const bool file = fs::is_regular_file(fs::symlink_status(e.path()));
+            const std::string bytes = file && modeOf(e.path()) & 0400 ? readBytes(e.path()) : "";
+            all.push_back(e.path().filename().string() + ", " + std::to_string(bytes.size()) +
+                          " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes)) +
+                          ", mode " + std::to_string(modeOf(e.path())));
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto before = snapshot();
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_FALSE(s.IsPersistent());
+        EXPECT_TRUE(log.ContainsText(GetParam().reason)) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.ContainsText("progress will not be saved"));
+        s.SetInt("gems", 3);
+        EXPECT_EQ(s.GetInt("gems"), 3);
+        log.Clear();
+        EXPECT_FALSE(s.Flush());
+        EXPECT_FALSE(s.Flush());
+        EXPECT_EQ(log.lines().size(), 1u) << "one line, not one per flush";
+    }
+    EXPECT_TRUE(filesWith(folder.path(), ".corrupt-").empty());
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SqliteForeignFileTest,
+    ::testing::Values(
+        Foreign{"AnotherProgramsDatabase",
+                [](const fs::path& p, const fs::path&) {
+                    RawDb(p).Exec("CREATE TABLE scores (name, points)");
+                },
+                "unknown tables"},
+        Foreign{"SettingsTableOfAnotherShape",
+                [](const fs::path& p, const fs::path&) {
+                    RawDb(p).Exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value, extra)");
+                },
+                "unknown columns"},
+        Foreign{"AFolderInItsPlace",
+                [](const fs::path& p, const fs::path&) { fs::create_directory(p); },
+                "could not be opened"},
+        Foreign{"ALinkToAnotherFile",
+                [](const fs::path& p, const fs::path& folder) {
+                    writeBytes(folder / "elsewhere.txt", "the link's target");
+                    fs::permissions(folder / "elsewhere.txt",
+                                    fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read | fs::perms::others_read);
+                    fs::create_symlink(folder / "elsewhere.txt", p);
+                },
+                "symbolic link"},
+        Foreign{"ALinkToAnotherStore",
+                [](const fs::path& p, const fs::path& folder) {
+                    { SqliteSettingsStore other(folder / "other.db"); other.SetInt("gems", 1); other.Flush(); }
+                    fs::create_symlink(folder / "other.db", p);
+                },
+                "symbolic link"},
+        Foreign{"ALinkInPlaceOfTheJournal",
+                [](const fs::path& p, const fs::path& folder) {
+                    writeBytes(folder / "elsewhere.txt", "the link's target");
+                    fs::create_symlink(folder / "elsewhere.txt", p.string() + "-wal");
+                },
+                "symbolic link"},
+        Foreign{"AFileTheUserCannotRead",
+                [](const fs::path& p, const fs::path&) {
+                    { SqliteSettingsStore s(p); s.SetInt("gems", 12); s.Flush(); }
+                    fs::permissions(p, fs::perms::none);
+                },
+                "Permission denied", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A store the game may read but not write: its progress is played on, the file is never
+// taken for a damaged one, and one line says that nothing will be saved.
+TEST_F(SqliteSettingsStoreTest, AReadOnlyFileIsReadAndNeverWritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     makeStoreWithGems(12);
-    fs::permissions(path, fs::perms::none);
+    fs::permissions(path, fs::perms::owner_read);
+    const std::string before = readBytes(path);
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_EQ(s.GetInt("gems"), 12);
+        EXPECT_FALSE(s.IsPersistent());
+        EXPECT_TRUE(log.ContainsText("read-only")) << ::testing::PrintToString(log.lines());
+        EXPECT_FALSE(log.ContainsText("moved it aside"));
+        s.SetInt("gems", 11);
+        EXPECT_FALSE(s.Flush());
+        EXPECT_EQ(s.GetInt("gems"), 11);
+    }
+    EXPECT_TRUE(filesWith(folder.path(), ".corrupt-").empty());
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(modeOf(path), 0400u);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    SqliteSettingsStore writable(path);
+    EXPECT_EQ(writable.GetInt("gems"), 12);
+}
 
-    SqliteSettingsStore s(path);
-
-    EXPECT_TRUE(log.ContainsText("moved it aside"));
-    EXPECT_FALSE(s.HasKey("gems"));
+// A table made without its primary key (by hand, or by another tool) may hold several rows
+// for one key. It is laid out anew with one row per key, the newest: the row inserted last.
+TEST_F(SqliteSettingsStoreTest, ATableWithoutItsKeyIsLaidOutAnewKeepingTheNewestRows) {
+    {
+        RawDb db(path);
+        db.Exec("CREATE TABLE settings (key TEXT, value)");
+        // Inserted in this order: the later row of a key is the newer. Key order and value
+        // order both disagree with it, so neither can pass for "newest".
+        db.Exec("INSERT INTO settings VALUES ('gems', 9), ('musicOn', 1), ('gems', 4), "
+                "('UsedLanguage', 'local_fr'), ('UsedLanguage', 'local_de'), ('gems', 7), "
+                "(NULL, 3)");
+        db.Exec("DELETE FROM settings WHERE rowid = 3");  // rowids need not be dense
+    }
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_TRUE(s.IsPersistent());
+        EXPECT_EQ(s.GetInt("gems"), 7);
+        EXPECT_EQ(s.GetString("UsedLanguage"), "local_de");
+        EXPECT_EQ(s.GetInt("musicOn"), 1);
+        EXPECT_TRUE(log.ContainsText("one row per key")) << ::testing::PrintToString(log.lines());
+        s.SetInt("gems", 8);
+        ASSERT_TRUE(s.Flush());
+    }
+    // The file is now an ordinary store, readable by the sqlite3 tool and by older builds.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*), count(DISTINCT key) FROM settings", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 3);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 3);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    log.Clear();
+    SqliteSettingsStore again(path);
+    EXPECT_EQ(again.GetInt("gems"), 8);
+    EXPECT_FALSE(log.ContainsText("one row per key")) << "laid out once";
 }
 
 TEST_F(SqliteSettingsStoreTest, WithoutAUsableFolderItWorksInMemoryAndEveryFlushFails) {
