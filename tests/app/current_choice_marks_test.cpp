@@ -14,26 +14,8 @@ using namespace sb;
 
 namespace {
 
-PlaySession::Options options() {
-    PlaySession::Options o;
-    o.contentDir = STAGEBOOK_CONTENT_DIR;
-    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
-    return o;
-}
-
-class CurrentChoice : public ::testing::Test {
+class CurrentChoice : public sb::testing::MainSceneTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(s.ok()) << s.error();
-        sb::testing::closeAds(s);
-    }
-    void run(const std::string& command) {
-        std::string error;
-        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
-    }
-    SceneObject* find(const std::string& name) {
-        return s.engine().FindObjectIncludingInactive(name);
-    }
     bool ticked(const std::string& row) {
         SceneObject* tick = find(row)->Find("Current");
         return tick && tick->activeInHierarchy();
@@ -47,7 +29,6 @@ class CurrentChoice : public ::testing::Test {
         return out;
     }
 
-    PlaySession s{options()};
 };
 
 TEST_F(CurrentChoice, TheLanguageListTicksTheLanguageInUse) {

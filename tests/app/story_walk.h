@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "app/play_session.h"
 #include "changeroom/game_control.h"
 #include "menus/main_menu_script.h"
+#include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "progress/progress.h"
 #include "story/chapter_script.h"
@@ -25,6 +28,31 @@ inline void closeAds(PlaySession& s) {
             return;
         }
 }
+
+// A test on the real main scene with the bundled story, on a store in memory, its opening
+// ads closed; `run` plays one headless command and fails the test when it is refused.
+class MainSceneTest : public ::testing::Test {
+  protected:
+    static PlaySession::Options BundledStory() {
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+        return o;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s.ok()) << s.error();
+        closeAds(s);
+    }
+    void run(const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
+    }
+    SceneObject* find(const std::string& name) {
+        return s.engine().FindObjectIncludingInactive(name);
+    }
+
+    PlaySession s{BundledStory()};
+};
 
 // True when chapter index `id` reached its end; `trail` tells where it stopped otherwise.
 inline bool WalkChapter(PlaySession& s, int id, std::string& trail, int maxSteps = 4000) {

@@ -23,26 +23,8 @@ using namespace sb;
 
 namespace {
 
-PlaySession::Options options() {
-    PlaySession::Options o;
-    o.contentDir = STAGEBOOK_CONTENT_DIR;
-    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
-    return o;
-}
-
-class ArabicLayout : public ::testing::Test {
+class ArabicLayout : public sb::testing::MainSceneTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(s.ok()) << s.error();
-        sb::testing::closeAds(s);
-    }
-    void run(const std::string& command) {
-        std::string error;
-        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
-    }
-    SceneObject* find(const std::string& name) {
-        return s.engine().FindObjectIncludingInactive(name);
-    }
     float x(const std::string& name) { return find(name)->position().x; }
     void choose(const std::string& catalogue) {
         run("press SettingsButton");
@@ -53,7 +35,6 @@ class ArabicLayout : public ::testing::Test {
     }
     SpriteRef icon(const std::string& name) { return find(name)->GetComponent<Image>()->sprite; }
 
-    PlaySession s{options()};
 };
 
 TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {

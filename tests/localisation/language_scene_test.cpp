@@ -19,23 +19,8 @@ using namespace sb;
 
 namespace {
 
-PlaySession::Options options() {
-    PlaySession::Options o;
-    o.contentDir = STAGEBOOK_CONTENT_DIR;
-    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
-    return o;
-}
-
-class LanguageScene : public ::testing::Test {
+class LanguageScene : public sb::testing::MainSceneTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(s.ok()) << s.error();
-        sb::testing::closeAds(s);
-    }
-    void run(const std::string& command) {
-        std::string error;
-        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
-    }
     const Text* settingsLabel(const char* path) const {
         SceneObject* box = MainMenuScript::Instance->settingsMenu->Find("Box");
         SceneObject* o = box ? box->Find(path) : nullptr;
@@ -54,7 +39,6 @@ class LanguageScene : public ::testing::Test {
         run("press Language_" + catalogue);
     }
 
-    PlaySession s{options()};
 };
 
 TEST_F(LanguageScene, ArabicAndBackRelabelTheSettingsPanelAtOnce) {
