@@ -14,7 +14,7 @@ using namespace sb;
 
 namespace {
 
-class CurrentChoice : public sb::testing::MainSceneTest {
+class CurrentChoice : public sb::testing::PlayedSceneTest {
   protected:
     bool ticked(const std::string& row) {
         SceneObject* tick = find(row)->Find("Current");

@@ -29,9 +29,9 @@ inline void closeAds(PlaySession& s) {
         }
 }
 
-// A test on the real main scene with the bundled story, on a store in memory, its opening
+// A test that plays the real main scene with the bundled story, on a store in memory, its opening
 // ads closed; `run` plays one headless command and fails the test when it is refused.
-class MainSceneTest : public ::testing::Test {
+class PlayedSceneTest : public ::testing::Test {
   protected:
     static PlaySession::Options BundledStory() {
         PlaySession::Options o;

@@ -23,7 +23,7 @@ using namespace sb;
 
 namespace {
 
-class ArabicLayout : public sb::testing::MainSceneTest {
+class ArabicLayout : public sb::testing::PlayedSceneTest {
   protected:
     float x(const std::string& name) { return find(name)->position().x; }
     void choose(const std::string& catalogue) {

@@ -19,7 +19,7 @@ using namespace sb;
 
 namespace {
 
-class LanguageScene : public sb::testing::MainSceneTest {
+class LanguageScene : public sb::testing::PlayedSceneTest {
   protected:
     const Text* settingsLabel(const char* path) const {
         SceneObject* box = MainMenuScript::Instance->settingsMenu->Find("Box");
