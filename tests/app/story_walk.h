@@ -29,8 +29,8 @@ inline void closeAds(PlaySession& s) {
         }
 }
 
-// A test that plays the real main scene with the bundled story, on a store in memory, its opening
-// ads closed; `run` plays one headless command and fails the test when it is refused.
+// A test that plays the real main scene with the bundled story, on a store in memory, its
+// opening ads closed; `run` plays one headless command and fails the test when refused.
 class PlayedSceneTest : public ::testing::Test {
   protected:
     static PlaySession::Options BundledStory() {
