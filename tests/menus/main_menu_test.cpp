@@ -38,6 +38,9 @@ struct Tampered {
     int gemsShown;
     bool prompt;
 };
+void PrintTo(const Tampered& t, std::ostream* os) {
+    *os << t.storedGems << " gems, " << t.storedStarts << " starts";
+}
 class TamperedValues : public MainSceneTest, public ::testing::WithParamInterface<Tampered> {};
 
 TEST_P(TamperedValues, AreKeptInRange) {

@@ -253,6 +253,8 @@ struct Damage {
     const char* reason;  // part of the log line
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class SqliteDamagedFileTest : public SqliteSettingsStoreTest,
                               public ::testing::WithParamInterface<Damage> {};
 
@@ -409,6 +411,8 @@ struct Foreign {
     const char* reason;  // part of the log line
     bool needsPermissions = false;  // the case means nothing to root
 };
+
+void PrintTo(const Foreign& f, std::ostream* os) { *os << f.name; }
 
 class SqliteForeignFileTest : public SqliteSettingsStoreTest,
                               public ::testing::WithParamInterface<Foreign> {};
