@@ -75,6 +75,11 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
          "endings.json",
          "advance 100",
          {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done"}},
+        {"the same story in Twine 2's own JSON export",
+         "endings.twine2.json",
+         "advance 100",
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done",
+          "gems: 6"}},
         {"another option, another ending",
          "endings.twee",
          "advance 1\noption 2\nadvance 100",
@@ -93,6 +98,10 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
          "public/extwee-example6.twee",
          "advance 100",
          {"advance: the chapter ended at 'Start' after 1 step"}},
+        {"a Twine tool's published HTML, whose start passage is its declared one",
+         "public/extwee-Example1.html",
+         "advance 100",
+         {"advance: the chapter ended at 'A third' after 3 steps", "screen: chapter done"}},
     };
     for (const Case& c : cases) {
         ScratchFolder tmp;
