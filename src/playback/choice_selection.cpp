@@ -36,12 +36,13 @@ std::string westernDigits(const std::string& text) {
     return out;
 }
 
-// A price as the tag shows it: a decimal integer, in either kind of digits, white space
-// and a sign allowed.
+// A price as the tag shows it: a whole number of gems, in either kind of digits, white
+// space and a plus sign allowed.
 std::optional<long> parsePrice(const std::string& text) {
     std::string t = Unicode::Trim(westernDigits(text));
     std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    // A minus sign is no price: a negative one would pay the player for the option.
+    if (i < t.size() && t[i] == '+') ++i;
     if (i == t.size() || t.size() > 10) return std::nullopt;
     for (std::size_t j = i; j < t.size(); ++j)
         if (!std::isdigit(static_cast<unsigned char>(t[j]))) return std::nullopt;

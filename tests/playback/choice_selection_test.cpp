@@ -66,17 +66,20 @@ TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnough
     EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
 }
 
-TEST_F(ChoiceSelection, APriceTagThatIsNoWholeNumberIsFreeWithALogLine) {
-    run("go GuitarChoice");
-    SceneObject* tag = PassagScript::PriceTagOf(*current()->options[2]);
-    ASSERT_NE(tag, nullptr);
-    tag->GetChild(0)->GetComponent<Text>()->SetText("two");
-    MainMenuScript::totalGems = 0;
-    LogCapture log;
-    run("option 3");
-    EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
-    EXPECT_EQ(MainMenuScript::totalGems, 0);
-    EXPECT_TRUE(log.ContainsText("treated as free"));
+TEST_F(ChoiceSelection, APriceTagThatIsNoWholeNumberOfGemsIsFreeWithALogLine) {
+    // A negative price would pass the gem check and pay the player instead.
+    for (const char* price : {"two", "-5", "2.5"}) {
+        run("go GuitarChoice");
+        SceneObject* tag = PassagScript::PriceTagOf(*current()->options[2]);
+        ASSERT_NE(tag, nullptr) << price;
+        tag->GetChild(0)->GetComponent<Text>()->SetText(price);
+        MainMenuScript::totalGems = 0;
+        LogCapture log;
+        run("option 3");
+        EXPECT_EQ(current()->gameObject()->name(), "SongAsk") << price;
+        EXPECT_EQ(MainMenuScript::totalGems, 0) << price;
+        EXPECT_TRUE(log.ContainsText("treated as free")) << price;
+    }
 }
 
 TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirstMoment) {
