@@ -2,11 +2,16 @@
 // where Chris begins a long line.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <fstream>
 #include <string>
 
 #include "app/play_session.h"
+#include "platform/core/scene_object.h"
 #include "platform/text/unicode.h"
+#include "story/chapter_script.h"
+#include "story/passag_script.h"
 
 namespace sb::bench {
 
@@ -23,6 +28,27 @@ inline bool IntoBlueNote(PlaySession& session, std::string& error) {
                           "go NoteScene", "wait 1.5", "press X", "wait 2", "go GuitarCast"})
         if (!session.Run(c, error)) return false;
     return true;
+}
+
+// True when the session is at the Blue Note; otherwise the benchmark is skipped, saying why.
+inline bool StartAtBlueNote(PlaySession& session, benchmark::State& state) {
+    std::string error;
+    if (session.ok() && IntoBlueNote(session, error)) return true;
+    state.SkipWithError(session.ok() ? error.c_str() : session.error().c_str());
+    return false;
+}
+
+// Shows the passage again once it has typed out, so that every measured frame types; the
+// restart itself is not timed.
+inline void KeepTyping(benchmark::State& state) {
+    PassagScript* node = ChapterScript::currentPassage;
+    if (node && node->animateText) return;
+    state.PauseTiming();
+    if (node) {
+        node->gameObject()->SetActive(false);
+        node->gameObject()->SetActive(true);
+    }
+    state.ResumeTiming();
 }
 
 // Plays a script of bench/scripts; false, with `error` set, at the first command that fails.

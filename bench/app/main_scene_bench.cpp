@@ -14,23 +14,10 @@ namespace {
 
 void BM_MainSceneFrameWhileAPassageTypes(benchmark::State& state) {
     sb::PlaySession session(sb::bench::SessionOptions());
-    std::string error;
-    if (!session.ok() || !sb::bench::IntoBlueNote(session, error)) {
-        state.SkipWithError(session.ok() ? error.c_str() : session.error().c_str());
-        return;
-    }
+    if (!sb::bench::StartAtBlueNote(session, state)) return;
     sb::Engine& engine = session.engine();
     for (auto _ : state) {
-        sb::PassagScript* node = sb::ChapterScript::currentPassage;
-        if (!node || !node->animateText) {
-            // Typed out: show it again, so every measured frame types.
-            state.PauseTiming();
-            if (node) {
-                node->gameObject()->SetActive(false);
-                node->gameObject()->SetActive(true);
-            }
-            state.ResumeTiming();
-        }
+        sb::bench::KeepTyping(state);
         engine.Step(1.0 / 60);
     }
 }

@@ -16,11 +16,7 @@ namespace {
 
 void BM_StoryStep(benchmark::State& state) {
     sb::PlaySession session(sb::bench::SessionOptions());
-    std::string error;
-    if (!session.ok() || !sb::bench::IntoBlueNote(session, error)) {
-        state.SkipWithError(session.ok() ? error.c_str() : session.error().c_str());
-        return;
-    }
+    if (!sb::bench::StartAtBlueNote(session, state)) return;
     sb::Engine& engine = session.engine();
     sb::PassagScript* from = sb::ChapterScript::currentPassage;
     if (!from || from->isChangeScene) {

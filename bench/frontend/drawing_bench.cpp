@@ -34,11 +34,7 @@ struct Offscreen {
 
 void BM_MainSceneFrameDrawn(benchmark::State& state) {
     sb::PlaySession session(sb::bench::SessionOptions());
-    std::string error;
-    if (!session.ok() || !sb::bench::IntoBlueNote(session, error)) {
-        state.SkipWithError(session.ok() ? error.c_str() : session.error().c_str());
-        return;
-    }
+    if (!sb::bench::StartAtBlueNote(session, state)) return;
     sb::Engine& engine = session.engine();
     Offscreen out(static_cast<int>(engine.screenSize().x), static_cast<int>(engine.screenSize().y),
                   engine.screenSize());
@@ -47,15 +43,7 @@ void BM_MainSceneFrameDrawn(benchmark::State& state) {
     // The pictures are rasterised in the first frames; the benchmark is of the frames after.
     session.Wait(0.5);
     for (auto _ : state) {
-        sb::PassagScript* node = sb::ChapterScript::currentPassage;
-        if (!node || !node->animateText) {
-            state.PauseTiming();
-            if (node) {
-                node->gameObject()->SetActive(false);
-                node->gameObject()->SetActive(true);
-            }
-            state.ResumeTiming();
-        }
+        sb::bench::KeepTyping(state);
         engine.Step(1.0 / 60);
         SDL_RenderPresent(out.renderer);
     }

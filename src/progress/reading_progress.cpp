@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/core/log.h"
 #include "platform/storage/settings_store.h"
@@ -65,6 +68,35 @@ void storeNames(const std::string& key, const std::vector<std::string>& list) {
         joined += n;
     }
     store().SetString(key, joined);
+}
+
+// True when `joined`, names one a line, holds `name` as a whole line; a passage is shown
+// on every step of the story, so this reads the stored text as it is.
+bool holdsLine(const std::string& joined, const std::string& name) {
+    if (name.empty() || name.find('\n') != std::string::npos) return false;
+    for (std::size_t at = joined.find(name); at != std::string::npos;
+         at = joined.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || joined[at - 1] == '\n') && (end == joined.size() || joined[end] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+// The line feeds in `text`, eight bytes at a time: every shown passage counts the lines of
+// the chapter's history, which holds hundreds.
+std::size_t lineBreaks(const std::string& text) {
+    constexpr std::uint64_t kFeeds = 0x0a0a0a0a0a0a0a0aull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+    std::size_t count = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t x = word ^ kFeeds;  // a zero byte where a line feed was
+        const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += static_cast<std::size_t>(std::popcount(zero));
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
 }
 
 // A name with a line feed would split into two names; none of the story's has one.
@@ -167,17 +199,18 @@ void ReadingProgress::SetSoundVolume(int v) {
 }
 
 bool ReadingProgress::IsRead(int chapter, const std::string& passage) {
-    std::vector<std::string> read = names(chapterKey(K::readPassages, chapter));
-    return std::find(read.begin(), read.end(), passage) != read.end();
+    const std::string key = chapterKey(K::readPassages, chapter);
+    return !key.empty() && holdsLine(store().GetString(key), passage);
 }
 
 void ReadingProgress::MarkRead(int chapter, const std::string& passage) {
     if (!storable(passage)) return;
     const std::string key = chapterKey(K::readPassages, chapter);
-    std::vector<std::string> read = names(key);
-    if (std::find(read.begin(), read.end(), passage) != read.end()) return;
-    read.push_back(passage);
-    storeNames(key, read);
+    if (key.empty()) return;
+    std::string read = store().GetString(key);
+    if (holdsLine(read, passage)) return;
+    if (!read.empty()) read += '\n';
+    store().SetString(key, read + passage);
 }
 
 std::vector<std::string> ReadingProgress::History(int chapter) {
@@ -187,11 +220,15 @@ std::vector<std::string> ReadingProgress::History(int chapter) {
 void ReadingProgress::AppendHistory(int chapter, const std::string& passage) {
     if (!storable(passage)) return;
     const std::string key = chapterKey(K::chapterHistory, chapter);
-    std::vector<std::string> list = names(key);
-    list.push_back(passage);
-    if (list.size() > kHistoryLimit)
-        list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kHistoryLimit));
-    storeNames(key, list);
+    if (key.empty()) return;
+    std::string list = store().GetString(key);
+    if (!list.empty()) list += '\n';
+    list += passage;
+    // The oldest lines go once there are more than the history keeps.
+    std::size_t lines = lineBreaks(list) + 1;
+    std::size_t cut = 0;
+    for (; lines > kHistoryLimit; --lines) cut = list.find('\n', cut) + 1;
+    store().SetString(key, cut ? list.substr(cut) : list);
 }
 
 void ReadingProgress::ClearHistory(int chapter) {

@@ -67,8 +67,9 @@ TEST_F(ReadingProgressTest, ReadMarksArePerChapterAndKeptOnce) {
     ReadingProgress::MarkRead(-1, "Start");
     EXPECT_EQ(store.GetString("readPassages0"), "Start\nHello");
     EXPECT_FALSE(store.HasKey("readPassages-1"));
-    // A passage named like a prefix of another is not read by it.
-    EXPECT_FALSE(ReadingProgress::IsRead(0, "Hell"));
+    // A passage named like a part of another is not read by it.
+    for (const char* part : {"Hell", "ello", "Start\nHello", "t\nH"})
+        EXPECT_FALSE(ReadingProgress::IsRead(0, part)) << part;
 }
 
 TEST_F(ReadingProgressTest, HistoryKeepsOrderRepeatsAndOnlyTheNewestLines) {
@@ -84,12 +85,16 @@ TEST_F(ReadingProgressTest, HistoryKeepsOrderRepeatsAndOnlyTheNewestLines) {
     ReadingProgress::ClearHistory(1);
     EXPECT_TRUE(ReadingProgress::History(1).empty());
 
-    for (std::size_t i = 0; i < ReadingProgress::kHistoryLimit + 5; ++i)
-        ReadingProgress::AppendHistory(2, "P" + std::to_string(i));
-    std::vector<std::string> kept = ReadingProgress::History(2);
-    ASSERT_EQ(kept.size(), ReadingProgress::kHistoryLimit);
-    EXPECT_EQ(kept.front(), "P5");
-    EXPECT_EQ(kept.back(), "P" + std::to_string(ReadingProgress::kHistoryLimit + 4));
+    // Lines are counted whatever the bytes of the names (non-ASCII ones too).
+    for (const std::string prefix : {"P", "\xc3\x9c\xc5\x8a", "\x8a\x0b"}) {
+        ReadingProgress::ClearHistory(2);
+        for (std::size_t i = 0; i < ReadingProgress::kHistoryLimit + 5; ++i)
+            ReadingProgress::AppendHistory(2, prefix + std::to_string(i));
+        std::vector<std::string> kept = ReadingProgress::History(2);
+        ASSERT_EQ(kept.size(), ReadingProgress::kHistoryLimit) << prefix;
+        EXPECT_EQ(kept.front(), prefix + "5");
+        EXPECT_EQ(kept.back(), prefix + std::to_string(ReadingProgress::kHistoryLimit + 4));
+    }
 }
 
 TEST_F(ReadingProgressTest, AnOptionLabeledLikeAReadingKeyNeverOverwritesIt) {
