@@ -661,11 +661,21 @@ bool within(double seconds, Done done) {
     return true;
 }
 
-TEST(MixerBackend, ASoundNotReadyYetCountsAsPlayingAndStartsWhenReady) {
-    StaticState::ResetAll();
-    sb::testing::ScopedEnv env("SDL_AUDIODRIVER", "dummy");
-    FolderResources content(STAGEBOOK_CONTENT_DIR);
-    Resources::Install(&content);
+// The mixer on SDL's dummy device (it plays into nothing at real speed), with the game's
+// content for its scores.
+class MixerBackendTest : public ::testing::Test {
+  protected:
+    MixerBackendTest() {
+        StaticState::ResetAll();
+        Resources::Install(&content);
+    }
+    ~MixerBackendTest() override { Resources::Install(nullptr); }
+
+    sb::testing::ScopedEnv env{"SDL_AUDIODRIVER", "dummy"};
+    FolderResources content{STAGEBOOK_CONTENT_DIR};
+};
+
+TEST_F(MixerBackendTest, ASoundNotReadyYetCountsAsPlayingAndStartsWhenReady) {
     {
         sdl::MixerBackend mixer(true);
         ASSERT_TRUE(mixer.open());
@@ -691,16 +701,24 @@ TEST(MixerBackend, ASoundNotReadyYetCountsAsPlayingAndStartsWhenReady) {
         mixer.Stop(voice);
         EXPECT_FALSE(mixer.IsPlaying(voice));
     }
-    Resources::Install(nullptr);
+}
+
+// A window opens the device after its first frame: sounds handed over before then are made
+// once it is open.
+TEST_F(MixerBackendTest, SoundsHandedOverBeforeTheDeviceOpensAreMadeOnceItIs) {
+    sdl::MixerBackend mixer(true, false);
+    EXPECT_FALSE(mixer.open());
+    auto bell = std::make_shared<AudioClip>(AudioClip{"bell", "Sounds/SchoolBell.score", 2});
+    mixer.Prepare({bell});
+    EXPECT_FALSE(mixer.Ready(bell->path));
+    mixer.Open();
+    ASSERT_TRUE(mixer.open());
+    EXPECT_TRUE(within(30, [&] { return mixer.Ready(bell->path); }));
 }
 
 // The game's audio manager hands every clip of its table to the backend when it is made,
 // so the pieces are ready before the player reaches them.
-TEST(MixerBackend, TheGameMakesEverySoundAheadWhenItStarts) {
-    StaticState::ResetAll();
-    sb::testing::ScopedEnv env("SDL_AUDIODRIVER", "dummy");
-    FolderResources content(STAGEBOOK_CONTENT_DIR);
-    Resources::Install(&content);
+TEST_F(MixerBackendTest, TheGameMakesEverySoundAheadWhenItStarts) {
     {
         sdl::MixerBackend mixer(true);
         ASSERT_TRUE(mixer.open());
@@ -721,5 +739,4 @@ TEST(MixerBackend, TheGameMakesEverySoundAheadWhenItStarts) {
         EXPECT_TRUE(m->musicAsrc->isPlaying());
     }
     AudioBackend::Install(nullptr);
-    Resources::Install(nullptr);
 }
