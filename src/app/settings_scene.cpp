@@ -1,13 +1,13 @@
 #include "app/settings_scene.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/palette.h"
 #include "app/ui_build.h"
-#include "localisation/right_to_left.h"
-
 #include "localisation/reading_menu_script.h"
+#include "localisation/right_to_left.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
@@ -198,6 +198,15 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
     kit.Bind(down->gameObject(), [snap] { snap->MoveToNext(); });
 }
 
+// A page's back button at its top corner, its arrow turned and on the other side in Arabic.
+void backButton(Kit& kit, SceneObject* page, std::function<void()> press) {
+    SceneObject* back =
+        Kit::Panel(page, "BackButton", {-360, 470}, {100, 100}, kPlum, 50)->gameObject();
+    kit.Bind(back, std::move(press));
+    Image* icon = Kit::Picture(back, "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+    MirrorInArabic(*back, icon, Resources::Current()->LoadSprite("UI/arrow_right"));
+}
+
 // The Reading page: a row per setting, its name and a value button that steps it on.
 void buildReadingPage(Kit& kit, SceneObject* page) {
     struct Entry {
@@ -230,15 +239,15 @@ void buildReadingPage(Kit& kit, SceneObject* page) {
         Image* value =
             Kit::Panel(page, std::string("Value_") + e.setting, {270, y}, {260, 80}, kPlum, 40);
         row.value = value->gameObject();
+        MirrorInArabic(*row.label);
+        MirrorInArabic(*row.value);
         row.valueText =
             Kit::Label(value->gameObject(), "Text", "", "", {0, 0}, {240, 72}, 38, kCream);
         kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
         script->rows.push_back(row);
         y -= 92;
     }
-    kit.Bind(Kit::Panel(page, "BackButton", {-360, 470}, {100, 100}, kPlum, 50)->gameObject(),
-             [script] { script->Close(); });
-    Kit::Picture(page->Find("BackButton"), "Icon", "UI/arrow_left", {0, 0}, {64, 64});
+    backButton(kit, page, [script] { script->Close(); });
 }
 
 }  // namespace
@@ -298,15 +307,10 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
         if (page) page->SetSiblingIndex(box->children().size());
 
     buildLanguageList(kit, menu.languagesMenu, *texts);
-    kit.Bind(Kit::Panel(menu.languagesMenu, "BackButton", {-360, 470}, {100, 100}, kPlum, 50)
-                 ->gameObject(),
-             [] {
-                 if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
-                     m->languagesMenu->SetActive(false);
-             });
-    SceneObject* back = menu.languagesMenu->Find("BackButton");
-    Image* backIcon = Kit::Picture(back, "Icon", "UI/arrow_left", {0, 0}, {64, 64});
-    MirrorInArabic(*back, backIcon, Resources::Current()->LoadSprite("UI/arrow_right"));
+    backButton(kit, menu.languagesMenu, [] {
+        if (MainMenuScript* m = MainMenuScript::Instance; m && m->languagesMenu)
+            m->languagesMenu->SetActive(false);
+    });
 
     buildReadingPage(kit, readingPage);
 

@@ -113,18 +113,8 @@ void ReadingMenuScript::Close() {
 }
 
 void ReadingMenuScript::Refresh() {
-    const bool rtl = PassagScript::isArabic;
+    // The rows' sides in Arabic are the page's mirroring, set where the page is built.
     for (Row& row : rows) {
-        if (row.label) {
-            Vec3 at = row.label->localPosition();
-            row.label->SetLocalPosition({rtl ? 130.0f : -130.0f, at.y, 0});
-            if (auto* t = row.label->GetComponent<Text>())
-                t->alignment = rtl ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
-        }
-        if (row.value) {
-            Vec3 at = row.value->localPosition();
-            row.value->SetLocalPosition({rtl ? -270.0f : 270.0f, at.y, 0});
-        }
         if (!row.valueText) continue;
         Shown shown = valueOf(row.setting);
         row.valueText->SetText(shown.text);

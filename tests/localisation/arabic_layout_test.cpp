@@ -66,6 +66,27 @@ TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     EXPECT_EQ(icon("NextButton"), Resources::Current()->LoadSprite("UI/arrow_right"));
 }
 
+// The Reading page turns with the rest: each setting's name on the right, its value on the
+// left, the back arrow at the top right pointing right; and back again.
+TEST_F(ArabicLayout, TheReadingPageTurnsAroundAndBack) {
+    auto page = [&](const std::string& name) {
+        return find("ReadingMenu")->Find(name)->position().x;
+    };
+    for (const char* catalogue : {"local_ar", "local_en"}) {
+        const bool arabic = std::string(catalogue) == "local_ar";
+        choose(catalogue);
+        run("press SettingsButton");
+        run("press ReadingButton");
+        EXPECT_EQ(page("Label_text-speed") > page("Value_text-speed"), arabic) << catalogue;
+        EXPECT_EQ(page("BackButton") > page("Value_text-speed"), arabic) << catalogue;
+        EXPECT_EQ(find("ReadingMenu")->Find("BackButton/Icon")->GetComponent<Image>()->sprite,
+                  Resources::Current()->LoadSprite(arabic ? "UI/arrow_right" : "UI/arrow_left"))
+            << catalogue;
+        run("press BackButton");
+        run("press CloseButton");
+    }
+}
+
 TEST_F(ArabicLayout, TheCountdownOfAWaitingChapterCountsInArabicDigits) {
     Progress::SetChapterUnlocked(1);
     Progress::SetChapterUnlockTime(1, DateTime::Now() + TimeSpan::FromHours(2));
