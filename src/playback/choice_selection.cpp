@@ -49,12 +49,13 @@ std::optional<long> parsePrice(const std::string& text) {
     return std::stol(t);
 }
 
-bool isChapterEnd(const std::string& name) {
-    std::string up = Unicode::ToUpper(name);
+}  // namespace
+
+bool PassagScript::EndsChapter() const {
+    if (endsChapter) return true;
+    const std::string up = Unicode::ToUpper(gameObject()->name());
     return up == "CHAPTEREND" || up == "CHAPTEREND1";
 }
-
-}  // namespace
 
 SceneObject* PassagScript::PriceTagOf(const Text& label) {
     SceneObject* button = label.gameObject() ? label.gameObject()->parent() : nullptr;
@@ -105,7 +106,7 @@ bool PassagScript::MoveTo(std::size_t index) {
 void PassagScript::SelectOption0() {
     if (MainMenuScript::showingAd) return;
     if (options[0] && !PaidCheck(0)) return;
-    if (!endsChapter && !isChapterEnd(gameObject()->name())) {
+    if (!EndsChapter()) {
         if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
         MoveTo(0);
         return;

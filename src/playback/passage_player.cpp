@@ -31,11 +31,6 @@ std::vector<std::string> glyphsOf(const std::string& text) {
     return out;
 }
 
-bool isChapterEnd(const std::string& name) {
-    std::string up = Unicode::ToUpper(name);
-    return up == "CHAPTEREND" || up == "CHAPTEREND1";
-}
-
 }  // namespace
 
 bool PassagScript::ReceiveMessage(const std::string& operation, const std::string& argument) {
@@ -99,7 +94,7 @@ void PassagScript::OnEnable() {
         StyleForReading(*this);
         // A node shown again in the same chapter (a story loop) types from an empty box.
         if (contentDisplay) contentDisplay->SetText("");
-        if (Reading::skipping && (!readBefore_ || isChapterEnd(gameObject()->name())))
+        if (Reading::skipping && (!readBefore_ || EndsChapter()))
             Reading::skipping = false;
         StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
         if (stage) stage->FocusCamera(charName);
@@ -155,7 +150,7 @@ void PassagScript::recordShown() {
 
 void PassagScript::SkipIfRead() {
     if (!Reading::skipping || optionsHolder || isChangeScene || isChangeRoom) return;
-    if (!readBefore_ || isChapterEnd(gameObject()->name())) {
+    if (!readBefore_ || EndsChapter()) {
         Reading::skipping = false;
         return;
     }
@@ -171,7 +166,7 @@ void PassagScript::typed() {
     if (!checkForInput) return;
     if (Reading::skipping) {
         SkipIfRead();
-    } else if (ReadingProgress::AutoForward() && !isChapterEnd(gameObject()->name())) {
+    } else if (ReadingProgress::AutoForward() && !EndsChapter()) {
         StartRoutine(autoForward());
     }
 }

@@ -102,6 +102,9 @@ public:
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
     static SceneObject* PriceTagOf(const Text& label);
+    // True when moving on from this node ends the chapter: a passage named CHAPTEREND or
+    // CHAPTEREND1 (any case), or one the template marks so.
+    bool EndsChapter() const;
 
     // The operations above by name, for action lists and buttons.
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;

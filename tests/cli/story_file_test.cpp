@@ -54,6 +54,19 @@ std::vector<std::string> leftovers(const ScratchFolder& tmp) {
     return out;
 }
 
+// Auto-forward moves on by itself, but never past a Twine story's ending, which is a passage
+// without links rather than one named CHAPTEREND: the player ends the chapter.
+TEST(StoryFile, AutoForwardStopsAtAnEndingWithoutAName) {
+    ScratchFolder tmp;
+    CommandRun r = playHeadless(tmp, kTwine + "endings.twee", "set auto on\ngo Home\nwait 30");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::size_t last = r.output.rfind("screen: ");
+    ASSERT_NE(last, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.compare(last, 13, "screen: story"), 0)
+        << "the ending waits for the player\n" << r.output.substr(last);
+    EXPECT_EQ(r.output.find("chapter done"), std::string::npos) << r.output;
+}
+
 TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
     struct Case {
         const char* what;
