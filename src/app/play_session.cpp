@@ -99,6 +99,7 @@ std::string panelName(const SceneObject& o) {
         {"AskToWatchVideo", "watch a video?"},
         {"AfterRateOrLikeReward", "thank you"},
         {"ShopPanel", "shop"},
+        {"HistoryPanel", "history"},
         {"TimerPanel", "chapter timer"},
         {"OptionsPanel", "continue or start over?"},
         {"NotAvailablePanel", "chapter not available"},
@@ -157,15 +158,12 @@ enum class StoryState { Ready, Busy, Ended, ChangeRoom, Covered };
 StoryState storyState(const DesktopHost& host, std::string& cover) {
     ChapterControl* control = ChapterControl::Instance;
     if (!control || !control->currentChapter) return StoryState::Ended;
-    if (shown(PassagScript::changeroom)) return StoryState::ChangeRoom;
-    for (SceneObject* panel : {PassagScript::shopPanel, PassagScript::videoFinished,
-                               PassagScript::videoNotFinished, PassagScript::askTowatchVideo,
-                               PassagScript::dropDownMenu})
-        if (shown(panel)) {
-            cover = panelName(*panel);
-            if (cover.empty()) cover = panel->name();
-            return StoryState::Covered;
-        }
+    if (SceneObject* panel = Reading::CoveringPanel()) {
+        if (panel == PassagScript::changeroom) return StoryState::ChangeRoom;
+        cover = panelName(*panel);
+        if (cover.empty()) cover = panel->name();
+        return StoryState::Covered;
+    }
     if (MainMenuScript::showingAd || host.interstitialShown() || host.rewardVideoPlaying())
         return StoryState::Busy;
     // Between the chapter's start and the story screen, taps would land on the menus.
@@ -197,7 +195,9 @@ struct PlaySession::State {
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     StaticState::ResetAll();
-    TempFolder::RemoveStale();
+    // What killed runs left in the temporary folder is swept once a process, not per session.
+    static const bool swept = (TempFolder::RemoveStale(), true);
+    (void)swept;
     s_->step = o.frameStep > 0 ? o.frameStep : 1.0 / 60;
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;

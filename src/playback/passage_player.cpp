@@ -143,8 +143,7 @@ void PassagScript::OnEnable() {
 void PassagScript::recordShown() {
     const int chapter = ChapterControl::currentChapterID;
     const std::string& name = gameObject()->name();
-    readBefore_ = ReadingProgress::IsRead(chapter, name);
-    ReadingProgress::MarkRead(chapter, name);
+    readBefore_ = ReadingProgress::MarkRead(chapter, name);
     ReadingProgress::AppendHistory(chapter, name);
 }
 

@@ -63,12 +63,18 @@ void Reading::ToggleSkip() {
     if (skipping && node && node->gameObject()->activeInHierarchy()) node->SkipIfRead();
 }
 
+SceneObject* Reading::CoveringPanel() {
+    for (SceneObject* panel :
+         {PassagScript::changeroom, PassagScript::shopPanel, PassagScript::videoFinished,
+          PassagScript::videoNotFinished, PassagScript::askTowatchVideo, PassagScript::dropDownMenu})
+        if (shown(panel)) return panel;
+    if (ReadingScreen::Instance && shown(ReadingScreen::Instance->historyPanel))
+        return ReadingScreen::Instance->historyPanel;
+    return nullptr;
+}
+
 bool Reading::StoryWaits() {
-    for (const SceneObject* panel :
-         {PassagScript::videoFinished, PassagScript::videoNotFinished, PassagScript::shopPanel,
-          PassagScript::askTowatchVideo, PassagScript::dropDownMenu, PassagScript::changeroom})
-        if (shown(panel)) return true;
-    return ReadingScreen::Instance && shown(ReadingScreen::Instance->historyPanel);
+    return CoveringPanel() != nullptr;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 
 namespace sb {
 
+class SceneObject;
+
 class PassagScript;
 
 class Reading {
@@ -35,6 +37,9 @@ class Reading {
     // True while the in-story menu, the history or any panel covers the story: taps do
     // not reach it, and typing, auto-forward, skipping and the cues wait.
     static bool StoryWaits();
+    // The panel over the story (a shop, a video panel, the in-story menu, the change room,
+    // the history), or null.
+    static SceneObject* CoveringPanel();
 
     // The settings by the names scripts give them: "text-speed fast", "auto on",
     // "text-size 150", "music-volume 40", ... False, with `error` saying what is offered,

@@ -203,14 +203,15 @@ bool ReadingProgress::IsRead(int chapter, const std::string& passage) {
     return !key.empty() && holdsLine(store().GetString(key), passage);
 }
 
-void ReadingProgress::MarkRead(int chapter, const std::string& passage) {
-    if (!storable(passage)) return;
+bool ReadingProgress::MarkRead(int chapter, const std::string& passage) {
     const std::string key = chapterKey(K::readPassages, chapter);
-    if (key.empty()) return;
+    if (key.empty()) return false;
     std::string read = store().GetString(key);
-    if (holdsLine(read, passage)) return;
+    if (holdsLine(read, passage)) return true;
+    if (!storable(passage)) return false;
     if (!read.empty()) read += '\n';
     store().SetString(key, read + passage);
+    return false;
 }
 
 std::vector<std::string> ReadingProgress::History(int chapter) {

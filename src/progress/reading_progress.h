@@ -70,7 +70,8 @@ class ReadingProgress {
 
     // Read marks, by the passage's name (the same in every language).
     static bool IsRead(int chapter, const std::string& passage);
-    static void MarkRead(int chapter, const std::string& passage);
+    // Marks the passage read; true when it was read before.
+    static bool MarkRead(int chapter, const std::string& passage);
     // The current play's passages, oldest first.
     static std::vector<std::string> History(int chapter);
     static void AppendHistory(int chapter, const std::string& passage);
