@@ -8,6 +8,7 @@
 
 #include "platform/text/unicode.h"
 #include "stage/location_table.h"
+#include "story/chapter_paths.h"
 
 namespace sb {
 namespace {
@@ -59,38 +60,6 @@ Graph buildGraph(const ChapterTemplate& t) {
     }
     if (auto it = index.find(t.firstPassage); it != index.end()) g.start = it->second;
     return g;
-}
-
-std::vector<bool> reachedFrom(const Graph& g) {
-    std::vector<bool> seen(g.out.size());
-    if (g.start < 0) return seen;
-    std::vector<int> stack{g.start};
-    seen[g.start] = true;
-    while (!stack.empty()) {
-        int v = stack.back();
-        stack.pop_back();
-        for (const Edge& e : g.out[v])
-            if (!seen[e.to]) seen[e.to] = true, stack.push_back(e.to);
-    }
-    return seen;
-}
-
-std::vector<bool> reachingAnEnd(const Graph& g) {
-    const std::size_t n = g.out.size();
-    std::vector<std::vector<int>> in(n);
-    for (std::size_t v = 0; v < n; ++v)
-        for (const Edge& e : g.out[v]) in[e.to].push_back(static_cast<int>(v));
-    std::vector<bool> ok(n);
-    std::vector<int> stack;
-    for (std::size_t v = 0; v < n; ++v)
-        if (g.isEnd[v]) ok[v] = true, stack.push_back(static_cast<int>(v));
-    while (!stack.empty()) {
-        int v = stack.back();
-        stack.pop_back();
-        for (int u : in[v])
-            if (!ok[u]) ok[u] = true, stack.push_back(u);
-    }
-    return ok;
 }
 
 // Depth-first over the passages in `keep`, from the start: whether a loop closes among
@@ -315,8 +284,11 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
                                              [](const std::string& i) { return FindLocation(i) != nullptr; });
     }
     const Graph g = buildGraph(t);
-    s.reached = reachedFrom(g);
-    s.canEnd = reachingAnEnd(g);
+    // The same ways through as check finds. Without a start passage check holds every
+    // passage reached (it reports the missing start instead); here none is.
+    ChapterPaths paths = TraceChapterPaths(t);
+    s.reached = g.start < 0 ? std::vector<bool>(t.passages.size(), false) : std::move(paths.reached);
+    s.canEnd = std::move(paths.canEnd);
     s.reachable = static_cast<int>(std::count(s.reached.begin(), s.reached.end(), true));
 
     std::map<std::string, int> cheapest;
@@ -372,7 +344,7 @@ int GemsForAllOptions(const std::vector<const ChapterTemplate*>& chapters) {
     std::map<std::string, int> cheapest;
     for (const ChapterTemplate* t : chapters) {
         const Graph g = buildGraph(*t);
-        cheapestLabels(g, reachedFrom(g), cheapest);
+        if (g.start >= 0) cheapestLabels(g, TraceChapterPaths(*t).reached, cheapest);
     }
     return sumOf(cheapest);
 }
