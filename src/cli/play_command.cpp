@@ -134,6 +134,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
         return 2;
     }
     sdl::WindowOptions wo;
+    wo.keepFrameTimes = o.has("--stats");
     if (!textureBudget(o, wo.textureBudget)) {
         std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
         return 2;

@@ -59,6 +59,7 @@ TEST(Window, AScriptPlayedInTheWindowKeepsItsTexturesWithinTheBudget) {
     ASSERT_TRUE(session.ok()) << session.error();
     sdl::WindowOptions options;
     options.textureBudget = 16u << 20;
+    options.keepFrameTimes = true;
     sdl::Window window(session.engine(), sdl::ContentResolver(), options);
     ASSERT_TRUE(window.ok());
     session.SetFrameStep([&](double dt) { window.Frame(dt); });

@@ -208,8 +208,10 @@ bool Window::Frame(double dt) {
     }
     const auto ms = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - start) *
                                        1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
-    frameMs_.push_back(ms);
-    if (drawn_) drawnMs_.push_back(ms);
+    if (options_.keepFrameTimes) {
+        frameMs_.push_back(ms);
+        if (drawn_) drawnMs_.push_back(ms);
+    }
     if (framesDrawn_ == 1 && options_.afterFirstFrame) {
         options_.afterFirstFrame();
         options_.afterFirstFrame = nullptr;

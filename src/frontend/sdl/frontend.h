@@ -60,6 +60,9 @@ struct WindowOptions {
     // Called once the first frame is on screen: what can wait that long (the sound
     // device) waits, so the first frame comes sooner.
     std::function<void()> afterFirstFrame;
+    // Keep every frame's time for the frame-time figures of Stats (`play --stats`); a
+    // window left running without it keeps none, so its memory does not grow with time.
+    bool keepFrameTimes = false;
 };
 
 // What a window run cost, for `play --stats`.

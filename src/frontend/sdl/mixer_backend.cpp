@@ -136,8 +136,10 @@ void MixerBackend::work() {
                 ++it;
                 continue;
             }
-            if (chunk)
-                start(it->first, chunk, it->second.loop, it->second.volume, it->second.muted);
+            if (chunk && start(it->first, chunk, it->second.loop, it->second.volume,
+                               it->second.muted) &&
+                it->second.paused)
+                Mix_Pause(voices_[it->first].channel);
             it = waiting_.erase(it);
         }
     }
@@ -287,6 +289,9 @@ void MixerBackend::SetVolume(int voice, float volume) {
 
 void MixerBackend::SetPaused(int voice, bool paused) {
     if (!open_) return silent_.SetPaused(voice, paused);
+    // The workers start waiting voices under the same lock.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.paused = paused;
     auto it = voices_.find(voice);
     if (it == voices_.end() || owner_[static_cast<std::size_t>(it->second.channel)] != voice)
         return;

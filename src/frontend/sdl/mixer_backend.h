@@ -71,6 +71,7 @@ class MixerBackend : public AudioBackend {
         bool loop;
         float volume;
         bool muted;
+        bool paused = false;
     };
     struct Job {
         std::string path;
