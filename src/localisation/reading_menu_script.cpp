@@ -70,13 +70,6 @@ std::string word(bool on) {
 
 }  // namespace
 
-const std::vector<std::string>& ReadingMenuScript::Settings() {
-    static const std::vector<std::string> names = {
-        "text-speed",     "auto",         "skip",         "text-size", "contrast",
-        "reduced-motion", "music-volume", "sound-volume", "captions",  "self-voicing"};
-    return names;
-}
-
 void ReadingMenuScript::OnEnable() {
     Refresh();
 }

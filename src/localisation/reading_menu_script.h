@@ -17,9 +17,6 @@ class Text;
 
 class ReadingMenuScript : public Component {
   public:
-    // The settings, in the order of the page, by the names scripts also use.
-    static const std::vector<std::string>& Settings();
-
     // Scene data: the value label of each row, by setting name.
     struct Row {
         std::string setting;
