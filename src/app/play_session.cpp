@@ -19,8 +19,8 @@
 #include "changeroom/game_control.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
-#include "platform/core/application.h"
 #include "platform/audio/audio.h"
+#include "platform/core/application.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -177,6 +177,10 @@ StoryState storyState(const DesktopHost& host, std::string& cover) {
     return StoryState::Ready;
 }
 
+bool staleFoldersSwept = false;
+[[maybe_unused]] const bool sweepRegistered =
+    StaticState::Register([] { staleFoldersSwept = false; });
+
 std::string stepsText(int n) {
     return std::to_string(n) + (n == 1 ? " step" : " steps");
 }
@@ -200,9 +204,12 @@ struct PlaySession::State {
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     StaticState::ResetAll();
-    // What killed runs left in the temporary folder is swept once a process, not per session.
-    static const bool swept = (TempFolder::RemoveStale(), true);
-    (void)swept;
+    // What killed runs left in the temporary folder is swept at a fresh start of the
+    // process: the first session, and again after every reset of the class-level state.
+    if (!staleFoldersSwept) {
+        TempFolder::RemoveStale();
+        staleFoldersSwept = true;
+    }
     s_->step = o.frameStep > 0 ? o.frameStep : 1.0 / 60;
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
