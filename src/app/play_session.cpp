@@ -21,6 +21,7 @@
 #include "localisation/tx_loc.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
+#include "platform/core/application.h"
 #include "platform/audio/audio.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -349,6 +350,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
 }
 
 PlaySession::~PlaySession() {
+    // The game ends here, as an app that quits: nothing the player did is left unsaved.
+    if (s_->engine) Application::Pause();
     HostChannel::Install(nullptr);
     s_->host.reset();
     s_->engine.reset();
