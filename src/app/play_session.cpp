@@ -205,9 +205,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         // The documents are imported into templates handed to chapter control as they are,
         // over the bundled ones.
         int found = 0;
+        ImportOptions importOptions;
+        importOptions.story = o.story;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n);
+                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,8 +14,8 @@
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
-#include "platform/services/speech.h"
 #include "platform/core/log_file.h"
+#include "platform/services/speech.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -87,7 +86,8 @@ int terminal(PlaySession& session) {
         std::string command = Unicode::Trim(line);
         if (command == "quit" || command == "exit") break;
         if (command.empty()) command = "tap";
-        if (command.size() == 1 && command[0] >= '1' && command[0] <= '3') command = "option " + command;
+        if (command.size() == 1 && command[0] >= '1' && command[0] <= '3')
+            command = "option " + command;
         std::string error;
         if (!session.Run(command, error)) {
             std::printf("%s\n", error.c_str());
@@ -119,11 +119,17 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     int code = 0;
     std::unique_ptr<StoryFile> story = StoryFileFromOptions(o, "play", code);
     if (code) return code;
+    if (o.has("--story") && !story && !o.has("--stories")) {
+        std::fprintf(stderr,
+                     "stagebook play: --story picks a story of a STORY file or of --stories DIR\n");
+        return 2;
+    }
     PlaySession::Options po;
     po.contentDir = contentDir;
     // A story file is played alone, as chapter 1: the bundled chapters stay out of it.
     po.generatedDir = story ? "" : generatedDir;
     po.storiesDir = story ? story->dataDir() : o.get("--stories");
+    po.story = o.get("--story");
     const bool headlessOnly = o.has("--headless");
     const bool scripted = o.has("--script");
     // A script or a story file without --save plays on a store in memory, never on the
@@ -136,12 +142,14 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     sdl::WindowOptions wo;
     wo.keepFrameTimes = o.has("--stats");
     if (!textureBudget(o, wo.textureBudget)) {
-        std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
+        std::fprintf(stderr,
+                     "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
         return 2;
     }
     std::error_code ec;
     if (o.has("--script") && !std::filesystem::is_regular_file(o.get("--script"), ec)) {
-        std::fprintf(stderr, "stagebook play: cannot read the script %s\n", o.get("--script").c_str());
+        std::fprintf(stderr, "stagebook play: cannot read the script %s\n",
+                     o.get("--script").c_str());
         return 2;
     }
     if (o.has("--stories") && !std::filesystem::is_directory(o.get("--stories"), ec)) {

@@ -195,6 +195,13 @@ TEST_F(StoryCheckTest, WhatThePlayerWouldSeeRawIsReportedAndSummed) {
         check(":: Start\nEmma: (smile) A price {2} and a time: noon.\n\n[[CHAPTEREND]]" +
               std::string(kEnd));
     EXPECT_FALSE(clean.ignored.any()) << all(clean);
+
+    // A passage of links alone, one to a line, is Twine's way of writing choices: nothing
+    // of it would show raw, so nothing is said.
+    ImportedChapter choices =
+        check(":: Start\n[[Left|CHAPTEREND]]\n[[Right->CHAPTEREND]]" + std::string(kEnd));
+    EXPECT_FALSE(choices.ignored.any()) << all(choices);
+    EXPECT_EQ(choices.result.passages.at(0).text, "");
 }
 
 TEST_F(StoryCheckTest, TheHouseRulesOfWritingAChapter) {
