@@ -538,6 +538,8 @@ std::string PlaySession::Describe() const {
         if (node->contentDisplay)
             out << "text: " << oneLine(node->contentDisplay->text())
                 << (node->animateText ? " ..." : "") << "\n";
+        if (node->pages.size() > 1)
+            out << "page: " << node->page + 1 << " of " << node->pages.size() << "\n";
         for (int i = 0; i < 3; ++i) {
             Text* label = node->options[i];
             if (!label || !label->gameObject()->activeInHierarchy()) continue;

@@ -306,10 +306,14 @@ int main(int argc, char** argv) {
     sb::LayeredResources layered({generated.get(), &resources});
     sb::Resources::Install(&layered);
     int code = 2;
-    if (o.command == "import") {
-        code = sb::RunImport(o, resources);
-    } else if (o.command == "check") {
-        code = sb::RunCheck(o, resources);
+    if (o.command == "import" || o.command == "check") {
+        // Pages are counted by the layout the game draws with, not an estimate.
+        TTF_Init();
+        {
+            sb::sdl::LayoutMeasure measure;
+            code = o.command == "import" ? sb::RunImport(o, resources) : sb::RunCheck(o, resources);
+        }
+        TTF_Quit();
     } else if (o.command == "convert") {
         code = sb::RunConvert(o);
     } else if (o.command == "map") {

@@ -296,4 +296,15 @@ TEST(Translations, EveryDifferenceFromTheEnglishChapterIsAnError) {
     }
 }
 
+TEST_F(StoryCheckTest, APassageOfMoreThanThreePagesOnAPhoneIsWarnedAbout) {
+    std::string sentences;
+    for (int i = 0; i < 60; ++i) sentences += "The boats broke loose in the night, one by one. ";
+    ImportedChapter r = check(":: Start\nNarrator: " + sentences + "\n\n[[Short]]\n\n:: Short\n" +
+                              "Narrator: " + sentences.substr(0, 300) + "\n\n[[CHAPTEREND]]" +
+                              std::string(kEnd));
+    EXPECT_TRUE(has(r, {"Start", "pages on a phone screen", false})) << all(r);
+    EXPECT_FALSE(has(r, {"Short", "pages on a phone screen", false})) << all(r);
+    EXPECT_FALSE(r.hasErrors()) << all(r);
+}
+
 }  // namespace
