@@ -73,6 +73,14 @@ class PlaySession {
     // "shop", "ad: interstitial (closes in 4 s)", "loading (45%)" and so on.
     std::string ScreenName() const;
 
+    // What Enter alone does in the terminal on the screen that shows now: the command it
+    // stands for ("press Continue" on the loading screen, "press PlayButton" at home, "tap"
+    // in the story...) and, in a word or two, what that does for the player.
+    struct EnterKey {
+        std::string command, meaning;
+    };
+    EnterKey Enter() const;
+
     // Steps the frame loop for this long.
     void Wait(double seconds);
     // How one frame is stepped: by default the engine alone. A window drawing a script's
