@@ -282,9 +282,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         // The documents are imported into templates handed to chapter control as they are,
         // over the bundled ones.
         int found = 0;
+        ImportOptions importOptions;
+        importOptions.story = o.story;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n);
+                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -659,6 +661,8 @@ std::string PlaySession::Describe() const {
         if (node->contentDisplay)
             out << "text: " << oneLine(node->contentDisplay->text())
                 << (node->animateText ? " ..." : "") << "\n";
+        if (node->pages.size() > 1)
+            out << "page: " << node->page + 1 << " of " << node->pages.size() << "\n";
         for (int i = 0; i < 3; ++i) {
             Text* label = node->options[i];
             if (!label || !label->gameObject()->activeInHierarchy()) continue;
