@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "changeroom/game_control.h"
+#include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
@@ -22,6 +24,15 @@
 #include "story/passage_view.h"
 
 namespace sb {
+
+std::string PassagScript::StandInName(bool arabic) {
+    constexpr const char* kKey = "stranger";
+    std::string word = TextManager::GetText(kKey);
+    if (word == kKey) word = kStandIn;
+    // Names on the stage are kept shaped, in display order.
+    return arabic ? ArabicFixer::Fix(word, false) : word;
+}
+
 namespace {
 
 // The text split into its characters (code points), each as UTF-8.
@@ -94,8 +105,7 @@ void PassagScript::OnEnable() {
         StyleForReading(*this);
         // A node shown again in the same chapter (a story loop) types from an empty box.
         if (contentDisplay) contentDisplay->SetText("");
-        if (Reading::skipping && (!readBefore_ || EndsChapter()))
-            Reading::skipping = false;
+        if (Reading::skipping && (!readBefore_ || EndsChapter())) Reading::skipping = false;
         StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
         if (stage) stage->FocusCamera(charName);
     } else {
@@ -132,8 +142,12 @@ void PassagScript::OnEnable() {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
     topLimit = engine().screenSize().y * 0.8f;
-    if (MainMenuScript::isDebug && menu && menu->debugText) menu->debugText->SetText(gameObject()->name());
+    if (MainMenuScript::isDebug && menu && menu->debugText)
+        menu->debugText->SetText(gameObject()->name());
     if (menu) menu->CheckForVideoAndActivateButton();
     if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
 }

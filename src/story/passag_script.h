@@ -28,6 +28,9 @@ public:
     bool isChangeRoom = false;
     int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
     std::vector<std::string> itemsToActivate;
+    // The passage's tag STRANGER: the story has not named the speaker yet, so the speaker's
+    // tag shows the stand-in ("Stranger" in the player's language) instead of the name.
+    bool speakerStandIn = false;
     // Filled by the chapter template.
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
@@ -98,6 +101,11 @@ public:
     void StopRinging();
     void SuspensfulMusic();
     void StopSuspensfulMusic();
+
+    // The stand-in a speaker's tag shows before the story names them: the catalogue's
+    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    static constexpr const char* kStandIn = "Stranger";
+    static std::string StandInName(bool arabic);
 
     // The price tag of an option's label (its button's second child), or null for a free
     // option.

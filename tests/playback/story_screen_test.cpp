@@ -135,6 +135,35 @@ TEST_F(StoryScreen, ShortOfGemsInArabicTakesTheDual) {
               ArabicFixer::Fix("تحتاج إلى جوهرة واحدة أخرى", false, true));
 }
 
+// A speaker the story has not named yet wears the stand-in on the tag, in the player's
+// language, until the passage that names them; the stage still knows who it is.
+TEST_F(StoryScreen, TheStrangerIsNamedOnlyOnceTheStoryNamesHim) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
+    PassagScript* node = ChapterScript::currentPassage;
+    ASSERT_NE(node->charNameDisplay, nullptr);
+    EXPECT_EQ(node->charNameDisplay->text(), "Stranger");
+    EXPECT_NE(node->myChar, nullptr);  // Oliver's figure talks all the same
+    ASSERT_TRUE(WalkTo(*session, "CrashForgive")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), "Stranger");
+    ASSERT_TRUE(WalkTo(*session, "CrashName")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), "Stephen");
+}
+
+TEST_F(StoryScreen, TheStrangerInArabic) {
+    closeAds(*session);
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريب", false));
+}
+
 TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {
     closeAds(*session);
     run("press Play");
