@@ -1,6 +1,8 @@
 // Stage items: character names, location keywords and the splash that covers a change.
 #include <gtest/gtest.h>
 
+#include "host/ad_manager.h"
+
 #include "menus/main_menu_script.h"
 #include "platform/ui/animator.h"
 #include "progress/progress.h"
@@ -18,6 +20,8 @@ class LocationChangeTest : public sb::testing::StageTest {
   protected:
     void SetUp() override {
         StageTest::SetUp();
+        // The splash's own timing, without the pacing of interstitials between changes.
+        AdManager::interstitialGap = 0;
         stage = &buildStage();
         // The passage being played, and the one its first link leads to.
         SceneObject* chapter = engine.CreateObject("Chapter");
