@@ -111,11 +111,19 @@ TEST_F(LocationChangeTest, ItemsOutsideTheCastAndTheTableAreLogged) {
 
 TEST_F(LocationChangeTest, TheResumePointIsThePassageUnderTheChapterKey) {
     ChapterControl::currentChapterID = 11;
+    MemorySettingsStore::SavedValues saved;
+    store.SetAfterFlush([&](const MemorySettingsStore::SavedValues& v) { saved = v; });
+    store.SetString("readPassages11", "GoToTheLibrary");  // what the passage shown wrote
     stage->ActivateItem("HOSPITAL");
+    store.SetAfterFlush(nullptr);
     EXPECT_EQ(store.GetString("lastPlayedPassage11"), "GoToTheLibrary");
     EXPECT_EQ(Progress::LastPlayedPassage(11), "GoToTheLibrary");
     EXPECT_FALSE(store.HasKey("lastPlayedPassage1"));
-    EXPECT_EQ(store.FlushCount(), flushesAtStart) << "written, not flushed";
+    // On disk at once, in the same flush as the read marks written before it.
+    EXPECT_EQ(store.FlushCount(), flushesAtStart + 1);
+    EXPECT_FALSE(store.HasPendingWrites());
+    EXPECT_EQ(saved.count("lastPlayedPassage11"), 1u);
+    EXPECT_EQ(saved.count("readPassages11"), 1u);
 }
 
 TEST_F(LocationChangeTest, WithoutACurrentPassageTheResumePointStays) {

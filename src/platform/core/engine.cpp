@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/services/host_channel.h"
 #include "platform/storage/fetcher.h"
@@ -392,6 +393,12 @@ void Engine::RunRemovals() {
 
 void Engine::DeliverHostCallbacks() {
     for (const HostCallback& cb : HostChannel::TakeCallbacks()) {
+        // The app going to the background concerns the application, whatever scene shows.
+        if (cb.objectName == Application::kHostObject &&
+            cb.operationName == Application::kPausedOperation) {
+            Application::Pause();
+            continue;
+        }
         SceneObject* target = FindObject(cb.objectName);
         if (!target) {
             Log::Write("Host callback " + cb.operationName + " for missing object " +
