@@ -34,14 +34,10 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY [--story NAME]] [--size WxH]
-"
-    "                 [--stats] [--texture-budget MIB]
-"
-    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY
-"
-    "                      [--story NAME]] [--size WxH] [--stats]
-"
+    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY [--story NAME]] [--size WxH]\n"
+    "                 [--stats] [--texture-budget MIB]\n"
+    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY\n"
+    "                      [--story NAME]] [--size WxH] [--stats]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [--save DIR]\n"
     "                      [--stories DIR | STORY [--story NAME]]\n"
