@@ -71,6 +71,7 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
 
 void PassagScript::OnEnable() {
     activatedInFrame_ = engine().frameCount();
+    if (AudioManager::Instance) cueMark_ = AudioManager::Instance->cuesStarted();
     RefScript* stage = RefScript::Instance;
     MainMenuScript* menu = MainMenuScript::Instance;
 
@@ -315,20 +316,32 @@ void PassagScript::StopTalking() {
     if (myChar) myChar->StopTalking(emotion);
 }
 
+void PassagScript::startCue(void (AudioManager::*play)()) {
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio) return;
+    (audio->*play)();
+    cueMark_ = audio->cuesStarted();
+}
+
 void PassagScript::IncomingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayRingingSound();
+    startCue(&AudioManager::PlayRingingSound);
 }
 void PassagScript::OutgoingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayOutgoingSound();
+    startCue(&AudioManager::PlayOutgoingSound);
 }
 void PassagScript::SchoolRing() {
-    if (AudioManager::Instance) AudioManager::Instance->PlaySchoolRingSound();
+    startCue(&AudioManager::PlaySchoolRingSound);
 }
 void PassagScript::Knocking() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayKnockingSound();
+    startCue(&AudioManager::PlayKnockingSound);
 }
+// A passage stops the cue that sounded while it showed, its own or an earlier one, but
+// never one started by another passage since: a passage is left after the next one is
+// active, and of two ringing passages in a row the second keeps ringing.
 void PassagScript::StopRinging() {
-    if (AudioManager::Instance) AudioManager::Instance->StopRinging();
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio || audio->cuesStarted() != cueMark_) return;
+    audio->StopRinging();
 }
 void PassagScript::SuspensfulMusic() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySuspensfulMusic();

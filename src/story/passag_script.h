@@ -16,6 +16,7 @@
 
 namespace sb {
 
+class AudioManager;
 class Text;
 class CharacterScript;
 
@@ -145,6 +146,10 @@ private:
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+    // The audio manager's count of ringing-type cues when this node was activated, or once
+    // it started one of its own.
+    std::uint64_t cueMark_ = 0;
+    void startCue(void (AudioManager::*play)());
 };
 
 }  // namespace sb
