@@ -40,6 +40,7 @@
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -526,7 +527,7 @@ std::string PlaySession::Describe() const {
     out << "screen: " << ScreenName() << "\n";
     if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
         out << "change room: " << changeRoomLine(*game) << "\n";
-    out << "gems: " << MainMenuScript::totalGems << "\n";
+    out << "gems: " << Wallet::Current().Balance() << "\n";
     PassagScript* node = ChapterScript::currentPassage;
     if (node && node->gameObject()->activeInHierarchy() && !node->isChangeScene) {
         if (node->charNameDisplay && node->charNameDisplay->gameObject()->activeInHierarchy())
