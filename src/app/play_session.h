@@ -20,11 +20,12 @@ class SettingsStore;
 class PlaySession {
   public:
     struct Options {
-        std::string contentDir;    // the game's content folder
-        std::string generatedDir;  // what the build generated (the bundled templates), or ""
-        std::string saveDir;       // where the progress store lives ("" keeps it in memory)
+        std::string contentDir;          // the game's content folder
+        std::string generatedDir;        // what the build generated (the bundled templates), or ""
+        std::string saveDir;             // where the progress store lives ("" keeps it in memory)
         SettingsStore* store = nullptr;  // a store of the caller's instead, kept alive by it
-        std::string storiesDir;    // story documents to play instead of the bundled story
+        std::string storiesDir;          // story documents to play instead of the bundled story
+        std::string story;               // the story to take from an archive of several, by name
         double frameStep = 1.0 / 60;
         // A clock that only moves with advance-clock (scripts and tests); otherwise the
         // system clock.
@@ -54,7 +55,8 @@ class PlaySession {
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
+    // Runs one command: tap, tap-top, option N, press NAME, back, close-ad (the
+    // interstitial's close control when one shows, nothing otherwise), wait SECONDS,
     // advance-clock HOURS, go PASSAGE (jumps to a passage of the chapter being played,
     // for authors), advance N (up to N times: tap on, or pick the first option, waiting
     // out scene changes and ads; it stops at the chapter's end, or at a change room, which
@@ -70,6 +72,14 @@ class PlaySession {
     // What a player would call the screen: "home", "chapters", "story", "change room",
     // "shop", "ad: interstitial (closes in 4 s)", "loading (45%)" and so on.
     std::string ScreenName() const;
+
+    // What Enter alone does in the terminal on the screen that shows now: the command it
+    // stands for ("press Continue" on the loading screen, "press PlayButton" at home, "tap"
+    // in the story...) and, in a word or two, what that does for the player.
+    struct EnterKey {
+        std::string command, meaning;
+    };
+    EnterKey Enter() const;
 
     // Steps the frame loop for this long.
     void Wait(double seconds);

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,8 +15,9 @@
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
-#include "platform/services/speech.h"
+#include "platform/core/application.h"
 #include "platform/core/log_file.h"
+#include "platform/services/speech.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -44,7 +45,7 @@ int headless(PlaySession& session, const std::string& scriptFile,
     std::printf("%s", session.Describe().c_str());
     std::string line;
     int number = 0;
-    while ((!goOn || goOn()) && std::getline(script, line)) {
+    while ((!goOn || goOn()) && !Application::QuitRequested() && std::getline(script, line)) {
         ++number;
         std::string command = Unicode::Trim(line);
         if (command.empty() || command[0] == '#') continue;
@@ -76,18 +77,28 @@ void settle(PlaySession& session) {
     }
 }
 
+// The screen, then what Enter alone does on it.
+std::string screenWithEnter(const PlaySession& session) {
+    return session.Describe() + "Enter: " + session.Enter().meaning + "\n";
+}
+
 int terminal(PlaySession& session) {
     std::printf(
-        "stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
-        "tap, tap-top, option N, press NAME, back, wait SECONDS, advance N,\n"
+        "stagebook in the terminal. Enter: what the line under the screen says (continue,\n"
+        "play, go on...). A digit: that option. Or a command:\n"
+        "tap, tap-top, option N, press NAME, back, close-ad, wait SECONDS, advance N,\n"
         "set NAME VALUE, history, quit.\n\n%s",
-        session.Describe().c_str());
+        screenWithEnter(session).c_str());
     std::string line;
-    while (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line)) {
+    // The loop ends at the end of input (the terminal closed, or Ctrl-D) and at a signal to
+    // end; the session saves as it closes.
+    while (!Application::QuitRequested() &&
+           (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line))) {
         std::string command = Unicode::Trim(line);
         if (command == "quit" || command == "exit") break;
-        if (command.empty()) command = "tap";
-        if (command.size() == 1 && command[0] >= '1' && command[0] <= '3') command = "option " + command;
+        if (command.empty()) command = session.Enter().command;
+        if (command.size() == 1 && command[0] >= '1' && command[0] <= '3')
+            command = "option " + command;
         std::string error;
         if (!session.Run(command, error)) {
             std::printf("%s\n", error.c_str());
@@ -95,7 +106,7 @@ int terminal(PlaySession& session) {
         }
         std::string answer = session.output();
         settle(session);
-        std::printf("%s%s", answer.c_str(), session.Describe().c_str());
+        std::printf("%s%s", answer.c_str(), screenWithEnter(session).c_str());
     }
     return 0;
 }
@@ -113,17 +124,36 @@ bool textureBudget(const Options& o, std::size_t& bytes) {
     return true;
 }
 
+// A run a signal ended exits as one the signal ended, once its progress is saved.
+int endCode(int code) {
+    const int signal = Application::EndSignal();
+    if (!signal) return code;
+    const bool saved = Application::Pause();
+    std::fprintf(stderr, "stagebook play: ended by signal %d (%s)%s\n", signal, strsignal(signal),
+                 saved ? "" : "; the progress could not be saved");
+    return 128 + signal;
+}
+
 }  // namespace
 
 int RunPlay(const Options& o, const std::string& contentDir, const std::string& generatedDir) {
+    // Ended by the system or the terminal, the game closes as a closed window does, saving
+    // on its way out.
+    Application::CatchEndSignals();
     int code = 0;
     std::unique_ptr<StoryFile> story = StoryFileFromOptions(o, "play", code);
     if (code) return code;
+    if (o.has("--story") && !story && !o.has("--stories")) {
+        std::fprintf(stderr,
+                     "stagebook play: --story picks a story of a STORY file or of --stories DIR\n");
+        return 2;
+    }
     PlaySession::Options po;
     po.contentDir = contentDir;
     // A story file is played alone, as chapter 1: the bundled chapters stay out of it.
     po.generatedDir = story ? "" : generatedDir;
     po.storiesDir = story ? story->dataDir() : o.get("--stories");
+    po.story = o.get("--story");
     const bool headlessOnly = o.has("--headless");
     const bool scripted = o.has("--script");
     // A script or a story file without --save plays on a store in memory, never on the
@@ -136,12 +166,14 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     sdl::WindowOptions wo;
     wo.keepFrameTimes = o.has("--stats");
     if (!textureBudget(o, wo.textureBudget)) {
-        std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
+        std::fprintf(stderr,
+                     "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
         return 2;
     }
     std::error_code ec;
     if (o.has("--script") && !std::filesystem::is_regular_file(o.get("--script"), ec)) {
-        std::fprintf(stderr, "stagebook play: cannot read the script %s\n", o.get("--script").c_str());
+        std::fprintf(stderr, "stagebook play: cannot read the script %s\n",
+                     o.get("--script").c_str());
         return 2;
     }
     if (o.has("--stories") && !std::filesystem::is_directory(o.get("--stories"), ec)) {
@@ -184,7 +216,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
             s.peakRssBytes = sdl::PeakRssBytes();
             std::printf("%s", s.Report().c_str());
         }
-        return code;
+        return endCode(code);
     }
     sdl::Window view(session.engine(), sdl::ContentResolver(), wo);
     if (!view.ok()) return 1;
@@ -201,7 +233,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
         Speech::Install(nullptr);
     }
     if (stats) std::printf("%s", view.Stats().Report().c_str());
-    return code;
+    return endCode(code);
 }
 
 }  // namespace sb
