@@ -86,6 +86,25 @@ TEST_F(StoryScreen, AnArabicOptionBoughtBeforeItsLabelWasShapedStaysFree) {
     EXPECT_EQ(MainMenuScript::totalGems, gems);
 }
 
+// The French label of the paid song was reworded; a save that bought it under the earlier
+// wording keeps it.
+TEST_F(StoryScreen, AnOptionBoughtUnderItsEarlierWordingStaysFree) {
+    closeAds(*session);
+    for (const char* c : {"press SettingsButton", "press LanguageButton", "press Language_local_fr",
+                          "press CloseButton"})
+        run(c);
+    Progress::SetOptionBought("Demander une chanson rien que pour toi");
+    run("press PlayButton");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    EXPECT_EQ(paidOption()->text(), "Demander une chanson rien que pour moi");
+    EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
+    const int gems = MainMenuScript::totalGems;
+    run("option 3");
+    EXPECT_EQ(MainMenuScript::totalGems, gems);
+}
+
 TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     closeAds(*session);
     run("press Play");
