@@ -21,8 +21,8 @@
 #include "localisation/tx_loc.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
-#include "platform/core/application.h"
 #include "platform/audio/audio.h"
+#include "platform/core/application.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -241,6 +241,10 @@ StoryState storyState(const DesktopHost& host, std::string& cover) {
     return StoryState::Ready;
 }
 
+bool staleFoldersSwept = false;
+[[maybe_unused]] const bool sweepRegistered =
+    StaticState::Register([] { staleFoldersSwept = false; });
+
 std::string stepsText(int n) {
     return std::to_string(n) + (n == 1 ? " step" : " steps");
 }
@@ -264,9 +268,12 @@ struct PlaySession::State {
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     StaticState::ResetAll();
-    // What killed runs left in the temporary folder is swept once a process, not per session.
-    static const bool swept = (TempFolder::RemoveStale(), true);
-    (void)swept;
+    // What killed runs left in the temporary folder is swept at a fresh start of the
+    // process: the first session, and again after every reset of the class-level state.
+    if (!staleFoldersSwept) {
+        TempFolder::RemoveStale();
+        staleFoldersSwept = true;
+    }
     s_->step = o.frameStep > 0 ? o.frameStep : 1.0 / 60;
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
@@ -274,9 +281,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         // The documents are imported into templates handed to chapter control as they are,
         // over the bundled ones.
         int found = 0;
+        ImportOptions importOptions;
+        importOptions.story = o.story;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n);
+                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -650,6 +659,8 @@ std::string PlaySession::Describe() const {
         if (node->contentDisplay)
             out << "text: " << oneLine(node->contentDisplay->text())
                 << (node->animateText ? " ..." : "") << "\n";
+        if (node->pages.size() > 1)
+            out << "page: " << node->page + 1 << " of " << node->pages.size() << "\n";
         for (int i = 0; i < 3; ++i) {
             Text* label = node->options[i];
             if (!label || !label->gameObject()->activeInHierarchy()) continue;

@@ -34,11 +34,13 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY] [--stats] [--texture-budget MIB]\n"
-    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY] [--stats]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY [--story NAME]] [--stats]\n"
+    "                 [--texture-budget MIB]\n"
+    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY\n"
+    "                      [--story NAME]] [--stats]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [--save DIR]\n"
-    "                      [--stories DIR | STORY]\n"
+    "                      [--stories DIR | STORY [--story NAME]]\n"
     "                                      (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N] [--story NAME]\n"
@@ -143,6 +145,10 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     int code = 0;
     std::unique_ptr<sb::StoryFile> story = sb::StoryFileFromOptions(o, "shot", code);
     if (code) return code;
+    if (o.has("--story") && !story && !o.has("--stories")) {
+        std::fprintf(stderr, "stagebook shot: --story picks a story of a STORY file or of --stories DIR\n");
+        return 2;
+    }
     // Boxes that grow with their text are sized by the layout the picture is drawn with.
     sb::sdl::LayoutMeasure measure;
     sb::PlaySession::Options po;
@@ -151,6 +157,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     po.contentDir = content;
     po.generatedDir = story ? "" : generated;
     if (story) po.storiesDir = story->dataDir();
+    po.story = o.get("--story");
     // As `play --headless` does: a store in memory unless a save folder is named.
     po.saveDir = o.get("--save");
     if (!story) po.storiesDir = o.get("--stories");
@@ -207,8 +214,8 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
                      kUsage);
         return 2;
     }
-    if ((o.has("--save") || o.has("--stories")) && !o.has("--script")) {
-        std::fprintf(stderr, "stagebook shot: --save and --stories go with --script\n");
+    if ((o.has("--save") || o.has("--stories") || o.has("--story")) && !o.has("--script")) {
+        std::fprintf(stderr, "stagebook shot: --save, --stories and --story go with --script\n");
         return 2;
     }
     if (o.has("--chars") && !o.has("--stage")) {
@@ -248,13 +255,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches{"--quiet", "--verbose"};
-    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed", "--save", "--stories"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed", "--save", "--stories", "--story"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
     else if (o.command == "convert") withValue.insert("--story");
     else if (o.command == "map") withValue.insert({"--lang", "--data", "--chapter", "--out"});
     else if (o.command == "explore") withValue.insert({"--lang", "--data"}), switches.insert("--json");
-    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--texture-budget"}), switches.insert({"--headless", "--stats"});
+    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--story", "--texture-budget"}), switches.insert({"--headless", "--stats"});
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
         return 2;
@@ -299,10 +306,14 @@ int main(int argc, char** argv) {
     sb::LayeredResources layered({generated.get(), &resources});
     sb::Resources::Install(&layered);
     int code = 2;
-    if (o.command == "import") {
-        code = sb::RunImport(o, resources);
-    } else if (o.command == "check") {
-        code = sb::RunCheck(o, resources);
+    if (o.command == "import" || o.command == "check") {
+        // Pages are counted by the layout the game draws with, not an estimate.
+        TTF_Init();
+        {
+            sb::sdl::LayoutMeasure measure;
+            code = o.command == "import" ? sb::RunImport(o, resources) : sb::RunCheck(o, resources);
+        }
+        TTF_Quit();
     } else if (o.command == "convert") {
         code = sb::RunConvert(o);
     } else if (o.command == "map") {

@@ -143,11 +143,17 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     int code = 0;
     std::unique_ptr<StoryFile> story = StoryFileFromOptions(o, "play", code);
     if (code) return code;
+    if (o.has("--story") && !story && !o.has("--stories")) {
+        std::fprintf(stderr,
+                     "stagebook play: --story picks a story of a STORY file or of --stories DIR\n");
+        return 2;
+    }
     PlaySession::Options po;
     po.contentDir = contentDir;
     // A story file is played alone, as chapter 1: the bundled chapters stay out of it.
     po.generatedDir = story ? "" : generatedDir;
     po.storiesDir = story ? story->dataDir() : o.get("--stories");
+    po.story = o.get("--story");
     const bool headlessOnly = o.has("--headless");
     const bool scripted = o.has("--script");
     // A script or a story file without --save plays on a store in memory, never on the

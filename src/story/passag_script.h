@@ -52,6 +52,14 @@ public:
     ActionList OnDisableEvent;
     bool animateText = false;
     bool checkForInput = false;
+    // The text cut to the box at the player's text size (set at each activation), and the
+    // page on screen. A tap on a page that has typed shows the next; a branch's options
+    // come with its last page.
+    std::vector<std::string> pages;
+    std::size_t page = 0;
+    // The text of the page on screen: the whole text while there are no pages.
+    const std::string& PageText() const;
+    bool OnLastPage() const { return page + 1 >= pages.size(); }
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
 
@@ -117,6 +125,12 @@ private:
     bool MoveTo(std::size_t index);
     // Typing done: auto-forward, when on, moves on after a wait that grows with the text.
     void typed();
+    // What a tap on a shown page does: the next page, or on the last one moving on.
+    void tapOn();
+    // Shows page `index` (typed on a plain passage, at once on a branch).
+    void showPage(std::size_t index);
+    // A branch's options, shown with its last page.
+    void showOptions();
     Routine autoForward();
     Routine skipOn();
     // Read mark and history line of a passage that shows text.
