@@ -44,6 +44,7 @@
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
+#include "progress/salvage.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -327,8 +328,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store =
-            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
+        s_->store = std::make_unique<SqliteSettingsStore>(
+            std::filesystem::path(o.saveDir) / "progress.db", std::chrono::seconds(2),
+            salvageProgress);
     }
     SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {

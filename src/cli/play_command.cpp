@@ -165,6 +165,10 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     sdl::WindowOptions wo;
     wo.keepFrameTimes = o.has("--stats");
+    if (o.has("--size") && !ParseSize(o.get("--size"), wo.width, wo.height)) {
+        std::fprintf(stderr, "stagebook play: --size needs WIDTHxHEIGHT, each from 64 to 8192\n");
+        return 2;
+    }
     if (!textureBudget(o, wo.textureBudget)) {
         std::fprintf(stderr,
                      "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "changeroom/game_control.h"
+#include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
@@ -23,6 +25,15 @@
 #include "story/passage_view.h"
 
 namespace sb {
+
+std::string PassagScript::StandInName(bool arabic) {
+    constexpr const char* kKey = "stranger";
+    std::string word = TextManager::GetText(kKey);
+    if (word == kKey) word = kStandIn;
+    // Names on the stage are kept shaped, in display order.
+    return arabic ? ArabicFixer::Fix(word, false) : word;
+}
+
 namespace {
 
 // The text split into its characters (code points), each as UTF-8.
@@ -60,6 +71,7 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
 
 void PassagScript::OnEnable() {
     activatedInFrame_ = engine().frameCount();
+    if (AudioManager::Instance) cueMark_ = AudioManager::Instance->cuesStarted();
     RefScript* stage = RefScript::Instance;
     MainMenuScript* menu = MainMenuScript::Instance;
 
@@ -108,6 +120,9 @@ void PassagScript::OnEnable() {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
@@ -301,20 +316,32 @@ void PassagScript::StopTalking() {
     if (myChar) myChar->StopTalking(emotion);
 }
 
+void PassagScript::startCue(void (AudioManager::*play)()) {
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio) return;
+    (audio->*play)();
+    cueMark_ = audio->cuesStarted();
+}
+
 void PassagScript::IncomingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayRingingSound();
+    startCue(&AudioManager::PlayRingingSound);
 }
 void PassagScript::OutgoingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayOutgoingSound();
+    startCue(&AudioManager::PlayOutgoingSound);
 }
 void PassagScript::SchoolRing() {
-    if (AudioManager::Instance) AudioManager::Instance->PlaySchoolRingSound();
+    startCue(&AudioManager::PlaySchoolRingSound);
 }
 void PassagScript::Knocking() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayKnockingSound();
+    startCue(&AudioManager::PlayKnockingSound);
 }
+// A passage stops the cue that sounded while it showed, its own or an earlier one, but
+// never one started by another passage since: a passage is left after the next one is
+// active, and of two ringing passages in a row the second keeps ringing.
 void PassagScript::StopRinging() {
-    if (AudioManager::Instance) AudioManager::Instance->StopRinging();
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio || audio->cuesStarted() != cueMark_) return;
+    audio->StopRinging();
 }
 void PassagScript::SuspensfulMusic() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySuspensfulMusic();

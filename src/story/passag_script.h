@@ -16,6 +16,7 @@
 
 namespace sb {
 
+class AudioManager;
 class Text;
 class CharacterScript;
 
@@ -28,6 +29,9 @@ public:
     bool isChangeRoom = false;
     int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
     std::vector<std::string> itemsToActivate;
+    // The passage's tag STRANGER: the story has not named the speaker yet, so the speaker's
+    // tag shows the stand-in ("Stranger" in the player's language) instead of the name.
+    bool speakerStandIn = false;
     // Filled by the chapter template.
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
@@ -107,6 +111,11 @@ public:
     void SuspensfulMusic();
     void StopSuspensfulMusic();
 
+    // The stand-in a speaker's tag shows before the story names them: the catalogue's
+    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    static constexpr const char* kStandIn = "Stranger";
+    static std::string StandInName(bool arabic);
+
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
     static SceneObject* PriceTagOf(const Text& label);
@@ -137,6 +146,10 @@ private:
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+    // The audio manager's count of ringing-type cues when this node was activated, or once
+    // it started one of its own.
+    std::uint64_t cueMark_ = 0;
+    void startCue(void (AudioManager::*play)());
 };
 
 }  // namespace sb
