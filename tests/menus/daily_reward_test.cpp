@@ -1,6 +1,7 @@
 // The daily reward panel: filling it from the stored day, collecting once per run, the
 // wrap after the last day, and its removal.
 #include "menus/daily_challange_script.h"
+#include "progress/wallet.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +80,11 @@ TEST_F(DailyReward, TheLastDayWrapsToTheFirstWhileTheStoreKeepsItsValue) {
 
     StaticState::ResetAll();
     DailyChallangeScript& d = panel(engine.sceneRoot());
-    MainMenuScript::totalGems = 10;
+    Wallet::Current().SetBalance(10);
     Progress::SetCurrentReward(6);
     d.ShowPanel(false);
     d.CollectReward();
-    EXPECT_EQ(MainMenuScript::totalGems, 15);
+    EXPECT_EQ(Wallet::Current().Balance(), 15);
     EXPECT_EQ(Progress::CurrentReward(), 7);
     d.ShowPanel(false);
     EXPECT_EQ(d.rewardDisplay->text(), "x1");
@@ -94,12 +95,12 @@ TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
     MainMenuScript& m = build();
     DailyChallangeScript& d = panel(engine.sceneRoot());
     m.dailyRewardPanel = d.gameObject();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     Progress::SetCurrentReward(2);
     d.ShowPanel(false);
 
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 2);
     EXPECT_EQ(Progress::Gems(), before + 2);
     EXPECT_EQ(Progress::CurrentReward(), 3);
     EXPECT_EQ(Progress::LastCollect(), "2024-05-14") << "the local day of the collection";
@@ -107,7 +108,7 @@ TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
     EXPECT_TRUE(DailyChallangeScript::didCollect);
 
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 2);
     EXPECT_EQ(Progress::CurrentReward(), 3);
 
     // Two seconds later the panel is gone, and the back key no longer reaches it.
@@ -125,9 +126,9 @@ TEST_F(DailyReward, SwitchedOffThePanelRemovesItselfWhenItsComponentStarts) {
     engine.Step(kFrame);
     EXPECT_EQ(engine.FindObjectIncludingInactive("DailyRewardPanel"), nullptr);
     EXPECT_FALSE(m.dailyRewardPanelExists());
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
     EXPECT_FALSE(DailyChallangeScript::didCollect);
 }
 
@@ -139,12 +140,12 @@ TEST_F(DailyReward, SwitchedOffTheBackKeyInThePanelsLastFrameCollects) {
     auto* d = m.dailyRewardPanel->GetComponent<DailyChallangeScript>();
     ASSERT_NE(d, nullptr);
     const int reward = d->rewards.at(0);
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     engine.input().QueueBack();
     engine.Step(kFrame);
     EXPECT_FALSE(m.exitMenu->activeSelf());
     EXPECT_TRUE(DailyChallangeScript::didCollect);
-    EXPECT_EQ(MainMenuScript::totalGems, gems + reward);
+    EXPECT_EQ(Wallet::Current().Balance(), gems + reward);
     EXPECT_EQ(Progress::Gems(), gems + reward);
     EXPECT_EQ(engine.FindObjectIncludingInactive("DailyRewardPanel"), nullptr);
     // The panel is gone; so is its effect, and the next back key asks whether to quit.
@@ -154,7 +155,7 @@ TEST_F(DailyReward, SwitchedOffTheBackKeyInThePanelsLastFrameCollects) {
     engine.input().QueueBack();
     engine.Step(kFrame);
     EXPECT_TRUE(m.exitMenu->activeSelf());
-    EXPECT_EQ(MainMenuScript::totalGems, gems + reward);
+    EXPECT_EQ(Wallet::Current().Balance(), gems + reward);
 }
 
 // The reward as the player meets it: on home once a local day, from the day after the
