@@ -191,9 +191,9 @@ TEST_F(DailyRewardOnHome, ADayAlreadyCollectedShowsNone) {
     MainMenuScript& m = startWith("2024-05-14", 3);
     EXPECT_EQ(offered(), "");
     EXPECT_FALSE(m.dailyRewardPanelExists());
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, gems) << "the back key asks whether to quit instead";
+    EXPECT_EQ(Wallet::Current().Balance(), gems) << "the back key asks whether to quit instead";
     EXPECT_TRUE(m.exitMenu->activeSelf());
 }
 
@@ -201,15 +201,15 @@ TEST_F(DailyRewardOnHome, TheNextDaysRewardIsCollectedWithItsButton) {
     // The table is 1, 1, 2, 2, 3, 3, 5: the third day pays 2.
     MainMenuScript& m = startWith("2024-05-13", 2);
     EXPECT_EQ(offered(), "x2");
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     ASSERT_TRUE(press("DailyRewardPanel/Box/CollectButton"));
-    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 2);
     EXPECT_EQ(Progress::Gems(), before + 2) << "saved at once";
     EXPECT_EQ(Progress::CurrentReward(), 3);
     EXPECT_EQ(Progress::LastCollect(), "2024-05-14");
     EXPECT_FALSE(DailyChallangeScript::DueToday());
     ASSERT_FALSE(press("DailyRewardPanel/Box/CollectButton") &&
-                 MainMenuScript::totalGems != before + 2)
+                 Wallet::Current().Balance() != before + 2)
         << "a second press pays nothing";
     run(2.2);
     EXPECT_FALSE(m.dailyRewardPanelExists()) << "gone after its effect";
