@@ -14,6 +14,7 @@
 #include "platform/services/browser.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 
 namespace sb {
 
@@ -34,19 +35,12 @@ constexpr double kVideoButtonRest = 5.0;
 }  // namespace
 
 void MainMenuScript::showGems() {
-    if (gemDisplay) gemDisplay->SetText(std::to_string(totalGems));
-}
-
-void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
-    totalGems = Progress::AddGems(totalGems, -static_cast<long long>(amoutToDeduce));
-    Progress::SetGems(totalGems);
-    Progress::Flush();
-    showGems();
-    CheckForVideo();
+    if (gemDisplay) gemDisplay->SetText(std::to_string(Wallet::Current().Balance()));
 }
 
 void MainMenuScript::AddDebugGems() {
-    totalGems = Progress::AddGems(totalGems, kDebugGems);
+    Wallet& wallet = Wallet::Current();
+    wallet.SetBalance(Progress::AddGems(wallet.Balance(), kDebugGems));
     showGems();
 }
 
@@ -119,11 +113,8 @@ void MainMenuScript::AwardPlayerAfterVideo() {
         AdManager::didFinishWatchingVideo = false;
         Show(videoFinished);
         Hide(videoNotFinished);
-        totalGems = Progress::AddGems(totalGems, kRewardGems);
+        Wallet::Current().Earn(kRewardGems);
         Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
-        Progress::SetGems(totalGems);
-        Progress::Flush();
-        showGems();
     } else {
         Hide(videoFinished);
         Show(videoNotFinished);
@@ -192,9 +183,9 @@ bool MainMenuScript::openPage(const std::string& url, const char* what) {
 
 void MainMenuScript::grantSocialGem(SceneObject* indicator) {
     Hide(indicator);
-    totalGems = Progress::AddGems(totalGems, kRewardGems);
+    Wallet::Current().Earn(kRewardGems);
     Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
-    RefreshGemDisplay(0);
+    CheckForVideo();
     Show(afterRateOrLikeReward);
 }
 

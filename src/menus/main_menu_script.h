@@ -116,7 +116,6 @@ class MainMenuScript : public Component {
     int chapterOnTimerId = 0;
     bool refresh = false;
 
-    static int totalGems;
     SceneObject* videoButtonGO = nullptr;
     bool wasButtonActive = false;
 
@@ -188,9 +187,7 @@ class MainMenuScript : public Component {
     // "HH:MM:SS" of a remaining span, hours modulo 24, each part truncated.
     static std::string FormatCountdown(TimeSpan remaining);
 
-    // ---- Gems and rewards (gems.cpp).
-    // Subtracts the amount (0 to save and show only), saves, flushes and shows the total.
-    void RefreshGemDisplay(int amoutToDeduce);
+    // ---- Gems and rewards (gems.cpp). The balance is the wallet's; the counter shows it.
     void AnimateGem();
     void ShowShopPanel();
     // The shop opened by a purchase the player cannot afford: it says how many more gems

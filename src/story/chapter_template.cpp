@@ -13,7 +13,9 @@
 #include "platform/ui/ui.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/chapter_paths.h"
+#include "story/chapter_run.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"
 #include "story/passag_script.h"
@@ -39,11 +41,6 @@ std::optional<PassageKind> kindFrom(const std::string& s) {
                           PassageKind::SceneChange, PassageKind::ChangeRoom})
         if (s == kindName(k)) return k;
     return std::nullopt;
-}
-
-bool isEndName(const std::string& name) {
-    std::string up = Unicode::ToUpper(name);
-    return up == "CHAPTEREND" || up == "CHAPTEREND1";
 }
 
 void writeStrings(JsonWriter& w, const char* key, const std::vector<std::string>& list) {
@@ -336,6 +333,8 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     root->AddComponent<Canvas>()->sortingOrder = 10;
     // The nodes share one copy of the template, which their views are built from.
     auto shared = std::make_shared<const ChapterTemplate>(*this);
+    chapterScript->run = std::make_unique<ChapterRun>(shared, ChapterControl::currentChapterID);
+    ChapterRun* run = chapterScript->run.get();
     const bool rtl = language == "ar";
     std::map<std::string_view, SceneObject*> byName;
     std::vector<PassagScript*> nodes;
@@ -354,6 +353,7 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         n->links = p.links;
         n->speakerStandIn = p.speakerStandIn;
         n->endsChapter = p.kind == PassageKind::End;
+        n->run = run;
         n->OnStartEvent.actions = p.onStart;
         n->OnDisableEvent.actions = p.onDisable;
         n->prepare = [shared, i, rtl](PassagScript& self) {
@@ -405,7 +405,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
     for (PassagScript* n : nodes) {
         if (!names.insert(n->gameObject()->name()).second)
             err(n->gameObject()->name(), "two passages have this name");
-        namedEnd = namedEnd || isEndName(n->gameObject()->name());
+        namedEnd = namedEnd || IsChapterEndName(n->gameObject()->name());
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const PassagScript& n = *nodes[i];
@@ -480,10 +480,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                                 " goes on by exactly one link, not " + std::to_string(links));
         } else if (links == 0) {
             p.kind = PassageKind::End;
-            if (namedEnd && !isEndName(p.name))
+            if (namedEnd && !IsChapterEndName(p.name))
                 err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
         } else if (links == 1) {
-            p.kind = isEndName(p.name) ? PassageKind::End : PassageKind::Plain;
+            p.kind = IsChapterEndName(p.name) ? PassageKind::End : PassageKind::Plain;
         } else if (links <= 3) {
             p.kind = PassageKind::Branch;
         } else {

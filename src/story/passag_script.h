@@ -13,6 +13,7 @@
 #include "platform/core/action_list.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "story/chapter_run.h"
 
 namespace sb {
 
@@ -37,8 +38,6 @@ public:
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
     std::array<Text*, 3> options{};
-    // Each paid option's mark as earlier versions wrote it, where it differs from its label.
-    std::array<std::string, 3> earlierMarks{};
     // Filled by the parser.
     std::string charName;
     std::string text;
@@ -47,6 +46,10 @@ public:
     // Filled by the chapter template: moving on from this node ends the chapter. Besides
     // CHAPTEREND, a passage without links in a chapter that has no CHAPTEREND.
     bool endsChapter = false;
+    // Filled by the template: the chapter run the node shows. What an option costs, whether
+    // it was bought and where a move leads are the run's; the node shows them. Null for a
+    // node made without a template, whose options are all free.
+    ChapterRun* run = nullptr;
     // Filled by the parser.
     std::vector<std::string> links;
     std::string emotion;
@@ -127,8 +130,9 @@ public:
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
 private:
-    // Charges a paid option; false when the player lacks the gems (the shop opens).
-    bool PaidCheck(int slot);
+    // The run's answer to choosing `slot` here; short of gems, the shop opens. A node
+    // without a run moves on for free.
+    ChapterRun::Move choose(int slot);
     void SelectOption(int slot);
     // Activates linkRefs entry `index` and deactivates this node.
     bool MoveTo(std::size_t index);
@@ -142,7 +146,7 @@ private:
     void showOptions();
     Routine autoForward();
     Routine skipOn();
-    // Read mark and history line of a passage that shows text.
+    // The run hears that this passage shows: read mark and history line.
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
