@@ -155,9 +155,9 @@ TEST_F(StoryScreen, AnOptionBoughtUnderItsEarlierWordingStaysFree) {
     session->Wait(0.5);
     EXPECT_EQ(paidOption()->text(), "Demander une chanson rien que pour moi");
     EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
 }
 
 TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
