@@ -1196,7 +1196,7 @@ void score(const std::string& t, int& harlowe, int& sugarcube, int& chapbook) {
             while (j < t.size() && (identChar(t[j]) || t[j] == '-')) ++j;
             if (j < t.size() && t[j] == ':' && j + 1 < t.size() && t[j + 1] != '/') harlowe += 2;
         }
-        if (t[i] == '{' && identChar(t[i + 1])) {
+        if (t[i] == '{' && std::isalpha(static_cast<unsigned char>(t[i + 1]))) {
             std::size_t e = t.find('}', i);
             if (e != std::string::npos && t.find('\n', i) > e) ++chapbook;
         }
@@ -1307,6 +1307,53 @@ bool IsEmotionWord(std::string_view candidate) {
             ch == '(' || ch == '[' || ch == '<' || ch == '\'')
             return false;
     return t.size() <= 30;
+}
+
+std::string NormaliseEmotion(const std::string& word) {
+    static const std::pair<const char*, const char*> table[] = {{"ANGRY", "ANGRY"},
+                                                                {"SCARED", "ANGRY"},
+                                                                {"HAPPY", "HAPPY"},
+                                                                {"EXCITED", "HAPPY"},
+                                                                {"SMILE", "HAPPY"},
+                                                                {"SAD", "SAD"},
+                                                                {"CONFUSED", "SAD"},
+                                                                {"SHY", "SAD"},
+                                                                {"ABSENT-MINDED", "THINKING"},
+                                                                {"ABSENT-MINDED1", "THINKING"},
+                                                                {"SAD1", "THINKING"},
+                                                                {"HAPPY1", "THINKING"},
+                                                                {"CONFUSED1", "THINKING"},
+                                                                {"ANGRY2", "THINKING"},
+                                                                {"SHY1", "THINKING"},
+                                                                {"SLEEPY", "THINKING"},
+                                                                {"SCARED1", "THINKING"},
+                                                                {"ANGRY1", "THINKING"}};
+    for (auto& [from, to] : table)
+        if (word == from) return to;
+    return word;
+}
+
+SpeakerLine SplitSpeakerLine(std::string_view text) {
+    SpeakerLine out;
+    std::string t = trim(text);
+    std::string rest = t;
+    if (std::size_t c = t.find(':');
+        c != std::string::npos && c >= 1 && IsSpeakerName(t.substr(0, c))) {
+        out.speaker = trim(t.substr(0, c));
+        out.hasSpeaker = true;
+        rest = trim(t.substr(c + 1));
+    }
+    std::size_t open = rest.find('(');
+    std::size_t close = open == std::string::npos ? std::string::npos : rest.find(')', open);
+    if (close != std::string::npos && IsEmotionWord(rest.substr(open + 1, close - open - 1))) {
+        out.emotion =
+            NormaliseEmotion(Unicode::ToUpper(trim(rest.substr(open + 1, close - open - 1))));
+        out.body = trim(rest.substr(0, open) + rest.substr(close + 1));
+    } else {
+        out.emotion = "NORMAL";
+        out.body = rest;
+    }
+    return out;
 }
 
 }  // namespace sb

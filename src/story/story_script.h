@@ -72,5 +72,14 @@ ScriptRun OutlineScript(const std::string& name, const std::string& source, Scri
 // colon is at most three words with no markup; an emotion in parentheses is one word.
 bool IsSpeakerName(std::string_view candidate);
 bool IsEmotionWord(std::string_view candidate);
+// The authors' emotion words mapped onto the stage's (SMILE is HAPPY, SHY is SAD, ...).
+std::string NormaliseEmotion(const std::string& upperCaseWord);
+// A played passage's text read by those rules: the speaker (when there is one), the
+// emotion (NORMAL when there is none) and the body.
+struct SpeakerLine {
+    std::string speaker, emotion, body;
+    bool hasSpeaker = false;
+};
+SpeakerLine SplitSpeakerLine(std::string_view text);
 
 }  // namespace sb
