@@ -16,6 +16,7 @@
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 namespace {
@@ -93,6 +94,7 @@ bool PassagScript::PaidCheck(int slot) {
 }
 
 bool PassagScript::MoveTo(std::size_t index) {
+    if (chooseScripted(index)) return true;
     SceneObject* next = index < linkRefs.size() ? linkRefs[index] : nullptr;
     if (!next) {
         Log::Write("Passage " + gameObject()->name() + " has no link " + std::to_string(index));
@@ -123,6 +125,7 @@ void PassagScript::SelectOption0() {
             menu->ShowChapterDoneMenu();
         Progress::SetChapterUnlocked(n);
         Progress::SetLastPlayedPassage(c, "Start");
+        StoryStateKeeper::SaveForNextChapter(c);
         if (menu) menu->SetChapterUnlockTime(n);
         Progress::Flush();
     }

@@ -9,6 +9,8 @@
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
+#include "story/story_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -45,6 +47,8 @@ void ChapterScript::StartOver() {
     Log::Write("calling startover");
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
     Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+    StoryStateKeeper::Begin(ChapterControl::currentChapterID, storyInit,
+                            ScriptFormatNamed(storyFormat));
     if (firstPassage) {
         setStageFor(*firstPassage);
         firstPassage->SetActive(true);
@@ -56,6 +60,7 @@ void ChapterScript::ContinueChapter(const std::string& passageName) {
     for (const auto& child : gameObject()->children()) {
         if (child->name() == passageName) {
             if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+            StoryStateKeeper::Resume(ChapterControl::currentChapterID);
             setStageFor(*child);
             child->SetActive(true);
             return;

@@ -13,6 +13,9 @@ class PassagScript;
 class ChapterScript : public Component {
   public:
     SceneObject* firstPassage = nullptr;
+    // What the story runs before its first passage, and the story format it is written in.
+    std::string storyInit;
+    std::string storyFormat;
 
     static ChapterScript* Instance;
     static PassagScript* currentPassage;

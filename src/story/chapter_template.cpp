@@ -88,7 +88,9 @@ std::vector<Action> readActions(const JsonValue& v) {
 
 // "Wear the gown {3}" → label "Wear the gown", price 3. A marker that is not a whole
 // number of gems is reported; the label keeps its text then.
-std::optional<int> takePrice(std::string& label, std::string& problem) {
+}  // namespace
+
+std::optional<int> TakePrice(std::string& label, std::string& problem) {
     std::string t = Unicode::Trim(label);
     if (t.empty() || t.back() != '}') return std::nullopt;
     std::size_t open = t.rfind('{');
@@ -103,6 +105,8 @@ std::optional<int> takePrice(std::string& label, std::string& problem) {
     label = Unicode::Trim(t.substr(0, open));
     return std::stoi(inside);
 }
+
+namespace {
 
 // Sound cues that passage tags ask for, as the node's start and leave actions.
 void addCues(const JsonValue& passage, TemplatePassage& out) {
@@ -404,9 +408,14 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         n->endsChapter = p.kind == PassageKind::End;
         n->OnStartEvent.actions = p.onStart;
         n->OnDisableEvent.actions = p.onDisable;
-        n->prepare = [shared, i, rtl](PassagScript& self) {
-            BuildPassageView(self, shared->passages[i], rtl);
-        };
+        if (p.script.empty()) {
+            n->prepare = [shared, i, rtl](PassagScript& self) {
+                BuildPassageView(self, shared->passages[i], rtl);
+            };
+        } else {
+            n->chapterTemplate = shared;
+            n->templateIndex = i;
+        }
         byName.emplace(o->name(), o);
         nodes.push_back(n);
     }
@@ -417,6 +426,8 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         }
     if (auto it = byName.find(firstPassage); it != byName.end())
         chapterScript->firstPassage = it->second;
+    chapterScript->storyInit = init;
+    chapterScript->storyFormat = format;
     return root;
 }
 
@@ -521,7 +532,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             o.target = target.empty() ? meant : target;
             o.conditional = conditional;
             std::string priceProblem;
-            o.price = takePrice(o.label, priceProblem);
+            o.price = TakePrice(o.label, priceProblem);
             if (!priceProblem.empty()) err(p.name, priceProblem);
             if (o.label.empty() && !o.target.empty())
                 problems.push_back({p.name,

@@ -96,6 +96,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
 void LintChapter(const ChapterTemplate& chapter, const std::vector<std::string>& characterNames,
                  std::vector<StoryProblem>& problems);
 
+// "Wear the gown {3}": the label loses its price marker and the price in gems is given;
+// a marker that is no whole number of gems from 1 up is a problem, and the label stays.
+std::optional<int> TakePrice(std::string& label, std::string& problem);
+
 // The template's resource path: "Chapters/local_en/enChapter1".
 std::string TemplatePath(const std::string& code, int chapter);
 
