@@ -634,8 +634,14 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
             problems.push_back(
                 {p.name, "speaker '" + p.charName + "' is no character of the stage", false});
         if (p.kind == PassageKind::Branch && p.charName == "Narrator")
-            problems.push_back(
-                {p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+            problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+        if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
+            if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
+                problems.push_back({p.name,
+                                    "the text takes " + std::to_string(pages) +
+                                        " pages on a phone screen: split it into passages of "
+                                        "at most three",
+                                    false});
     }
     const ChapterPaths paths = TraceChapterPaths(t);
     ReportUnreachablePassages(t, paths, problems);

@@ -97,7 +97,11 @@ void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneOb
     const std::string whole = passage["text"].Text();
     std::string_view text = whole;
     long k = find(text, "\n\n[[");
-    if (k >= 1) {
+    if (IsLinksOnly(text)) {
+        // Links alone, as Twine writes a passage of choices: the whole text is links.
+        k = 1;
+        text = {};
+    } else if (k >= 1) {
         text = text.substr(0, static_cast<std::size_t>(k));
     } else {
         k = find(text, "\n[[");

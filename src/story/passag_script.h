@@ -19,6 +19,7 @@
 
 namespace sb {
 
+class AudioManager;
 class Text;
 class CharacterScript;
 struct ChapterTemplate;
@@ -56,6 +57,14 @@ public:
     ActionList OnDisableEvent;
     bool animateText = false;
     bool checkForInput = false;
+    // The text cut to the box at the player's text size (set at each activation), and the
+    // page on screen. A tap on a page that has typed shows the next; a branch's options
+    // come with its last page.
+    std::vector<std::string> pages;
+    std::size_t page = 0;
+    // The text of the page on screen: the whole text while there are no pages.
+    const std::string& PageText() const;
+    bool OnLastPage() const { return page + 1 >= pages.size(); }
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
     // Set by the template for a passage with story-format markup: the chapter it belongs
@@ -126,6 +135,12 @@ private:
     bool MoveTo(std::size_t index);
     // Typing done: auto-forward, when on, moves on after a wait that grows with the text.
     void typed();
+    // What a tap on a shown page does: the next page, or on the last one moving on.
+    void tapOn();
+    // Shows page `index` (typed on a plain passage, at once on a branch).
+    void showPage(std::size_t index);
+    // A branch's options, shown with its last page.
+    void showOptions();
     Routine autoForward();
     Routine skipOn();
     // Read mark and history line of a passage that shows text.
@@ -146,6 +161,10 @@ private:
     std::vector<ScriptLink> scriptLinks_;
     std::set<int> revealed_;
     enum class Again { No, Reveal, Keep } again_ = Again::No;
+    // The audio manager's count of ringing-type cues when this node was activated, or once
+    // it started one of its own.
+    std::uint64_t cueMark_ = 0;
+    void startCue(void (AudioManager::*play)());
 };
 
 }  // namespace sb

@@ -27,6 +27,7 @@ std::string quote(std::string_view markup) {
 // Where the parser cuts a passage's text: what stands before is shown, the rest is the
 // link section.
 std::size_t shownLength(const std::string& text) {
+    if (IsLinksOnly(text)) return 0;
     std::size_t k = text.find("\n\n[[");
     if (k != std::string::npos && k >= 1) return k;
     k = text.find("\n[[");

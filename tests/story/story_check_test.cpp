@@ -195,6 +195,13 @@ TEST_F(StoryCheckTest, WhatThePlayerWouldSeeRawIsReportedAndSummed) {
         check(":: Start\nEmma: (smile) A price {2} and a time: noon.\n\n[[CHAPTEREND]]" +
               std::string(kEnd));
     EXPECT_FALSE(clean.ignored.any()) << all(clean);
+
+    // A passage of links alone, one to a line, is Twine's way of writing choices: nothing
+    // of it would show raw, so nothing is said.
+    ImportedChapter choices =
+        check(":: Start\n[[Left|CHAPTEREND]]\n[[Right->CHAPTEREND]]" + std::string(kEnd));
+    EXPECT_FALSE(choices.ignored.any()) << all(choices);
+    EXPECT_EQ(choices.result.passages.at(0).text, "");
 }
 
 TEST_F(StoryCheckTest, TheHouseRulesOfWritingAChapter) {
@@ -287,6 +294,17 @@ TEST(Translations, EveryDifferenceFromTheEnglishChapterIsAnError) {
         for (const StoryProblem& p : problems) said += p.passage + ": " + p.message + "\n";
         EXPECT_TRUE(found) << c.what << "\n" << said;
     }
+}
+
+TEST_F(StoryCheckTest, APassageOfMoreThanThreePagesOnAPhoneIsWarnedAbout) {
+    std::string sentences;
+    for (int i = 0; i < 60; ++i) sentences += "The boats broke loose in the night, one by one. ";
+    ImportedChapter r = check(":: Start\nNarrator: " + sentences + "\n\n[[Short]]\n\n:: Short\n" +
+                              "Narrator: " + sentences.substr(0, 300) + "\n\n[[CHAPTEREND]]" +
+                              std::string(kEnd));
+    EXPECT_TRUE(has(r, {"Start", "pages on a phone screen", false})) << all(r);
+    EXPECT_FALSE(has(r, {"Short", "pages on a phone screen", false})) << all(r);
+    EXPECT_FALSE(r.hasErrors()) << all(r);
 }
 
 }  // namespace
