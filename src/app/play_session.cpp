@@ -45,6 +45,7 @@
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
 #include "progress/salvage.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -646,7 +647,7 @@ std::string PlaySession::Describe() const {
     if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
         out << "change room: " << changeRoomLine(*game) << "\n";
     // Before the main menu has read the gem total (the loading screen), the save's own.
-    const int gems = MainMenuScript::Instance ? MainMenuScript::totalGems
+    const int gems = MainMenuScript::Instance ? Wallet::Current().Balance()
                      : Progress::HasGems()    ? Progress::Gems()
                                               : MainMenuScript::kFirstGems;
     out << "gems: " << gems << "\n";

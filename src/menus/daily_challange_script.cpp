@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 
 namespace sb {
 
@@ -79,8 +80,8 @@ void DailyChallangeScript::CollectReward() {
         Log::Write("DailyChallangeScript: no reward for day " + std::to_string(currentReward));
         return;
     }
-    MainMenuScript::totalGems = Progress::AddGems(MainMenuScript::totalGems, rewards[currentReward]);
-    if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(0);
+    Wallet::Current().Earn(rewards[currentReward]);
+    if (MainMenuScript::Instance) MainMenuScript::Instance->CheckForVideo();
     if (Animator* a = at(dailyButtonAnimators, static_cast<std::size_t>(currentReward)))
         a->gameObject()->SetActive(true);
     ++currentReward;

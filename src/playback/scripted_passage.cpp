@@ -7,6 +7,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/text/arabic_shaper.h"
+#include "story/chapter_run.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
 #include "story/passage_view.h"
@@ -54,14 +55,14 @@ bool PassagScript::playScript() {
     const TemplatePassage& tp = t.passages[templateIndex];
     const ScriptFormat format = ScriptFormatNamed(t.format);
     const bool rtl = t.language == "ar";
-    ScriptRun run =
+    ScriptRun played =
         RunScript(tp.name, tp.script, format, StoryStateKeeper::Live(), optionsFor(t, revealed_));
-    logNotes(tp.name, run);
-    if (!run.goTo.empty()) {
-        SceneObject* target = sibling(run.goTo);
+    logNotes(tp.name, played);
+    if (!played.goTo.empty()) {
+        SceneObject* target = sibling(played.goTo);
         int& moves = StoryStateKeeper::MovesWithoutChoice();
         if (!target) {
-            Log::Write("Passage " + tp.name + " moves to '" + run.goTo +
+            Log::Write("Passage " + tp.name + " moves to '" + played.goTo +
                        "', which is not a passage of this chapter; it stays here");
         } else if (++moves > StoryStateKeeper::kMoveLimit) {
             Log::Write("Passage " + tp.name + ": the story moved " +
@@ -78,7 +79,7 @@ bool PassagScript::playScript() {
     shown.kind = tp.kind;
     shown.isChangeScene = tp.isChangeScene;
     shown.isChangeRoom = tp.isChangeRoom;
-    SpeakerLine line = SplitSpeakerLine(run.text);
+    SpeakerLine line = SplitSpeakerLine(played.text);
     shown.charName = line.hasSpeaker ? line.speaker : "";
     shown.emotion = line.emotion;
     shown.text = line.body;
@@ -87,7 +88,7 @@ bool PassagScript::playScript() {
         shown.text = ArabicFixer::Fix(shown.text, true);
     }
     shown.speakerLabel = shown.charName == "Narrator" ? "" : shown.charName;
-    for (const ScriptLink& l : run.links) {
+    for (const ScriptLink& l : played.links) {
         TemplateOption o;
         o.label = l.label;
         std::string problem;
@@ -115,7 +116,6 @@ bool PassagScript::playScript() {
     charNameDisplay = nullptr;
     optionsHolder = nullptr;
     options = {};
-    earlierMarks = {};
     BuildPassageView(*this, shown, rtl);
 
     charName = shown.charName;
@@ -125,7 +125,8 @@ bool PassagScript::playScript() {
     endsChapter = shown.kind == PassageKind::End;
     linkRefs.clear();
     for (const std::string& target : shown.next) linkRefs.push_back(sibling(target));
-    scriptLinks_ = std::move(run.links);
+    scriptLinks_ = std::move(played.links);
+    if (run) run->ShowAs(std::move(shown));
     return true;
 }
 

@@ -15,7 +15,7 @@ class Progress {
   public:
     // The key names, as saved. Integer keys read 0 when absent, string keys "".
     struct Keys {
-        // int: the gem balance, the saved copy of MainMenuScript::totalGems. Presence tested.
+        // int: the gem balance, the saved copy of the wallet's balance (Wallet). Presence tested.
         static constexpr std::string_view gems = "gems";
         // int: 1 once the player rated the game or declined the rating prompt for good.
         static constexpr std::string_view rated = "rated";

@@ -46,9 +46,12 @@ void ChapterScript::OnDestroy() {
 void ChapterScript::StartOver() {
     Log::Write("calling startover");
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
-    Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
-    StoryStateKeeper::Begin(ChapterControl::currentChapterID, storyInit,
-                            ScriptFormatNamed(storyFormat));
+    if (run)
+        run->StartOver();
+    else {
+        Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+        StoryStateKeeper::Begin(ChapterControl::currentChapterID);
+    }
     if (firstPassage) {
         setStageFor(*firstPassage);
         firstPassage->SetActive(true);
@@ -57,10 +60,11 @@ void ChapterScript::StartOver() {
 }
 
 void ChapterScript::ContinueChapter(const std::string& passageName) {
+    const std::string resume = run ? run->Resume(passageName) : passageName;
     for (const auto& child : gameObject()->children()) {
+        if (resume.empty()) break;
         if (child->name() == passageName) {
             if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
-            StoryStateKeeper::Resume(ChapterControl::currentChapterID);
             setStageFor(*child);
             child->SetActive(true);
             return;

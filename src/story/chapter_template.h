@@ -38,8 +38,9 @@ struct TemplatePassage {
     std::vector<std::string> itemsToActivate;
     std::string charName, text, emotion;
     std::vector<std::string> links;
-    std::string speakerLabel;             // the speaker label's text; empty for narration
-    std::vector<std::string> next;        // link targets by passage name, entry i for option i
+    std::string speakerLabel;          // the speaker label's text; empty for narration
+    bool speakerStandIn = false;       // the label shows the stand-in until the speaker is named
+    std::vector<std::string> next;     // link targets by passage name, entry i for option i
     std::vector<TemplateOption> options;  // a branch passage's two or three options
     std::vector<Action> onStart, onDisable;
     // The passage as written, for a passage with story-format markup: it is played on the

@@ -16,6 +16,7 @@
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "story/story_script.h"
+#include "story/chapter_run.h"
 
 namespace sb {
 
@@ -33,13 +34,14 @@ public:
     bool isChangeRoom = false;
     int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
     std::vector<std::string> itemsToActivate;
+    // The passage's tag STRANGER: the story has not named the speaker yet, so the speaker's
+    // tag shows the stand-in ("Stranger" in the player's language) instead of the name.
+    bool speakerStandIn = false;
     // Filled by the chapter template.
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
     std::array<Text*, 3> options{};
-    // Each paid option's mark as earlier versions wrote it, where it differs from its label.
-    std::array<std::string, 3> earlierMarks{};
     // Filled by the parser.
     std::string charName;
     std::string text;
@@ -48,6 +50,10 @@ public:
     // Filled by the chapter template: moving on from this node ends the chapter. Besides
     // CHAPTEREND, a passage without links in a chapter that has no CHAPTEREND.
     bool endsChapter = false;
+    // Filled by the template: the chapter run the node shows. What an option costs, whether
+    // it was bought and where a move leads are the run's; the node shows them. Null for a
+    // node made without a template, whose options are all free.
+    ChapterRun* run = nullptr;
     // Filled by the parser.
     std::vector<std::string> links;
     std::string emotion;
@@ -117,6 +123,11 @@ public:
     void SuspensfulMusic();
     void StopSuspensfulMusic();
 
+    // The stand-in a speaker's tag shows before the story names them: the catalogue's
+    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    static constexpr const char* kStandIn = "Stranger";
+    static std::string StandInName(bool arabic);
+
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
     static SceneObject* PriceTagOf(const Text& label);
@@ -128,8 +139,9 @@ public:
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
 private:
-    // Charges a paid option; false when the player lacks the gems (the shop opens).
-    bool PaidCheck(int slot);
+    // The run's answer to choosing `slot` here; short of gems, the shop opens. A node
+    // without a run moves on for free.
+    ChapterRun::Move choose(int slot);
     void SelectOption(int slot);
     // Activates linkRefs entry `index` and deactivates this node.
     bool MoveTo(std::size_t index);
@@ -143,7 +155,7 @@ private:
     void showOptions();
     Routine autoForward();
     Routine skipOn();
-    // Read mark and history line of a passage that shows text.
+    // The run hears that this passage shows: read mark and history line.
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;

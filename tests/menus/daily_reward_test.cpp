@@ -1,6 +1,7 @@
 // The daily reward panel: filling it from the stored day, collecting once per run, the
 // wrap after the last day, and its removal.
 #include "menus/daily_challange_script.h"
+#include "progress/wallet.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,11 @@ TEST_F(DailyReward, TheLastDayWrapsToTheFirstWhileTheStoreKeepsItsValue) {
 
     StaticState::ResetAll();
     DailyChallangeScript& d = panel(engine.sceneRoot());
-    MainMenuScript::totalGems = 10;
+    Wallet::Current().SetBalance(10);
     Progress::SetCurrentReward(6);
     d.ShowPanel(false);
     d.CollectReward();
-    EXPECT_EQ(MainMenuScript::totalGems, 15);
+    EXPECT_EQ(Wallet::Current().Balance(), 15);
     EXPECT_EQ(Progress::CurrentReward(), 7);
     d.ShowPanel(false);
     EXPECT_EQ(d.rewardDisplay->text(), "x1");
@@ -82,12 +83,12 @@ TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
     MainMenuScript& m = build();
     DailyChallangeScript& d = panel(engine.sceneRoot());
     m.dailyRewardPanel = d.gameObject();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     Progress::SetCurrentReward(2);
     d.ShowPanel(false);
 
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 2);
     EXPECT_EQ(Progress::Gems(), before + 2);
     EXPECT_EQ(Progress::CurrentReward(), 3);
     EXPECT_EQ(Progress::LastCollect(), "Tuesday");
@@ -95,7 +96,7 @@ TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
     EXPECT_TRUE(DailyChallangeScript::didCollect);
 
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, before + 2);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 2);
     EXPECT_EQ(Progress::CurrentReward(), 3);
 
     // Two seconds later the panel is gone, and the back key no longer reaches it.
@@ -111,9 +112,9 @@ TEST_F(DailyReward, TheSceneRemovesThePanelWhenItsComponentStarts) {
     engine.Step(kFrame);
     EXPECT_EQ(engine.FindObjectIncludingInactive("DailyRewardPanel"), nullptr);
     EXPECT_FALSE(m.dailyRewardPanelExists());
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     m.HandleBackKey();
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
     EXPECT_FALSE(DailyChallangeScript::didCollect);
 }
 
@@ -124,12 +125,12 @@ TEST_F(DailyReward, TheBackKeyInThePanelsLastFrameCollects) {
     auto* d = m.dailyRewardPanel->GetComponent<DailyChallangeScript>();
     ASSERT_NE(d, nullptr);
     const int reward = d->rewards.at(0);
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     engine.input().QueueBack();
     engine.Step(kFrame);
     EXPECT_FALSE(m.exitMenu->activeSelf());
     EXPECT_TRUE(DailyChallangeScript::didCollect);
-    EXPECT_EQ(MainMenuScript::totalGems, gems + reward);
+    EXPECT_EQ(Wallet::Current().Balance(), gems + reward);
     EXPECT_EQ(Progress::Gems(), gems + reward);
     EXPECT_EQ(engine.FindObjectIncludingInactive("DailyRewardPanel"), nullptr);
     // The panel is gone; so is its effect, and the next back key asks whether to quit.
@@ -139,7 +140,7 @@ TEST_F(DailyReward, TheBackKeyInThePanelsLastFrameCollects) {
     engine.input().QueueBack();
     engine.Step(kFrame);
     EXPECT_TRUE(m.exitMenu->activeSelf());
-    EXPECT_EQ(MainMenuScript::totalGems, gems + reward);
+    EXPECT_EQ(Wallet::Current().Balance(), gems + reward);
 }
 
 }  // namespace
