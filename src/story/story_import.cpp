@@ -21,9 +21,13 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
                                    const ImportOptions& options) {
     ImportedChapter out;
     out.chapter = chapter;
-    out.file = (std::filesystem::path(dataDir) / code / ("CHAPTER" + std::to_string(chapter) + ".txt")).string();
+    out.file =
+        (std::filesystem::path(dataDir) / code / ("CHAPTER" + std::to_string(chapter) + ".txt"))
+            .string();
     if (!JsonParserScript::IsStoryLanguage(code)) {
-        out.problems.push_back({"", "'" + code + "' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)", true});
+        out.problems.push_back(
+            {"", "'" + code + "' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)",
+             true});
         return out;
     }
     if (chapter < 1 || chapter > 14) {
@@ -42,8 +46,10 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
     {
         Engine engine;
         auto* stage = engine.CreateObject("Stage")->AddComponent<RefScript>();
-        if (auto names = content.LoadText("scene/name_sets.json")) stage->LoadNameSets(*names);
-        else out.problems.push_back({"", "the name sets (scene/name_sets.json) are missing", true});
+        if (auto names = content.LoadText("scene/name_sets.json"))
+            stage->LoadNameSets(*names);
+        else
+            out.problems.push_back({"", "the name sets (scene/name_sets.json) are missing", true});
         auto* importer = engine.CreateObject("Importer")->AddComponent<JsonParserScript>();
         importer->chaptersToImport = code;
         importer->storyToRead = options.story;
@@ -61,7 +67,11 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
             std::vector<std::string> folders;
             for (const std::string* n : stage->defaultNames.fields()) folders.push_back(*n);
             CheckHouseRules(out.result, names, LoadCharacterStates(content, folders), out.problems);
-            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored);
+            std::set<std::string> played;
+            for (const TemplatePassage& p : out.result.passages)
+                if (!p.script.empty()) played.insert(p.name);
+            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored,
+                             played);
             CheckStandIns(out.result, JsonParserScript::_data.Root()["passages"], out.problems);
         }
     }
