@@ -1,5 +1,6 @@
 #include "menus/daily_challange_script.h"
 
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -81,7 +82,7 @@ void DailyChallangeScript::CollectReward() {
         return;
     }
     Wallet::Current().Earn(rewards[currentReward]);
-    if (MainMenuScript::Instance) MainMenuScript::Instance->CheckForVideo();
+    if (GemShop::Instance) GemShop::Instance->CheckForVideo();
     if (Animator* a = at(dailyButtonAnimators, static_cast<std::size_t>(currentReward)))
         a->gameObject()->SetActive(true);
     ++currentReward;
