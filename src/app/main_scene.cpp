@@ -401,11 +401,13 @@ struct AdData {
 };
 
 // The daily reward panel: a box of seven day tiles, the amount of the day to collect and
-// the collect button. It removes itself when its component starts.
+// the collect button. Offered once a local day; with the scene data's switch off, it
+// removes itself when its component starts.
 SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     const char* file = "scene/daily_reward.json";
     std::vector<int> rewards;
     std::string title = "Daily reward", dayLabel = "Day {0}", collect = "Collect";
+    bool enabled = true;
     if (std::optional<std::string> text = Resources::Current()->LoadText(file)) {
         JsonDocument doc = JsonDocument::Parse(*text);
         try {
@@ -417,6 +419,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
             if (root.Has("title")) title = root["title"].Text();
             if (root.Has("day")) dayLabel = root["day"].Text();
             if (root.Has("collect")) collect = root["collect"].Text();
+            if (root.Has("enabled")) enabled = root["enabled"].Bool();
         } catch (const JsonError& e) {
             Log::Write(std::string("Main scene: ") + file + ": " + e.what());
         }
@@ -428,6 +431,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     SceneObject* box = BoxOf(panel);
     auto* daily = panel->AddComponent<DailyChallangeScript>();
     daily->rewards = rewards;
+    daily->removesItself = !enabled;
     UiKit::Label(box, "Title", LabelText("dailyReward", title), {0, 470}, {760, 110}, 72, kInk,
                  true);
     const Vec2 tile{190, 230};
@@ -445,23 +449,27 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
         UiKit::Label(day->gameObject(), "Name", LabelText("dailyDay" + std::to_string(i + 1), name),
                      {0, 82}, {170, 50}, 34, kRose, true);
         UiKit::Picture(day->gameObject(), "Gem", "UI/gem", {0, 0}, {90, 90});
-        UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]), {0, -80},
-                     {170, 50}, 38, kInk, true);
+        DigitsInArabic(*UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]),
+                                     {0, -80}, {170, 50}, 38, kInk, true));
         SceneObject* glow =
             UiKit::Picture(day->gameObject(), "Glow", "UI/sparkles", {0, 0}, {180, 80})
                 ->gameObject();
         glow->SetActive(false);
         daily->dailyButtonAnimators.push_back(glow->AddComponent<Animator>());
         SceneObject* check =
-            UiKit::Picture(day->gameObject(), "Check", "UI/check", {60, 60}, {64, 64})
-                ->gameObject();
+            UiKit::Picture(day->gameObject(), "Check", "UI/check", {68, 8}, {48, 48})->gameObject();
         check->SetActive(false);
         daily->checkmarks.push_back(check);
         daily->locks.push_back(
-            UiKit::Picture(day->gameObject(), "Lock", "UI/lock", {60, 60}, {60, 60})->gameObject());
+            UiKit::Picture(day->gameObject(), "Lock", "UI/lock", {68, 8}, {46, 46})->gameObject());
+        // In Arabic the days read from the right, their marks on the other side.
+        MirrorInArabic(*day->gameObject());
+        MirrorInArabic(*check);
+        MirrorInArabic(*daily->locks.back());
     }
     daily->rewardDisplay =
         UiKit::Label(box, "RewardDisplay", "", {0, -300}, {400, 100}, 80, kRose, true);
+    DigitsInArabic(*daily->rewardDisplay);
     ui.Action(box, "CollectButton", LabelText("collect", collect), {0, -440}, {560, 130}, kCoral,
               [daily] { daily->CollectReward(); });
     SceneObject* effect =
@@ -810,8 +818,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
     cc.notAvailablePanel = missing;
 
-    // The daily reward panel removes itself as soon as its component starts, in the frame
-    // the menu first shows it.
+    // The menu shows the daily reward panel as it opens; the panel goes again at once on a
+    // day already collected, or always with the scene data's switch off.
     m.dailyRewardPanel = buildDailyReward(ui, canvas, screen);
 
     // Debug buttons, shown only with the scene's debug switch.

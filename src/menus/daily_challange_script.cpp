@@ -1,5 +1,7 @@
 #include "menus/daily_challange_script.h"
 
+#include <cstdio>
+
 #include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
@@ -33,8 +35,34 @@ DailyChallangeScript::DailyChallangeScript() {
     OnMessage("DoDestuction", [this](const std::string&) { DoDestuction(); });
 }
 
+std::string DailyChallangeScript::Today() {
+    const DateTime now = DateTime::Now();
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.Year(), now.Month(), now.Day());
+    return day;
+}
+
+bool DailyChallangeScript::DueToday() {
+    return Progress::LastCollect() != Today();
+}
+
+void DailyChallangeScript::OnEnable() {
+    if (removesItself || gameObject()->pendingDestroy()) return;
+    // A fresh save's first day has the five gems of the first start for its gift: the
+    // rewards begin on the next local day.
+    if (Progress::LastCollect().empty()) Progress::SetLastCollect(Today());
+    if (!DueToday()) {
+        // Today's reward is taken: the panel goes before it is ever drawn.
+        Log::Write("DailyChallangeScript: today's reward was collected");
+        gameObject()->SetActive(false);
+        gameObject()->Destroy();
+        return;
+    }
+    ShowPanel(false);
+}
+
 void DailyChallangeScript::Start() {
-    gameObject()->Destroy();
+    if (removesItself) gameObject()->Destroy();
 }
 
 void DailyChallangeScript::ShowPanel(bool reset) {
@@ -72,10 +100,11 @@ void DailyChallangeScript::showDay(std::size_t day) {
 
 void DailyChallangeScript::CollectReward() {
     if (didCollect) return;
+    if (!removesItself && !DueToday()) return;
     didCollect = true;
     // The gems and the day they pay for are saved together.
     GroupedWrites collection;
-    Progress::SetLastCollect(DateTime::Now().DayOfWeekName());
+    Progress::SetLastCollect(Today());
     if (currentReward < 0 || currentReward >= static_cast<int>(rewards.size())) {
         // Only reachable when the table is empty or was changed after ShowPanel.
         Log::Write("DailyChallangeScript: no reward for day " + std::to_string(currentReward));

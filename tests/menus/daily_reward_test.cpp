@@ -7,16 +7,28 @@
 
 #include "menus/main_menu_script.h"
 #include "menus/main_scene_fixture.h"
+#include "platform/storage/folder_resources.h"
+#include "platform/storage/layered_resources.h"
 #include "platform/ui/animator.h"
 #include "progress/progress.h"
+#include "support/scratch_folder.h"
 
 namespace sb::testing {
 namespace {
 
-// A panel of seven days, built inactive so that its component has not started: the
-// only time the panel stays on screen.
+// A panel of seven days, built inactive so that its component has not started.
 class DailyReward : public MainSceneTest {
   protected:
+    // The scene data's switch turned off: the panel removes itself as it starts.
+    void switchOff() {
+        overrides.Write("scene/daily_reward.json",
+                        R"({"enabled": false, "rewards": [1, 1, 2, 2, 3, 3, 5]})");
+        Resources::Install(&withOverrides);
+    }
+    ScratchFolder overrides;
+    FolderResources overrideLayer{overrides.str()};
+    LayeredResources withOverrides{{&overrideLayer, &generated, &content}};
+
     DailyChallangeScript& panel(SceneObject& parent) {
         SceneObject* p = parent.AddChild("DailyRewardPanel", false);
         auto* d = p->AddComponent<DailyChallangeScript>();
@@ -91,7 +103,7 @@ TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
     EXPECT_EQ(Wallet::Current().Balance(), before + 2);
     EXPECT_EQ(Progress::Gems(), before + 2);
     EXPECT_EQ(Progress::CurrentReward(), 3);
-    EXPECT_EQ(Progress::LastCollect(), "Tuesday");
+    EXPECT_EQ(Progress::LastCollect(), "2024-05-14") << "the local day of the collection";
     EXPECT_TRUE(d.dailyButtonAnimators[2]->gameObject()->activeSelf());
     EXPECT_TRUE(DailyChallangeScript::didCollect);
 
@@ -104,9 +116,11 @@ TEST_F(DailyReward, TheBackKeyCollectsFromAPanelStillPresentOncePerRun) {
     EXPECT_FALSE(m.dailyRewardPanelExists());
 }
 
-TEST_F(DailyReward, TheSceneRemovesThePanelWhenItsComponentStarts) {
+TEST_F(DailyReward, SwitchedOffThePanelRemovesItselfWhenItsComponentStarts) {
     // The menu shows the panel in its opening sequence; the component starts in the next
     // start phase and the panel is gone at the end of that frame, unseen.
+    switchOff();
+    Progress::SetLastCollect("2024-05-13");
     MainMenuScript& m = build();
     EXPECT_NE(m.dailyRewardPanel, nullptr);
     engine.Step(kFrame);
@@ -120,7 +134,8 @@ TEST_F(DailyReward, TheSceneRemovesThePanelWhenItsComponentStarts) {
 
 // The frame in which the panel removes itself still holds it: the back key collects then,
 // and does not ask whether to quit.
-TEST_F(DailyReward, TheBackKeyInThePanelsLastFrameCollects) {
+TEST_F(DailyReward, SwitchedOffTheBackKeyInThePanelsLastFrameCollects) {
+    switchOff();
     MainMenuScript& m = build();
     auto* d = m.dailyRewardPanel->GetComponent<DailyChallangeScript>();
     ASSERT_NE(d, nullptr);
@@ -141,6 +156,69 @@ TEST_F(DailyReward, TheBackKeyInThePanelsLastFrameCollects) {
     engine.Step(kFrame);
     EXPECT_TRUE(m.exitMenu->activeSelf());
     EXPECT_EQ(Wallet::Current().Balance(), gems + reward);
+}
+
+// The reward as the player meets it: on home once a local day, from the day after the
+// first start, paid from the table through its collect button. The fixture's clock reads
+// 2024-05-14, 09:30 UTC.
+class DailyRewardOnHome : public DailyReward {
+  protected:
+    // Starts the game on a save whose last collection was `lastCollect` ("" for none).
+    MainMenuScript& startWith(const char* lastCollect, int currentReward = 0) {
+        if (*lastCollect) Progress::SetLastCollect(lastCollect);
+        Progress::SetCurrentReward(currentReward);
+        MainMenuScript& m = build();
+        run(0.2);
+        return m;
+    }
+    std::string offered() {
+        SceneObject* amount = find("DailyRewardPanel/Box/RewardDisplay");
+        return shown("DailyRewardPanel") && amount ? amount->GetComponent<Text>()->text() : "";
+    }
+};
+
+TEST_F(DailyRewardOnHome, AFreshSavesFirstDayHasNoneAndTheNextDayHasOne) {
+    MainMenuScript& m = startWith("");
+    EXPECT_EQ(offered(), "") << "the first start's five gems are the day's gift";
+    EXPECT_FALSE(m.dailyRewardPanelExists());
+    EXPECT_EQ(Progress::LastCollect(), DailyChallangeScript::Today());
+    EXPECT_FALSE(DailyChallangeScript::DueToday());
+    clock.Advance(TimeSpan::FromHours(24));
+    EXPECT_TRUE(DailyChallangeScript::DueToday());
+}
+
+TEST_F(DailyRewardOnHome, ADayAlreadyCollectedShowsNone) {
+    MainMenuScript& m = startWith("2024-05-14", 3);
+    EXPECT_EQ(offered(), "");
+    EXPECT_FALSE(m.dailyRewardPanelExists());
+    const int gems = Wallet::Current().Balance();
+    m.HandleBackKey();
+    EXPECT_EQ(Wallet::Current().Balance(), gems) << "the back key asks whether to quit instead";
+    EXPECT_TRUE(m.exitMenu->activeSelf());
+}
+
+TEST_F(DailyRewardOnHome, TheNextDaysRewardIsCollectedWithItsButton) {
+    // The table is 1, 1, 2, 2, 3, 3, 5: the third day pays 2.
+    MainMenuScript& m = startWith("2024-05-13", 2);
+    EXPECT_EQ(offered(), "x2");
+    const int before = Wallet::Current().Balance();
+    ASSERT_TRUE(press("DailyRewardPanel/Box/CollectButton"));
+    EXPECT_EQ(Wallet::Current().Balance(), before + 2);
+    EXPECT_EQ(Progress::Gems(), before + 2) << "saved at once";
+    EXPECT_EQ(Progress::CurrentReward(), 3);
+    EXPECT_EQ(Progress::LastCollect(), "2024-05-14");
+    EXPECT_FALSE(DailyChallangeScript::DueToday());
+    ASSERT_FALSE(press("DailyRewardPanel/Box/CollectButton") &&
+                 Wallet::Current().Balance() != before + 2)
+        << "a second press pays nothing";
+    run(2.2);
+    EXPECT_FALSE(m.dailyRewardPanelExists()) << "gone after its effect";
+    EXPECT_TRUE(m.mainMenu->activeInHierarchy());
+}
+
+TEST_F(DailyRewardOnHome, AnOlderSavesDayNameLeavesTheRewardDue) {
+    startWith("Tuesday");
+    EXPECT_EQ(offered(), "x1");
 }
 
 }  // namespace
