@@ -7,18 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/action_list.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "story/story_script.h"
+#include "story/chapter_run.h"
 
 namespace sb {
 
 class AudioManager;
 class Text;
 class CharacterScript;
+struct ChapterTemplate;
 
 class PassagScript : public Component {
 public:
@@ -29,13 +34,14 @@ public:
     bool isChangeRoom = false;
     int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
     std::vector<std::string> itemsToActivate;
+    // The passage's tag STRANGER: the story has not named the speaker yet, so the speaker's
+    // tag shows the stand-in ("Stranger" in the player's language) instead of the name.
+    bool speakerStandIn = false;
     // Filled by the chapter template.
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
     std::array<Text*, 3> options{};
-    // Each paid option's mark as earlier versions wrote it, where it differs from its label.
-    std::array<std::string, 3> earlierMarks{};
     // Filled by the parser.
     std::string charName;
     std::string text;
@@ -44,6 +50,10 @@ public:
     // Filled by the chapter template: moving on from this node ends the chapter. Besides
     // CHAPTEREND, a passage without links in a chapter that has no CHAPTEREND.
     bool endsChapter = false;
+    // Filled by the template: the chapter run the node shows. What an option costs, whether
+    // it was bought and where a move leads are the run's; the node shows them. Null for a
+    // node made without a template, whose options are all free.
+    ChapterRun* run = nullptr;
     // Filled by the parser.
     std::vector<std::string> links;
     std::string emotion;
@@ -63,6 +73,11 @@ public:
     bool OnLastPage() const { return page + 1 >= pages.size(); }
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
+    // Set by the template for a passage with story-format markup: the chapter it belongs
+    // to and its place there. Such a passage is played on the story state each time it
+    // shows, and its text, speaker, options and displays come from what it shows then.
+    std::shared_ptr<const ChapterTemplate> chapterTemplate;
+    std::size_t templateIndex = 0;
 
     // Playing the node: activation, taps, leaving.
     void Awake() override;
@@ -111,6 +126,11 @@ public:
     void SuspensfulMusic();
     void StopSuspensfulMusic();
 
+    // The stand-in a speaker's tag shows before the story names them: the catalogue's
+    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    static constexpr const char* kStandIn = "Stranger";
+    static std::string StandInName(bool arabic);
+
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
     static SceneObject* PriceTagOf(const Text& label);
@@ -122,8 +142,9 @@ public:
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
 private:
-    // Charges a paid option; false when the player lacks the gems (the shop opens).
-    bool PaidCheck(int slot);
+    // The run's answer to choosing `slot` here; short of gems, the shop opens. A node
+    // without a run moves on for free.
+    ChapterRun::Move choose(int slot);
     void SelectOption(int slot);
     // Activates linkRefs entry `index` and deactivates this node.
     bool MoveTo(std::size_t index);
@@ -137,10 +158,24 @@ private:
     void showOptions();
     Routine autoForward();
     Routine skipOn();
-    // Read mark and history line of a passage that shows text.
+    // The run hears that this passage shows: read mark and history line.
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+
+    // Plays the passage's markup on the story state and builds its displays from what it
+    // shows; false when it moves on at once instead.
+    bool playScript();
+    // A link of the played markup is chosen: its setter or body runs, a hook it opens
+    // shows, or it moves by a macro. True when that took the place of moving on.
+    bool chooseScripted(std::size_t index);
+    // Shows the passage again in place: `restore` first takes the state back to before it.
+    void showAgain(bool restore);
+    Routine moveAtOnce(SceneObject* target);
+    SceneObject* sibling(const std::string& name) const;
+    std::vector<ScriptLink> scriptLinks_;
+    std::set<int> revealed_;
+    enum class Again { No, Reveal, Keep } again_ = Again::No;
     // The audio manager's count of ringing-type cues when this node was activated, or once
     // it started one of its own.
     std::uint64_t cueMark_ = 0;

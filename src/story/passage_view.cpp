@@ -215,7 +215,6 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
         text->SetText(opt.label);
         text->displayOrderRtl = rtl;
         node.options[i] = text;
-        node.earlierMarks[i] = opt.earlierMark;
         if (opt.price) {
             // The price tag is the button's second child; its first child holds the price.
             SceneObject* tag = b->AddChild("PriceTag");

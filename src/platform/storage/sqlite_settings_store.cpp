@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/storage/folder_lock.h"
 
 namespace sb {
 namespace {
@@ -123,6 +125,14 @@ Outcome prepareFile(const fs::path& path, bool& readOnly) {
         return {Verdict::Unavailable,
                 e == ELOOP ? "a symbolic link, which the store never follows" : std::strerror(e)};
     }
+    // The store's journal lives beside it: in a folder the game may not write, a file it
+    // may write is of no more use than a read-only one.
+    if (!readOnly) {
+        const fs::path folder = path.parent_path();
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 &&
+            (errno == EACCES || errno == EROFS || errno == EPERM))
+            readOnly = true;
+    }
     struct stat st {};
     Outcome outcome;
     if (::fstat(fd, &st) != 0) {
@@ -158,6 +168,23 @@ std::string utcStamp() {
 bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// "file:" followed by the path, every byte outside the unreserved ones escaped, asking
+// SQLite to take the file as one no one changes.
+std::string immutableUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 // Renames the file, and the journal files that belong to it, out of the way: the journal
@@ -315,16 +342,26 @@ struct Opened {
     bool readOnly = false;
 };
 
-Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
-                 SettingsCache& cache) {
+// `onlyRead`: another game holds the save, so the file is read and never written.
+Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout, SettingsCache& cache,
+                 bool onlyRead) {
     Opened o;
     o.outcome = prepareFile(path, o.readOnly);
+    if (onlyRead) o.readOnly = true;
     if (o.outcome.verdict != Verdict::Ok) return o;
 
     o.db = std::make_unique<SqliteConnection>();
-    const int flags =
-        (o.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
-    int rc = sqlite3_open_v2(path.c_str(), &o.db->handle, flags, nullptr);
+    int flags = (o.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    std::string name = path.string();
+    // A write-ahead store read in a folder the game may not write has no shared-memory
+    // file to read through. With no journal beside it, the file alone holds everything
+    // saved, and is read as a file that does not change.
+    if (o.readOnly && !onlyRead && !pathExists(path.string() + "-wal") &&
+        !pathExists(path.string() + "-shm")) {
+        name = immutableUri(path);
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &o.db->handle, flags, nullptr);
     sqlite3* db = o.db->handle;
     auto fail = [&](Outcome outcome) {
         o.outcome = std::move(outcome);
@@ -400,7 +437,22 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         Log::Warn("Progress store has no location" + notSaved);
         return;
     }
-    Opened o = openStore(path_, busyTimeout, cache_);
+    // One game per save: a second one plays on what the first has saved, writing nothing,
+    // for two games each saving from their own copy would undo each other's progress.
+    lock_ = std::make_unique<FolderLock>(path_.parent_path());
+    const bool anotherGame = lock_->busy();
+    Opened o = openStore(path_, busyTimeout, cache_, anotherGame);
+    if (anotherGame) {
+        if (o.outcome.verdict == Verdict::Ok) {
+            Log::Warn(where + ": another game is playing on this save; this one plays on the " +
+                      "progress saved there" + notSaved);
+        } else {
+            Log::Warn(where + ": another game is playing on this save, and it could not be " +
+                      "read (" + o.outcome.reason + ")" + notSaved);
+            cache_.Clear();
+        }
+        return;
+    }
     std::optional<fs::path> salvageFrom;
     if (o.outcome.verdict == Verdict::Damaged) {
         std::string error;
@@ -412,7 +464,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         }
         Log::Warn(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
                   aside->string() + " and started a fresh store");
-        o = openStore(path_, busyTimeout, cache_);
+        o = openStore(path_, busyTimeout, cache_, false);
         salvageFrom = *aside;
     }
     if (o.outcome.verdict != Verdict::Ok) {
@@ -421,7 +473,8 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         return;
     }
     if (o.readOnly) {
-        Log::Warn(where + " is read-only: the progress in it is played on" + notSaved);
+        Log::Warn(where + " is read-only (or its folder is): the progress in it is played on" +
+                  notSaved);
         return;
     }
     db_ = std::move(o.db);
