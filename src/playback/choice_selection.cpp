@@ -7,6 +7,7 @@
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/services/browser.h"
 #include "platform/storage/settings_store.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
@@ -88,7 +89,8 @@ bool PassagScript::PaidCheck(int slot) {
     GroupedWrites purchase;
     Progress::SetOptionBought(label->text());
     Progress::SetOptionBought(ChapterControl::currentChapterID, gameObject()->name(), slot);
-    if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(static_cast<int>(*price));
+    if (MainMenuScript::Instance)
+        MainMenuScript::Instance->RefreshGemDisplay(static_cast<int>(*price));
     return true;
 }
 
@@ -103,8 +105,22 @@ bool PassagScript::MoveTo(std::size_t index) {
     return true;
 }
 
+void PassagScript::OpenWebLink(std::size_t slot) {
+    const std::string url = slot < webAddresses.size() ? webAddresses[slot] : "";
+    if (!Browser::IsOpenable(url)) {
+        Log::Warn("Passage " + gameObject()->name() + ": option " + std::to_string(slot + 1) +
+                  " opens no web address the browser may open");
+        return;
+    }
+    if (AudioManager::Instance) AudioManager::Instance->PlayClickSound();
+    Browser::Current()->OpenURL(url);
+}
+
 void PassagScript::SelectOption0() {
     if (MainMenuScript::showingAd) return;
+    // A branch's first option may open a web address; a plain passage's web links have
+    // buttons of their own, and its tap moves on.
+    if (optionsHolder && !webAddresses.empty() && !webAddresses[0].empty()) return OpenWebLink(0);
     if (options[0] && !PaidCheck(0)) return;
     if (!EndsChapter()) {
         if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
@@ -131,16 +147,22 @@ void PassagScript::SelectOption0() {
 }
 
 void PassagScript::SelectOption(int slot) {
-    if (!options[static_cast<std::size_t>(slot)]) {
+    const std::size_t at = static_cast<std::size_t>(slot);
+    if (slot < 0 || at >= options.size() || !options[at]) {
         Log::Write("Passage " + gameObject()->name() + " has no option " + std::to_string(slot));
         return;
     }
+    if (at < webAddresses.size() && !webAddresses[at].empty()) return OpenWebLink(at);
     if (!PaidCheck(slot)) return;
     if (MoveTo(static_cast<std::size_t>(slot)) && AudioManager::Instance)
         AudioManager::Instance->PlayClickSound();
 }
 
-void PassagScript::SelectOption1() { SelectOption(1); }
-void PassagScript::SelectOption2() { SelectOption(2); }
+void PassagScript::SelectOption1() {
+    SelectOption(1);
+}
+void PassagScript::SelectOption2() {
+    SelectOption(2);
+}
 
 }  // namespace sb

@@ -1,6 +1,7 @@
 #include "story/chapter_template.h"
 
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,11 +25,16 @@ namespace {
 
 const char* kindName(PassageKind k) {
     switch (k) {
-        case PassageKind::Plain: return "plain";
-        case PassageKind::Branch: return "branch";
-        case PassageKind::End: return "end";
-        case PassageKind::SceneChange: return "scene-change";
-        case PassageKind::ChangeRoom: return "change-room";
+        case PassageKind::Plain:
+            return "plain";
+        case PassageKind::Branch:
+            return "branch";
+        case PassageKind::End:
+            return "end";
+        case PassageKind::SceneChange:
+            return "scene-change";
+        case PassageKind::ChangeRoom:
+            return "change-room";
     }
     return "plain";
 }
@@ -105,12 +111,18 @@ void addCues(const JsonValue& passage, TemplatePassage& out) {
     for (JsonValue t : passage["tags"].Elements()) {
         std::string tag = Unicode::ToUpper(t.Text());
         const char* op = nullptr;
-        if (tag == "INCOMING" || tag == "CALL") op = "IncomingCall", ringing = true;
-        else if (tag == "OUTGOING") op = "OutgoingCall", ringing = true;
-        else if (tag == "SCHOOLRINGING") op = "SchoolRing";
-        else if (tag == "KNOCKING") op = "Knocking";
-        else if (tag == "SUSPENSESTART") op = "SuspensfulMusic";
-        else if (tag == "SUSPENSEEND") op = "StopSuspensfulMusic";
+        if (tag == "INCOMING" || tag == "CALL")
+            op = "IncomingCall", ringing = true;
+        else if (tag == "OUTGOING")
+            op = "OutgoingCall", ringing = true;
+        else if (tag == "SCHOOLRINGING")
+            op = "SchoolRing";
+        else if (tag == "KNOCKING")
+            op = "Knocking";
+        else if (tag == "SUSPENSESTART")
+            op = "SuspensfulMusic";
+        else if (tag == "SUSPENSEEND")
+            op = "StopSuspensfulMusic";
         if (!op) continue;
         bool dup = false;
         for (const Action& a : out.onStart) dup = dup || a.operation == op;
@@ -241,6 +253,7 @@ std::string ChapterTemplate::ToJson() const {
             w.BeginObject().Key("label").String(o.label).Key("target").String(o.target);
             if (o.price) w.Key("price").Int(*o.price);
             if (!o.earlierMark.empty()) w.Key("earlierMark").String(o.earlierMark);
+            if (!o.url.empty()) w.Key("url").String(o.url);
             w.EndObject();
         }
         w.EndArray();
@@ -253,7 +266,8 @@ std::string ChapterTemplate::ToJson() const {
     return w.str();
 }
 
-std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text, std::string& error) {
+std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text,
+                                                         std::string& error) {
     JsonDocument doc = JsonDocument::Parse(text);
     if (!doc.ok()) {
         error = "not JSON: " + doc.error();
@@ -285,7 +299,8 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             tp.kind = *kind;
             tp.isChangeScene = p["isChangeScene"].Bool();
             tp.isChangeRoom = p["isChangeRoom"].Bool();
-            tp.isChangeCharsDefaultClothes = static_cast<int>(p["isChangeCharsDefaultClothes"].Int());
+            tp.isChangeCharsDefaultClothes =
+                static_cast<int>(p["isChangeCharsDefaultClothes"].Int());
             tp.itemsToActivate = readStrings(p["itemsToActivate"]);
             tp.charName = p["charName"].Text();
             tp.emotion = p["emotion"].Text();
@@ -299,6 +314,7 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
                 to.target = o["target"].Text();
                 if (o.Has("price")) to.price = static_cast<int>(o["price"].Int());
                 if (o.Has("earlierMark")) to.earlierMark = o["earlierMark"].Text();
+                if (o.Has("url")) to.url = o["url"].Text();
                 tp.options.push_back(std::move(to));
             }
             tp.onStart = readActions(p["onStart"]);
@@ -309,12 +325,12 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
         // Every reference must land on a passage of the template.
         for (const TemplatePassage& p : t.passages) {
             for (const std::string& n : p.next)
-                if (!names.count(n))
+                if (!n.empty() && !names.count(n))
                     throw JsonError("passage '" + p.name + "' leads to missing '" + n + "'");
-            if (p.options.size() > 3) throw JsonError("passage '" + p.name + "' has over 3 options");
             for (const TemplateOption& o : p.options)
-                if (!names.count(o.target))
-                    throw JsonError("an option of '" + p.name + "' leads to missing '" + o.target + "'");
+                if (o.url.empty() && !names.count(o.target))
+                    throw JsonError("an option of '" + p.name + "' leads to missing '" + o.target +
+                                    "'");
             if (p.kind == PassageKind::Branch && p.options.size() != p.next.size())
                 throw JsonError("passage '" + p.name + "' has options without targets");
         }
@@ -368,7 +384,16 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     return root;
 }
 
-ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<StoryProblem>& problems) {
+bool IsWebAddress(const std::string& target) {
+    std::string t = Unicode::Trim(target);
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+        if (t.rfind(scheme, 0) == 0 && t.size() > std::strlen(scheme)) return true;
+    return false;
+}
+
+ChapterTemplate CompleteChapter(const JsonParserScript& importer,
+                                std::vector<StoryProblem>& problems, bool alone) {
     ChapterTemplate t;
     t.name = importer.lastRoot() ? importer.lastRoot()->name() : importer.chapterName;
     t.language = importer.chaptersToImport;
@@ -403,6 +428,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
             err(n->gameObject()->name(), "two passages have this name");
         namedEnd = namedEnd || isEndName(n->gameObject()->name());
     }
+    // Broken links, by passage index: in a story file played alone, those no way reaches
+    // are told as warnings once the ways are known.
+    std::vector<std::pair<std::size_t, std::size_t>> broken;  // passage, problem
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const PassagScript& n = *nodes[i];
         JsonValue doc = docPassages.At(i);
@@ -440,16 +468,20 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
             if (!named && !own) continue;  // already reported as the cause above
             std::string target =
                 resolveTarget(whole, own, j < n.links.size() ? n.links[j] : whole, names);
-            if (target.empty() && missingTarget(whole, own).empty())
+            const std::string meant = missingTarget(whole, own);
+            const bool web = target.empty() && IsWebAddress(meant);
+            if (target.empty() && meant.empty()) {
                 err(p.name,
                     "link " + std::to_string(j + 1) + " names no passage: its brackets are empty");
-            else if (target.empty())
-                err(p.name, "link " + std::to_string(j + 1) + " leads to '" +
-                                missingTarget(whole, own) +
+            } else if (target.empty() && !web) {
+                broken.emplace_back(i, problems.size());
+                err(p.name, "link " + std::to_string(j + 1) + " leads to '" + meant +
                                 "', which is not a passage of this chapter");
+            }
             TemplateOption o;
             o.label = Unicode::Trim(LinkLabel(named ? whole : *own));
-            o.target = target.empty() ? missingTarget(whole, own) : target;
+            o.target = target.empty() ? meant : target;
+            if (web) o.url = Unicode::Trim(meant);
             std::string priceProblem;
             o.price = takePrice(o.label, priceProblem);
             if (!priceProblem.empty()) err(p.name, priceProblem);
@@ -459,12 +491,16 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                 if (o.price) o.earlierMark = o.label;
                 o.label = ArabicFixer::Fix(o.label, true);
             }
-            p.next.push_back(o.target);
+            p.next.push_back(o.url.empty() ? o.target : "");
             p.options.push_back(std::move(o));
         }
-        const std::size_t links = p.next.size();
+        std::size_t links = 0, webLinks = 0;
         bool paid = false;
-        for (const auto& o : p.options) paid = paid || o.price.has_value();
+        for (const auto& o : p.options) {
+            paid = paid || o.price.has_value();
+            (o.url.empty() ? links : webLinks) += 1;
+        }
+
         if (n.isChangeScene || n.isChangeRoom) {
             p.kind = n.isChangeScene ? PassageKind::SceneChange : PassageKind::ChangeRoom;
             if (links != 1)
@@ -474,21 +510,42 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
             p.kind = PassageKind::End;
             if (namedEnd && !isEndName(p.name))
                 err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
-        } else if (links == 1) {
+        } else if (links == 1 && webLinks == 0) {
             p.kind = isEndName(p.name) ? PassageKind::End : PassageKind::Plain;
-        } else if (links <= 3) {
+        } else if (p.options.size() <= 3 || alone) {
+            // More than three make a list, in a story file played on its own.
             p.kind = PassageKind::Branch;
         } else {
-            err(p.name, "has " + std::to_string(links) + " links; a choice offers at most three");
+            err(p.name, "has " + std::to_string(p.options.size()) +
+                            " links; a choice of the game's chapters offers at most three");
         }
         if (p.kind != PassageKind::Branch) {
             if (paid) err(p.name, "a price needs a choice of two or three options");
-            p.options.clear();
+            // Only its web links stay, as buttons beside its text; the way on is its link.
+            std::vector<TemplateOption> web;
+            std::vector<std::string> next;
+            for (std::size_t j = 0; j < p.options.size(); ++j)
+                if (!p.options[j].url.empty())
+                    web.push_back(std::move(p.options[j]));
+                else
+                    next.push_back(p.next[j]);
+            p.options = std::move(web);
+            p.next = std::move(next);
         }
+        for (const TemplateOption& o : p.options)
+            if (!o.url.empty() && o.price) err(p.name, "a link to a web address has no price");
         addCues(doc, p);
         t.passages.push_back(std::move(p));
     }
     chooseStart(importer, root, t, problems);
+    if (alone && !broken.empty()) {
+        const ChapterPaths paths = TraceChapterPaths(t);
+        for (auto [passage, problem] : broken)
+            if (passage < paths.reached.size() && !paths.reached[passage]) {
+                problems[problem].error = false;
+                problems[problem].message += ", in a passage no way reaches";
+            }
+    }
     if (!namedEnd) noteEndings(t, problems);
     return t;
 }
@@ -500,15 +557,19 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
     for (const auto& p : t.passages) {
         for (const std::string& item : p.itemsToActivate)
             if (!FindLocation(item) && !upperNames.count(item))
-                problems.push_back({p.name, "stage item '" + item +
-                                                "' is neither a place of the location table nor a character",
-                                    true});
+                problems.push_back(
+                    {p.name,
+                     "stage item '" + item +
+                         "' is neither a place of the location table nor a character",
+                     true});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom &&
             !p.charName.empty() && p.charName != "Narrator" &&
             !upperNames.count(Unicode::ToUpper(p.charName)))
-            problems.push_back({p.name, "speaker '" + p.charName + "' is no character of the stage", false});
+            problems.push_back(
+                {p.name, "speaker '" + p.charName + "' is no character of the stage", false});
         if (p.kind == PassageKind::Branch && p.charName == "Narrator")
-            problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+            problems.push_back(
+                {p.name, "a choice spoken by the Narrator puts nobody on stage", false});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
             if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
                 problems.push_back({p.name,

@@ -19,12 +19,14 @@ class SceneObject;
 enum class PassageKind { Plain, Branch, End, SceneChange, ChangeRoom };
 
 struct TemplateOption {
-    std::string label;      // as the button shows it, without the price marker
+    std::string label;         // as the button shows it, without the price marker
     std::optional<int> price;  // gems, for a paid option
-    std::string target;     // the passage it leads to
+    std::string target;        // the passage it leads to
     // A paid option's mark as earlier versions wrote it, where it differs from the label
     // (Arabic labels were kept unshaped then); a save holding it keeps the option bought.
     std::string earlierMark{};
+    // A link to a web address: the option opens it in the browser, and leads to no passage.
+    std::string url{};
 };
 
 struct TemplatePassage {
@@ -36,9 +38,12 @@ struct TemplatePassage {
     std::vector<std::string> itemsToActivate;
     std::string charName, text, emotion;
     std::vector<std::string> links;
-    std::string speakerLabel;          // the speaker label's text; empty for narration
-    std::vector<std::string> next;     // link targets by passage name, entry i for option i
-    std::vector<TemplateOption> options;  // a branch passage's two or three options
+    std::string speakerLabel;       // the speaker label's text; empty for narration
+    std::vector<std::string> next;  // link targets by passage name, entry i for option i
+                                    // ("" for an option that opens a web address)
+    // A branch passage's options (two or more; more than three only in a story file played
+    // on its own); on another passage, only its links to web addresses.
+    std::vector<TemplateOption> options;
     std::vector<Action> onStart, onDisable;
 };
 
@@ -46,8 +51,8 @@ struct TemplatePassage {
 struct StoryProblem {
     std::string passage;  // empty for the chapter as a whole
     std::string message;
-    bool error = true;    // false: a warning
-    bool note = false;    // information for the author, neither error nor warning
+    bool error = true;  // false: a warning
+    bool note = false;  // information for the author, neither error nor warning
 };
 
 struct ChapterTemplate {
@@ -74,7 +79,14 @@ struct ChapterTemplate {
 
 // Completes the chapter the importer has just parsed. Problems that keep the chapter
 // from playing are errors; the template is only usable when there are none.
-ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<StoryProblem>& problems);
+// `alone`: a story file played on its own rather than a chapter of the game. Its choices
+// may offer more than three options (a list), and a broken link in a passage no way
+// reaches is a warning, not an error.
+ChapterTemplate CompleteChapter(const JsonParserScript& importer,
+                                std::vector<StoryProblem>& problems, bool alone = false);
+
+// Whether a link's target is a web address (http, https or mailto) rather than a passage.
+bool IsWebAddress(const std::string& target);
 
 // Further checks an author wants before shipping: stage items that are neither a place
 // nor a character, speakers the stage does not know, passages that cannot be reached or

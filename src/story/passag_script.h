@@ -20,7 +20,7 @@ class Text;
 class CharacterScript;
 
 class PassagScript : public Component {
-public:
+  public:
     PassagScript();
 
     // Filled by the parser.
@@ -32,9 +32,13 @@ public:
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
-    std::array<Text*, 3> options{};
+    // The option labels by slot: always three slots or more (a list in a story file played
+    // on its own). On a passage that is not a branch, its links to web addresses.
+    std::vector<Text*> options = std::vector<Text*>(3, nullptr);
     // Each paid option's mark as earlier versions wrote it, where it differs from its label.
-    std::array<std::string, 3> earlierMarks{};
+    std::vector<std::string> earlierMarks = std::vector<std::string>(3);
+    // The web address each option opens, by slot; empty for an option that leads on.
+    std::vector<std::string> webAddresses = std::vector<std::string>(3);
     // Filled by the parser.
     std::string charName;
     std::string text;
@@ -86,6 +90,8 @@ public:
     void SelectOption0();
     void SelectOption1();
     void SelectOption2();
+    // Opens the web address of option `slot` in the browser; the passage stays.
+    void OpenWebLink(std::size_t slot);
 
     // Shared by all nodes.
     static PassagScript* Instance;
@@ -117,7 +123,7 @@ public:
     // The operations above by name, for action lists and buttons.
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
-private:
+  private:
     // Charges a paid option; false when the player lacks the gems (the shop opens).
     bool PaidCheck(int slot);
     void SelectOption(int slot);

@@ -51,7 +51,7 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
         importer->onParsed = [&](JsonParserScript&) { parsed = true; };
         importer->ImportChapter(chapter);
         for (int i = 0; i < 10 && !parsed; ++i) engine.Step(1.0 / 60);
-        out.result = CompleteChapter(*importer, out.problems);
+        out.result = CompleteChapter(*importer, out.problems, options.alone);
         out.result.chapter = chapter;
         std::vector<std::string> names;
         for (const std::string* n : RefScript::currNameset.fields()) names.push_back(*n);
