@@ -44,6 +44,8 @@
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
+#include "progress/salvage.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -330,8 +332,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store =
-            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
+        s_->store = std::make_unique<SqliteSettingsStore>(
+            std::filesystem::path(o.saveDir) / "progress.db", std::chrono::seconds(2),
+            salvageProgress);
     }
     SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {
@@ -650,7 +653,7 @@ std::string PlaySession::Describe() const {
     if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
         out << "change room: " << changeRoomLine(*game) << "\n";
     // Before the main menu has read the gem total (the loading screen), the save's own.
-    const int gems = MainMenuScript::Instance ? MainMenuScript::totalGems
+    const int gems = MainMenuScript::Instance ? Wallet::Current().Balance()
                      : Progress::HasGems()    ? Progress::Gems()
                                               : MainMenuScript::kFirstGems;
     out << "gems: " << gems << "\n";

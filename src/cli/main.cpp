@@ -34,10 +34,10 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY [--story NAME]] [--stats]\n"
-    "                 [--texture-budget MIB]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY [--story NAME]] [--size WxH]\n"
+    "                 [--stats] [--texture-budget MIB]\n"
     "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY\n"
-    "                      [--story NAME]] [--stats]\n"
+    "                      [--story NAME]] [--size WxH] [--stats]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [--save DIR]\n"
     "                      [--stories DIR | STORY [--story NAME]]\n"
@@ -54,7 +54,8 @@ const char* kUsage =
     "          alone as chapter 1, on a save of its own unless --save says otherwise\n"
     "  play    plays in a window where there is a display, in the terminal otherwise; a\n"
     "          --script plays its commands in the window, or headless without a display;\n"
-    "          --stats prints at exit the frames drawn, frame times, texture bytes and memory\n"
+    "          --stats prints at exit the frames drawn, frame times, texture bytes and memory;\n"
+    "          --size is the window's size in pixels (the game lays out for its shape)\n"
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
     "  check   reads story documents and reports every error and warning\n"
@@ -68,16 +69,6 @@ const char* kUsage =
     "Every command also takes --content DIR, the game's content folder, and --quiet (no\n"
     "warnings on standard error) or --verbose (every diagnostic line as well). The game\n"
     "keeps the log of its last two runs in its save folder (stagebook.log, stagebook.log.1).\n";
-
-bool parseSize(const std::string& s, int& w, int& h) {
-    int a = 0, b = 0;
-    char x = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
-    w = a;
-    h = b;
-    return true;
-}
 
 sb::sdl::Resolver resolver() { return sb::sdl::ContentResolver(); }
 
@@ -189,7 +180,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
 
 int shot(const sb::Options& o, const std::string& content, const std::string& generated) {
     int w = 1080, h = 1920;
-    if (o.has("--size") && !parseSize(o.get("--size"), w, h)) {
+    if (o.has("--size") && !sb::ParseSize(o.get("--size"), w, h)) {
         std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
         return 2;
     }
@@ -262,7 +253,7 @@ int main(int argc, char** argv) {
     else if (o.command == "convert") withValue.insert("--story");
     else if (o.command == "map") withValue.insert({"--lang", "--data", "--chapter", "--out"});
     else if (o.command == "explore") withValue.insert({"--lang", "--data"}), switches.insert("--json");
-    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--story", "--texture-budget"}), switches.insert({"--headless", "--stats"});
+    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--story", "--texture-budget", "--size"}), switches.insert({"--headless", "--stats"});
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
         return 2;

@@ -18,6 +18,7 @@
 #include "platform/core/application.h"
 #include "platform/core/log_file.h"
 #include "platform/services/speech.h"
+#include "platform/storage/folder_lock.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -166,6 +167,10 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     sdl::WindowOptions wo;
     wo.keepFrameTimes = o.has("--stats");
+    if (o.has("--size") && !ParseSize(o.get("--size"), wo.width, wo.height)) {
+        std::fprintf(stderr, "stagebook play: --size needs WIDTHxHEIGHT, each from 64 to 8192\n");
+        return 2;
+    }
     if (!textureBudget(o, wo.textureBudget)) {
         std::fprintf(stderr,
                      "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
@@ -184,10 +189,13 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     // The game keeps its log beside the progress it saves; a session without a save
     // folder leaves no file behind.
+    // A second game on the same save leaves the first one's log alone.
     std::unique_ptr<LogFile> logFile;
     if (!po.saveDir.empty()) {
         std::filesystem::create_directories(po.saveDir, ec);
-        logFile = std::make_unique<LogFile>(std::filesystem::path(po.saveDir) / "stagebook.log");
+        if (!FolderLock(po.saveDir).busy())
+            logFile =
+                std::make_unique<LogFile>(std::filesystem::path(po.saveDir) / "stagebook.log");
     }
     // A script plays in the window where there is a display, headless otherwise.
     bool window = !headlessOnly && sdl::DisplayAvailable();

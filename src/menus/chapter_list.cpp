@@ -12,6 +12,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 
@@ -136,10 +137,7 @@ void MainMenuScript::StartStory() {
 }
 
 void MainMenuScript::ShowChapterDoneMenu() {
-    totalGems = Progress::AddGems(totalGems, kChapterGems);
-    Progress::SetGems(totalGems);
-    Progress::Flush();
-    showGems();
+    Wallet::Current().Earn(kChapterGems);
     Invoke("ShowChapterDoneDelay", kChapterDoneDelay, [this] { ShowChapterDoneDelay(); });
     CheckForVideo();
 }

@@ -14,6 +14,7 @@
 #include "platform/services/browser.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 
 namespace sb {
 
@@ -30,24 +31,16 @@ constexpr double kGemAfterVideoDelay = 0.75;
 constexpr double kSocialRewardDelay = 0.5;
 constexpr double kVideoButtonShown = 5.0;
 constexpr double kVideoButtonRest = 5.0;
-constexpr int kDebugGems = 100;
 
 }  // namespace
 
 void MainMenuScript::showGems() {
-    if (gemDisplay) gemDisplay->SetText(std::to_string(totalGems));
-}
-
-void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
-    totalGems = Progress::AddGems(totalGems, -static_cast<long long>(amoutToDeduce));
-    Progress::SetGems(totalGems);
-    Progress::Flush();
-    showGems();
-    CheckForVideo();
+    if (gemDisplay) gemDisplay->SetText(std::to_string(Wallet::Current().Balance()));
 }
 
 void MainMenuScript::AddDebugGems() {
-    totalGems = Progress::AddGems(totalGems, kDebugGems);
+    Wallet& wallet = Wallet::Current();
+    wallet.SetBalance(Progress::AddGems(wallet.Balance(), kDebugGems));
     showGems();
 }
 
@@ -69,12 +62,12 @@ void MainMenuScript::ShowShopPanel() {
 void MainMenuScript::ShowShopPanelShortOf(int missingGems) {
     ShowShopPanel();
     if (!shortOfGemsDisplay) return;
-    const bool one = missingGems == 1;
-    std::string line = !TextManager::setLng
-                           ? (one ? shortOfGemText : shortOfGemsText)
-                           : TextManager::GetText(one ? "shortOfGem" : "shortOfGems");
-    if (auto at = line.find("{0}"); at != std::string::npos)
-        line.replace(at, 3, std::to_string(missingGems));
+    // The catalogue says the number in the form its language gives it; the designed texts
+    // are English.
+    std::string line = TextManager::setLng
+                           ? TextManager::GetText("shortOfGems", missingGems)
+                           : TextManager::FillNumber(
+                                 missingGems == 1 ? shortOfGemText : shortOfGemsText, missingGems);
     tx_LOC::ShowTranslated(*shortOfGemsDisplay, std::move(line));
     Show(shortOfGemsDisplay->gameObject());
     Hide(shopTextDisplay);
@@ -120,11 +113,8 @@ void MainMenuScript::AwardPlayerAfterVideo() {
         AdManager::didFinishWatchingVideo = false;
         Show(videoFinished);
         Hide(videoNotFinished);
-        totalGems = Progress::AddGems(totalGems, 1);
+        Wallet::Current().Earn(kRewardGems);
         Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
-        Progress::SetGems(totalGems);
-        Progress::Flush();
-        showGems();
     } else {
         Hide(videoFinished);
         Show(videoNotFinished);
@@ -193,9 +183,9 @@ bool MainMenuScript::openPage(const std::string& url, const char* what) {
 
 void MainMenuScript::grantSocialGem(SceneObject* indicator) {
     Hide(indicator);
-    totalGems = Progress::AddGems(totalGems, 1);
+    Wallet::Current().Earn(kRewardGems);
     Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
-    RefreshGemDisplay(0);
+    CheckForVideo();
     Show(afterRateOrLikeReward);
 }
 

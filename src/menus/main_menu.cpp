@@ -12,6 +12,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
@@ -58,13 +59,7 @@ void MainMenuScript::OpeningSequence() {
     fiveHours = TimeSpan::FromHours(kWaitHours);
     HostBridge::Ask("MainMenuScript.Start", &AdManager::ShowInterstitial);
 
-    if (Progress::HasGems()) {
-        totalGems = Progress::Gems();
-    } else {
-        Progress::SetGems(kFirstGems);
-        Progress::Flush();
-        totalGems = kFirstGems;
-    }
+    Wallet::Current().Load(kFirstGems);
     panels::Tell("TextManager", "Init");
     showGems();
 

@@ -8,6 +8,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
 #include "platform/ui/animator.h"
+#include "progress/wallet.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -19,7 +20,6 @@ bool MainMenuScript::isDebug = false;
 bool MainMenuScript::firstEntry = true;
 bool MainMenuScript::showingAd = false;
 TimeSpan MainMenuScript::fiveHours = TimeSpan::FromHours(kWaitHours);
-int MainMenuScript::totalGems = 0;
 
 namespace {
 const bool registered = StaticState::Register([] {
@@ -28,7 +28,6 @@ const bool registered = StaticState::Register([] {
     MainMenuScript::firstEntry = true;
     MainMenuScript::showingAd = false;
     MainMenuScript::fiveHours = TimeSpan::FromHours(MainMenuScript::kWaitHours);
-    MainMenuScript::totalGems = 0;
 });
 
 constexpr double kAdDelay = 1.4;
@@ -87,11 +86,15 @@ MainMenuScript::MainMenuScript() {
 
 MainMenuScript::~MainMenuScript() {
     // An engine torn down without removal hooks must not leave the slot dangling.
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        Wallet::Current().changed = nullptr;
+    }
 }
 
 void MainMenuScript::Awake() {
     Instance = this;
+    Wallet::Current().changed = [this](int) { showGems(); };
     isDebug = _isDebug;
     panels::SetShown(debugMenu, isDebug);
 }
@@ -106,7 +109,10 @@ void MainMenuScript::Update() {
 }
 
 void MainMenuScript::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        Wallet::Current().changed = nullptr;
+    }
 }
 
 void MainMenuScript::playSplash(const std::string& state) {

@@ -55,7 +55,7 @@ class MainMenuScript : public Component {
     Text* shortOfGemsDisplay = nullptr;
     SceneObject* shopTextDisplay = nullptr;
     // Its designed texts, for one gem and for "{0}" gems, shown until a catalogue is chosen;
-    // the catalogue keys are "shortOfGem" and "shortOfGems".
+    // the catalogue key is "shortOfGems", with its plural forms.
     std::string shortOfGemText = "You need 1 more gem";
     std::string shortOfGemsText = "You need {0} more gems";
     SceneObject* watchVideoButtonShop = nullptr;
@@ -106,13 +106,16 @@ class MainMenuScript : public Component {
     // Gems of a fresh install, and the gem of each chapter's first finish.
     static constexpr int kFirstGems = 5;
     static constexpr int kChapterGems = 1;
+    // Gems of a reward video watched to the end and of a first visit to a social page, and
+    // the debug gift.
+    static constexpr int kRewardGems = 1;
+    static constexpr int kDebugGems = 100;
     DateTime unlockTime;
     TimeSpan tmpSpan;
     Text* timerDisplayToUpdate = nullptr;
     int chapterOnTimerId = 0;
     bool refresh = false;
 
-    static int totalGems;
     SceneObject* videoButtonGO = nullptr;
     bool wasButtonActive = false;
 
@@ -184,9 +187,7 @@ class MainMenuScript : public Component {
     // "HH:MM:SS" of a remaining span, hours modulo 24, each part truncated.
     static std::string FormatCountdown(TimeSpan remaining);
 
-    // ---- Gems and rewards (gems.cpp).
-    // Subtracts the amount (0 to save and show only), saves, flushes and shows the total.
-    void RefreshGemDisplay(int amoutToDeduce);
+    // ---- Gems and rewards (gems.cpp). The balance is the wallet's; the counter shows it.
     void AnimateGem();
     void ShowShopPanel();
     // The shop opened by a purchase the player cannot afford: it says how many more gems

@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 
 namespace sb {
@@ -90,12 +91,14 @@ void MainMenuScript::BuyChapter() {
     const bool waitOver = !moment || DateTime::Now() > *moment;
     if (!waitOver) {
         const int price = control->chapterGemPrice;
-        if (totalGems < price) {
+        Wallet& wallet = Wallet::Current();
+        if (const int lacking = wallet.ShortOf(price); lacking > 0) {
             Hide(timerPanel);
-            ShowShopPanelShortOf(price - totalGems);
+            ShowShopPanelShortOf(lacking);
             return;
         }
-        RefreshGemDisplay(price);
+        wallet.Spend(price);
+        CheckForVideo();
     }
     Hide(buttonPart(chapter, "Timer"));
     Hide(timerPanel);

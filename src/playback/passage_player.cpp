@@ -5,25 +5,41 @@
 #include <vector>
 
 #include "changeroom/game_control.h"
+#include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
-#include "progress/progress.h"
 #include "progress/reading_progress.h"
 #include "stage/audio_manager.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
-#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/passage_view.h"
 
 namespace sb {
+
+std::string PassagScript::StandInName(bool arabic) {
+    constexpr const char* kKey = "stranger";
+    std::string word = TextManager::GetText(kKey);
+    if (word == kKey) word = kStandIn;
+    // Names on the stage are kept shaped, in display order.
+    return arabic ? ArabicFixer::Fix(word, false) : word;
+}
+
 namespace {
+
+// An option label as the player reads it: in Arabic the characters' names are the Arabic
+// name set's.
+std::string withStageNames(const std::string& label) {
+    RefScript* stage = RefScript::Instance;
+    return PassagScript::isArabic && stage ? stage->ReplaceArabicNames(label, "") : label;
+}
 
 // The text split into its characters (code points), each as UTF-8.
 std::vector<std::string> glyphsOf(const std::string& text) {
@@ -77,6 +93,7 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
 
 void PassagScript::OnEnable() {
     activatedInFrame_ = engine().frameCount();
+    if (AudioManager::Instance) cueMark_ = AudioManager::Instance->cuesStarted();
     RefScript* stage = RefScript::Instance;
     MainMenuScript* menu = MainMenuScript::Instance;
 
@@ -125,6 +142,9 @@ void PassagScript::OnEnable() {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
@@ -166,21 +186,16 @@ void PassagScript::tapOn() {
 }
 
 void PassagScript::showOptions() {
-    RefScript* stage = RefScript::Instance;
-    for (std::size_t i = 0; i < options.size(); ++i) {
+    // The options as the run has them: labels naming the characters as the passage text
+    // does, and no price tag on a bought one.
+    const std::vector<ChapterRun::Option> shown =
+        run ? run->Options() : std::vector<ChapterRun::Option>{};
+    for (std::size_t i = 0; i < options.size() && i < shown.size(); ++i) {
         Text* label = options[i];
         if (!label) continue;
-        // Option labels name the characters as the passage text does.
-        if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
+        if (label->text() != shown[i].label) label->SetText(shown[i].label);
         SceneObject* tag = PriceTagOf(*label);
-        // Any mark makes the option free: the label's, written in the language it was
-        // bought in (or as earlier versions wrote it), or the slot's, the same in every
-        // language.
-        const std::string& earlier = earlierMarks[i];
-        if (tag && (Progress::OptionBought(label->text()) ||
-                    (!earlier.empty() && Progress::OptionBought(earlier)) ||
-                    Progress::OptionBought(ChapterControl::currentChapterID, gameObject()->name(),
-                                           static_cast<int>(i)))) {
+        if (tag && shown[i].bought) {
             tag->SetActive(false);
             tag->Destroy();
         }
@@ -188,13 +203,11 @@ void PassagScript::showOptions() {
     optionsHolder->SetActive(true);
 }
 
-// Every kind is kept, so that resuming at a scene change finds where to rewind the history
-// to; the history lists only the passages that show text.
 void PassagScript::recordShown() {
-    const int chapter = ChapterControl::currentChapterID;
-    const std::string& name = gameObject()->name();
-    readBefore_ = ReadingProgress::MarkRead(chapter, name);
-    ReadingProgress::AppendHistory(chapter, name);
+    if (!run) return;
+    if (!run->labelAsShown) run->labelAsShown = withStageNames;
+    run->Arrive(gameObject()->name());
+    readBefore_ = run->ReadBefore();
 }
 
 void PassagScript::SkipIfRead() {
@@ -321,20 +334,32 @@ void PassagScript::StopTalking() {
     if (myChar) myChar->StopTalking(emotion);
 }
 
+void PassagScript::startCue(void (AudioManager::*play)()) {
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio) return;
+    (audio->*play)();
+    cueMark_ = audio->cuesStarted();
+}
+
 void PassagScript::IncomingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayRingingSound();
+    startCue(&AudioManager::PlayRingingSound);
 }
 void PassagScript::OutgoingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayOutgoingSound();
+    startCue(&AudioManager::PlayOutgoingSound);
 }
 void PassagScript::SchoolRing() {
-    if (AudioManager::Instance) AudioManager::Instance->PlaySchoolRingSound();
+    startCue(&AudioManager::PlaySchoolRingSound);
 }
 void PassagScript::Knocking() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayKnockingSound();
+    startCue(&AudioManager::PlayKnockingSound);
 }
+// A passage stops the cue that sounded while it showed, its own or an earlier one, but
+// never one started by another passage since: a passage is left after the next one is
+// active, and of two ringing passages in a row the second keeps ringing.
 void PassagScript::StopRinging() {
-    if (AudioManager::Instance) AudioManager::Instance->StopRinging();
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio || audio->cuesStarted() != cueMark_) return;
+    audio->StopRinging();
 }
 void PassagScript::SuspensfulMusic() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySuspensfulMusic();

@@ -247,8 +247,8 @@ void Progress::SetCurrentReward(int index) {
 std::string Progress::LastCollect() {
     return store().GetString(key(K::lastCollect));
 }
-void Progress::SetLastCollect(std::string_view dayName) {
-    store().SetString(key(K::lastCollect), std::string(dayName));
+void Progress::SetLastCollect(std::string_view day) {
+    store().SetString(key(K::lastCollect), std::string(day));
 }
 
 bool Progress::OptionBought(const std::string& label) {

@@ -9,7 +9,6 @@
 #include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
-#include "progress/reading_progress.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
@@ -161,7 +160,6 @@ void ChapterControl::StartOverChapter() {
     Log::Write(std::to_string(currentChapterID));
     SceneObject* chapter = instantiateCurrent();
     if (!chapter) return;
-    ReadingProgress::ClearHistory(currentChapterID);
     if (auto* script = chapter->GetComponent<ChapterScript>()) script->StartOver();
     Invoke("StartOverWithDelay", kStoryDelay, [this] { StartOverWithDelay(); });
 }
@@ -169,7 +167,6 @@ void ChapterControl::StartOverChapter() {
 void ChapterControl::ContinueChapter() {
     SceneObject* chapter = instantiateCurrent();
     if (!chapter) return;
-    ReadingProgress::RewindHistoryTo(currentChapterID, lastPassage);
     if (auto* script = chapter->GetComponent<ChapterScript>()) script->ContinueChapter(lastPassage);
     Invoke("ContinueWithDelay", kStoryDelay, [this] { ContinueWithDelay(); });
 }

@@ -44,7 +44,10 @@ void ChapterScript::OnDestroy() {
 void ChapterScript::StartOver() {
     Log::Write("calling startover");
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
-    Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+    if (run)
+        run->StartOver();
+    else
+        Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
     if (firstPassage) {
         setStageFor(*firstPassage);
         firstPassage->SetActive(true);
@@ -53,7 +56,9 @@ void ChapterScript::StartOver() {
 }
 
 void ChapterScript::ContinueChapter(const std::string& passageName) {
+    const std::string resume = run ? run->Resume(passageName) : passageName;
     for (const auto& child : gameObject()->children()) {
+        if (resume.empty()) break;
         if (child->name() == passageName) {
             if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
             setStageFor(*child);

@@ -13,7 +13,10 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "stage/location_table.h"
+#include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/chapter_paths.h"
+#include "story/chapter_run.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"
 #include "story/passag_script.h"
@@ -44,11 +47,6 @@ std::optional<PassageKind> kindFrom(const std::string& s) {
                           PassageKind::SceneChange, PassageKind::ChangeRoom})
         if (s == kindName(k)) return k;
     return std::nullopt;
-}
-
-bool isEndName(const std::string& name) {
-    std::string up = Unicode::ToUpper(name);
-    return up == "CHAPTEREND" || up == "CHAPTEREND1";
 }
 
 void writeStrings(JsonWriter& w, const char* key, const std::vector<std::string>& list) {
@@ -247,6 +245,7 @@ std::string ChapterTemplate::ToJson() const {
         w.Key("text").String(p.text);
         writeStrings(w, "links", p.links);
         w.Key("speakerLabel").String(p.speakerLabel);
+        if (p.speakerStandIn) w.Key("speakerStandIn").Bool(true);
         writeStrings(w, "next", p.next);
         w.Key("options").BeginArray();
         for (const TemplateOption& o : p.options) {
@@ -307,6 +306,7 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             tp.text = p["text"].Text();
             tp.links = readStrings(p["links"]);
             tp.speakerLabel = p["speakerLabel"].Text();
+            tp.speakerStandIn = p.Has("speakerStandIn") && p["speakerStandIn"].Bool();
             tp.next = readStrings(p["next"]);
             for (JsonValue o : p["options"].Elements()) {
                 TemplateOption to;
@@ -349,6 +349,8 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     root->AddComponent<Canvas>()->sortingOrder = 10;
     // The nodes share one copy of the template, which their views are built from.
     auto shared = std::make_shared<const ChapterTemplate>(*this);
+    chapterScript->run = std::make_unique<ChapterRun>(shared, ChapterControl::currentChapterID);
+    ChapterRun* run = chapterScript->run.get();
     const bool rtl = language == "ar";
     std::map<std::string_view, SceneObject*> byName;
     std::vector<PassagScript*> nodes;
@@ -365,7 +367,9 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         n->text = p.text;
         n->emotion = p.emotion;
         n->links = p.links;
+        n->speakerStandIn = p.speakerStandIn;
         n->endsChapter = p.kind == PassageKind::End;
+        n->run = run;
         n->OnStartEvent.actions = p.onStart;
         n->OnDisableEvent.actions = p.onDisable;
         n->prepare = [shared, i, rtl](PassagScript& self) {
@@ -426,7 +430,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
     for (PassagScript* n : nodes) {
         if (!names.insert(n->gameObject()->name()).second)
             err(n->gameObject()->name(), "two passages have this name");
-        namedEnd = namedEnd || isEndName(n->gameObject()->name());
+        namedEnd = namedEnd || IsChapterEndName(n->gameObject()->name());
     }
     // Broken links, by passage index: in a story file played alone, those no way reaches
     // are told as warnings once the ways are known.
@@ -445,6 +449,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
         p.emotion = n.emotion;
         p.links = n.links;
         p.speakerLabel = n.charName == "Narrator" ? "" : n.charName;
+        p.speakerStandIn = n.speakerStandIn;
         if (!doc.Has("text")) err(p.name, "the passage has no text");
         // Twison writes no link list for a passage without links, such as an ending.
         std::size_t count = 0;
@@ -490,6 +495,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             if (JsonParserScript::isArabic) {
                 if (o.price) o.earlierMark = o.label;
                 o.label = ArabicFixer::Fix(o.label, true);
+            } else if (o.price && RefScript::Instance) {
+                // A language whose names changed keeps the label its players bought.
+                o.earlierMark = RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
             }
             p.next.push_back(o.url.empty() ? o.target : "");
             p.options.push_back(std::move(o));
@@ -508,10 +516,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                                 " goes on by exactly one link, not " + std::to_string(links));
         } else if (links == 0) {
             p.kind = PassageKind::End;
-            if (namedEnd && !isEndName(p.name))
+            if (namedEnd && !IsChapterEndName(p.name))
                 err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
         } else if (links == 1 && webLinks == 0) {
-            p.kind = isEndName(p.name) ? PassageKind::End : PassageKind::Plain;
+            p.kind = IsChapterEndName(p.name) ? PassageKind::End : PassageKind::Plain;
         } else if (p.options.size() <= 3 || alone) {
             // More than three make a list, in a story file played on its own.
             p.kind = PassageKind::Branch;

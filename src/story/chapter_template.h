@@ -38,9 +38,10 @@ struct TemplatePassage {
     std::vector<std::string> itemsToActivate;
     std::string charName, text, emotion;
     std::vector<std::string> links;
-    std::string speakerLabel;       // the speaker label's text; empty for narration
-    std::vector<std::string> next;  // link targets by passage name, entry i for option i
-                                    // ("" for an option that opens a web address)
+    std::string speakerLabel;        // the speaker label's text; empty for narration
+    bool speakerStandIn = false;     // the label shows the stand-in until the speaker is named
+    std::vector<std::string> next;   // link targets by passage name, entry i for option i
+                                     // ("" for an option that opens a web address)
     // A branch passage's options (two or more; more than three only in a story file played
     // on its own); on another passage, only its links to web addresses.
     std::vector<TemplateOption> options;

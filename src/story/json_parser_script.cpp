@@ -94,6 +94,8 @@ void readTags(const JsonValue& passage, PassagScript& node) {
             node.isChangeScene = true;
         } else if (tag == "CHANGEROOM") {
             node.isChangeRoom = true;
+        } else if (tag == "STRANGER") {
+            node.speakerStandIn = true;
         } else if (tag == "DEFAULTCLOTHES") {
             node.isChangeCharsDefaultClothes = -1;
         } else if (tag == "CHANGECHARSCLOTHESBALL") {

@@ -13,9 +13,11 @@
 #include "platform/core/action_list.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "story/chapter_run.h"
 
 namespace sb {
 
+class AudioManager;
 class Text;
 class CharacterScript;
 
@@ -28,6 +30,9 @@ class PassagScript : public Component {
     bool isChangeRoom = false;
     int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
     std::vector<std::string> itemsToActivate;
+    // The passage's tag STRANGER: the story has not named the speaker yet, so the speaker's
+    // tag shows the stand-in ("Stranger" in the player's language) instead of the name.
+    bool speakerStandIn = false;
     // Filled by the chapter template.
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
@@ -35,8 +40,6 @@ class PassagScript : public Component {
     // The option labels by slot: always three slots or more (a list in a story file played
     // on its own). On a passage that is not a branch, its links to web addresses.
     std::vector<Text*> options = std::vector<Text*>(3, nullptr);
-    // Each paid option's mark as earlier versions wrote it, where it differs from its label.
-    std::vector<std::string> earlierMarks = std::vector<std::string>(3);
     // The web address each option opens, by slot; empty for an option that leads on.
     std::vector<std::string> webAddresses = std::vector<std::string>(3);
     // Filled by the parser.
@@ -47,6 +50,10 @@ class PassagScript : public Component {
     // Filled by the chapter template: moving on from this node ends the chapter. Besides
     // CHAPTEREND, a passage without links in a chapter that has no CHAPTEREND.
     bool endsChapter = false;
+    // Filled by the template: the chapter run the node shows. What an option costs, whether
+    // it was bought and where a move leads are the run's; the node shows them. Null for a
+    // node made without a template, whose options are all free.
+    ChapterRun* run = nullptr;
     // Filled by the parser.
     std::vector<std::string> links;
     std::string emotion;
@@ -113,6 +120,11 @@ class PassagScript : public Component {
     void SuspensfulMusic();
     void StopSuspensfulMusic();
 
+    // The stand-in a speaker's tag shows before the story names them: the catalogue's
+    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    static constexpr const char* kStandIn = "Stranger";
+    static std::string StandInName(bool arabic);
+
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
     static SceneObject* PriceTagOf(const Text& label);
@@ -123,9 +135,10 @@ class PassagScript : public Component {
     // The operations above by name, for action lists and buttons.
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
-  private:
-    // Charges a paid option; false when the player lacks the gems (the shop opens).
-    bool PaidCheck(int slot);
+private:
+    // The run's answer to choosing `slot` here; short of gems, the shop opens. A node
+    // without a run moves on for free.
+    ChapterRun::Move choose(int slot);
     void SelectOption(int slot);
     // Activates linkRefs entry `index` and deactivates this node.
     bool MoveTo(std::size_t index);
@@ -139,10 +152,14 @@ class PassagScript : public Component {
     void showOptions();
     Routine autoForward();
     Routine skipOn();
-    // Read mark and history line of a passage that shows text.
+    // The run hears that this passage shows: read mark and history line.
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+    // The audio manager's count of ringing-type cues when this node was activated, or once
+    // it started one of its own.
+    std::uint64_t cueMark_ = 0;
+    void startCue(void (AudioManager::*play)());
 };
 
 }  // namespace sb

@@ -286,7 +286,6 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
         parent = scroll->content;
     }
     node.options.assign(std::max<std::size_t>(3, n), nullptr);
-    node.earlierMarks.assign(node.options.size(), "");
     node.webAddresses.assign(node.options.size(), "");
     for (std::size_t i = 0; i < n; ++i) {
         const TemplateOption& opt = passage.options[i];
@@ -305,7 +304,6 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
         text->SetText(opt.label);
         text->displayOrderRtl = rtl;
         node.options[i] = text;
-        node.earlierMarks[i] = opt.earlierMark;
         if (opt.price) {
             // The price tag is the button's second child; its first child holds the price.
             SceneObject* tag = b->AddChild("PriceTag");

@@ -14,6 +14,7 @@ namespace {
 using MainScene = MainSceneTest;
 
 TEST_F(MainScene, EveryPanelTheMenuNamesIsInTheScene) {
+    Progress::SetLastCollect("2024-05-13");  // a daily reward is due: its panel stays
     MainMenuScript& m = build();
     for (SceneObject* o : {m.mainMenu,
                            m.settingsMenu,

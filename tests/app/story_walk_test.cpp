@@ -7,6 +7,7 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
+#include "progress/wallet.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 
@@ -26,7 +27,7 @@ TEST_P(StoryWalk, EveryChapterReachesItsEndByItsFirstOptions) {
     ASSERT_TRUE(s.ok()) << s.error();
     SettingsStore::Current().SetString("UsedLanguage", "local_" + code);
     if (RefScript::Instance) RefScript::Instance->SwapNameset("local_" + code);
-    MainMenuScript::totalGems = 100;  // so every first option can be taken
+    Wallet::Current().SetBalance(100);  // so every first option can be taken
     int walked = 0;
     for (int id = 0; id < 14; ++id) {
         if (!std::filesystem::exists(stories / ("CHAPTER" + std::to_string(id + 1) + ".txt"))) continue;

@@ -16,6 +16,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/time_span.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 
@@ -121,9 +122,9 @@ TEST_F(ArabicLayout, APaidOptionShowsItsPriceInArabicDigitsAndStillCostsIt) {
     EXPECT_GT(node->gameObject()->Find("Speaker")->localPosition().x, 0);
     EXPECT_LT(node->optionsHolder->Find("Option2/PriceTag")->localPosition().x, 0);
 
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems - 2);
+    EXPECT_EQ(Wallet::Current().Balance(), gems - 2);
 }
 
 TEST_F(ArabicLayout, TheChangeRoomCarouselRunsTheOtherWay) {

@@ -5,6 +5,7 @@
 #include "host/ad_manager.h"
 #include "menus/main_scene_fixture.h"
 #include "menus/moving_gem_script.h"
+#include "progress/wallet.h"
 
 namespace sb::testing {
 namespace {
@@ -13,7 +14,7 @@ using MainMenu = MainSceneTest;
 
 TEST_F(MainMenu, FreshInstallStartsWithFiveSavedGems) {
     MainMenuScript& m = build();
-    EXPECT_EQ(MainMenuScript::totalGems, 5);
+    EXPECT_EQ(Wallet::Current().Balance(), 5);
     EXPECT_EQ(m.gemDisplay->text(), "5");
     store.DiscardPending();  // what a crash would lose
     EXPECT_EQ(Progress::Gems(), 5);
@@ -62,9 +63,9 @@ TEST_P(TamperedValues, AreKeptInRange) {
     m.ShowVideo();
     AdManager::didFinishWatchingVideo = true;
     run(0.6);
-    EXPECT_EQ(MainMenuScript::totalGems, c.gemsShown == kMax ? kMax : c.gemsShown + 1);
+    EXPECT_EQ(Wallet::Current().Balance(), c.gemsShown == kMax ? kMax : c.gemsShown + 1);
     store.DiscardPending();
-    EXPECT_EQ(Progress::Gems(), MainMenuScript::totalGems);
+    EXPECT_EQ(Progress::Gems(), Wallet::Current().Balance());
     if (c.gemsShown == kMax) {
         EXPECT_TRUE(log.ContainsText("kept at 2147483647"));
     }
@@ -250,7 +251,7 @@ TEST_F(MainMenu, FirstFinishPaysOneGemAndShowsThePopupLater) {
     MainMenuScript& m = build();
     m.ShowChapterDoneMenu();
     m.GoHome();
-    EXPECT_EQ(MainMenuScript::totalGems, 6);
+    EXPECT_EQ(Wallet::Current().Balance(), 6);
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), 6);
     run(1.2);
@@ -372,9 +373,9 @@ TEST_F(BuyChapter, TimerPanelShowsThePriceAndCountdown) {
 
 TEST_F(BuyChapter, ExactlyThePriceLeavesNoGems) {
     MainMenuScript& m = waitingChapterOne();
-    MainMenuScript::totalGems = price();
+    Wallet::Current().SetBalance(price());
     press("TimerPanel/Box/BuyButton");
-    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_EQ(Wallet::Current().Balance(), 0);
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), 0);
     EXPECT_TRUE(Progress::ChapterBought(1));
@@ -386,7 +387,7 @@ TEST_F(BuyChapter, ExactlyThePriceLeavesNoGems) {
 // the lower balance and the bought mark together, or neither.
 TEST_F(BuyChapter, EveryFlushHoldsThePaymentAndThePurchaseTogether) {
     waitingChapterOne();
-    MainMenuScript::totalGems = price() + 3;
+    Wallet::Current().SetBalance(price() + 3);
     Progress::SetGems(price() + 3);
     Progress::Flush();
     std::vector<std::string> seen;
@@ -406,9 +407,9 @@ TEST_F(BuyChapter, EveryFlushHoldsThePaymentAndThePurchaseTogether) {
 
 TEST_F(BuyChapter, TooFewGemsOpensTheShopAndChargesNothing) {
     MainMenuScript& m = waitingChapterOne();
-    MainMenuScript::totalGems = price() - 1;
+    Wallet::Current().SetBalance(price() - 1);
     press("TimerPanel/Box/BuyButton");
-    EXPECT_EQ(MainMenuScript::totalGems, price() - 1);
+    EXPECT_EQ(Wallet::Current().Balance(), price() - 1);
     EXPECT_FALSE(Progress::ChapterBought(1));
     EXPECT_TRUE(m.shopPanel->activeSelf());
     EXPECT_FALSE(m.timerPanel->activeSelf());
@@ -417,10 +418,10 @@ TEST_F(BuyChapter, TooFewGemsOpensTheShopAndChargesNothing) {
 
 TEST_F(BuyChapter, AfterTheWaitEndedTheChapterOpensFree) {
     waitingChapterOne();
-    MainMenuScript::totalGems = 10;
+    Wallet::Current().SetBalance(10);
     clock.Advance(TimeSpan::FromHours(3));  // the panel stayed open past the moment
     press("TimerPanel/Box/BuyButton");
-    EXPECT_EQ(MainMenuScript::totalGems, 10);
+    EXPECT_EQ(Wallet::Current().Balance(), 10);
     EXPECT_FALSE(Progress::ChapterBought(1));
     EXPECT_NE(ChapterControl::Instance->currentChapter, nullptr);
 }
@@ -429,41 +430,41 @@ TEST_F(BuyChapter, AfterTheWaitEndedTheChapterOpensFree) {
 
 TEST_F(MainMenu, WatchedRewardVideoPaysOneGem) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     AdManager::isVideoAvailable = true;
     m.ShowVideo();
     EXPECT_FALSE(AdManager::isVideoAvailable);
     AdManager::didFinishWatchingVideo = true;  // the host's callback after the video
     run(0.6);
-    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 1);
     EXPECT_TRUE(m.videoFinished->activeSelf());
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), before + 1);
     // A second award check for the same video pays nothing.
     m.AwardPlayerAfterVideo();
-    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 1);
 }
 
 TEST_F(MainMenu, VideoClosedEarlyPaysNothing) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     m.ShowVideo();
     run(0.6);
-    EXPECT_EQ(MainMenuScript::totalGems, before);
+    EXPECT_EQ(Wallet::Current().Balance(), before);
     EXPECT_TRUE(m.videoNotFinished->activeSelf());
     EXPECT_FALSE(m.videoFinished->activeSelf());
 }
 
 TEST_F(MainMenu, SocialPagePaysOnceAndOpensEveryTime) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     ASSERT_TRUE(m.facebookGemIndicator->activeSelf());
     press("FacebookButton");
     run(0.6);
     press("FacebookButton");
     run(0.6);
     EXPECT_EQ(browser.opened().size(), 2u);
-    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+    EXPECT_EQ(Wallet::Current().Balance(), before + 1);
     EXPECT_FALSE(m.facebookGemIndicator->activeSelf());
     EXPECT_TRUE(m.afterRateOrLikeReward->activeSelf());
     store.DiscardPending();
@@ -474,13 +475,13 @@ TEST_F(MainMenu, SocialPagePaysOnceAndOpensEveryTime) {
 
 TEST_F(MainMenu, SocialAddressThatIsNoWebPageIsNotOpened) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     m.instagramPageUrl = "file:///etc/passwd";
     LogCapture log;
     m.OpenInstagram();
     run(0.6);
     EXPECT_TRUE(browser.opened().empty());
-    EXPECT_EQ(MainMenuScript::totalGems, before);
+    EXPECT_EQ(Wallet::Current().Balance(), before);
     EXPECT_EQ(Progress::ClickedInsta(), 0);
     EXPECT_TRUE(log.ContainsText("file:///etc/passwd"));
 }
@@ -490,7 +491,7 @@ TEST_F(MainMenu, DebugGemsStayInMemory) {
     m.AddDebugGems();
     EXPECT_EQ(m.gemDisplay->text(), "105");
     EXPECT_EQ(Progress::Gems(), 5);
-    m.RefreshGemDisplay(0);
+    Wallet::Current().Earn(0);  // the next change saves them
     EXPECT_EQ(Progress::Gems(), 105);
 }
 

@@ -37,6 +37,26 @@ class MainSceneShots : public MainSceneTest {
     ScratchFolder scratch;
 };
 
+// The daily reward on home, the day after the first start, in English and in Arabic.
+TEST_F(MainSceneShots, DailyReward) {
+    Progress::SetLastCollect("2024-05-13");
+    Progress::SetCurrentReward(2);
+    build();
+    run(1.6);
+    closeRatingPrompt();
+    shoot("daily-reward");
+}
+
+TEST_F(MainSceneShots, DailyRewardInArabic) {
+    Progress::SetUsedLanguage("local_ar");
+    Progress::SetLastCollect("2024-05-13");
+    Progress::SetCurrentReward(2);
+    build();
+    run(1.6);
+    closeRatingPrompt();
+    shoot("daily-reward-ar");
+}
+
 TEST_F(MainSceneShots, Screens) {
     MainMenuScript& m = build();
     run(1.6);  // the splash of the start is gone

@@ -22,6 +22,7 @@
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
 #include "progress/reading_progress.h"
+#include "progress/wallet.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
@@ -245,7 +246,7 @@ TEST_F(ReadingScene, SkipStopsAtAChangeRoomAChoiceAndTheChapterEnd) {
     ASSERT_TRUE(sb::testing::WalkChapter(*s, 0, trail)) << trail;
     s->Wait(2);
     run("press Continue");  // the chapter-done popup
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
 
     // Read to the end once; the second time Skip moves through what was read. The list
     // opens on chapter 2 now.
@@ -274,7 +275,7 @@ TEST_F(ReadingScene, SkipStopsAtAChangeRoomAChoiceAndTheChapterEnd) {
     skip();
     EXPECT_EQ(Unicode::ToUpper(at()), "CHAPTEREND");
     EXPECT_TRUE(shown(current()->gameObject())) << "the chapter end waits for the player";
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
 }
 
 TEST_F(ReadingScene, TheInStoryMenuHoldsTypingAndTheCues) {

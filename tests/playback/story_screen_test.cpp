@@ -7,8 +7,10 @@
 #include "app/story_walk.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/static_state.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 
@@ -41,9 +43,9 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     run("press Play");
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     ASSERT_NE(PassagScript::PriceTagOf(*paidOption()), nullptr);
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    ASSERT_EQ(MainMenuScript::totalGems, gems - 2);
+    ASSERT_EQ(Wallet::Current().Balance(), gems - 2);
 
     // Home, Arabic in the settings, and back to the same place of the chapter.
     run("press MenuButton");
@@ -61,7 +63,7 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     session->Wait(0.5);
     EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems - 2);
+    EXPECT_EQ(Wallet::Current().Balance(), gems - 2);
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "SongAsk");
 }
 
@@ -80,9 +82,63 @@ TEST_F(StoryScreen, AnArabicOptionBoughtBeforeItsLabelWasShapedStaysFree) {
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     session->Wait(0.5);
     EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
+}
+
+// Buying an option makes every option of the chapter with its label free, and that holds
+// in another language, whose label is another text: the second ask for the song, free in
+// English, is free in Arabic too.
+TEST(StoryScreenSameLabel, AnOptionFreeForItsLabelStaysFreeInAnotherLanguage) {
+    StaticState::ResetAll();
+    PlaySession::Options o;
+    o.contentDir = STAGEBOOK_CONTENT_DIR;
+    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+    o.storiesDir = std::string(STAGEBOOK_TEST_DIR) + "/playback/fixtures/same_label";
+    PlaySession s(o);
+    ASSERT_TRUE(s.ok()) << s.error();
+    auto run = [&s](const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
+    };
+    auto here = [] { return ChapterScript::currentPassage->gameObject()->name(); };
+    auto paid = [] { return ChapterScript::currentPassage->options[1]; };
+    auto startChapter = [&] {
+        run("press PlayButton");
+        run("press Play");
+        run("wait 1.5");
+        closeAds(s);
+        run("wait 2");
+    };
+    closeAds(s);
+    startChapter();
+    ASSERT_EQ(here(), "FirstAsk") << s.Describe();
+    const int gems = Wallet::Current().Balance();
+    run("option 2");
+    ASSERT_EQ(Wallet::Current().Balance(), gems - 2);
+    ASSERT_EQ(here(), "SecondAsk");
+    EXPECT_EQ(PassagScript::PriceTagOf(*paid()), nullptr) << "the same label, in English";
+
+    run("press MenuButton");
+    run("press HomeButton");
+    s.Wait(2);
+    closeAds(s);
+    run("back");
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    startChapter();
+    ASSERT_EQ(here(), "FirstAsk") << s.Describe();
+    run("option 1");
+    ASSERT_EQ(here(), "SecondAsk");
+    s.Wait(0.05);
+    EXPECT_EQ(PassagScript::PriceTagOf(*paid()), nullptr) << paid()->text();
+    run("option 2");
+    EXPECT_EQ(Wallet::Current().Balance(), gems - 2) << "nothing charged again";
+    EXPECT_EQ(here(), "CHAPTEREND");
 }
 
 TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
@@ -91,7 +147,7 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     run("press Play");
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     MainMenuScript& m = *MainMenuScript::Instance;
-    MainMenuScript::totalGems = 0;
+    Wallet::Current().SetBalance(0);
     run("option 3");
     ASSERT_TRUE(m.shopPanel->activeInHierarchy());
     ASSERT_NE(m.shortOfGemsDisplay, nullptr);
@@ -101,7 +157,7 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
 
     // Short by one, and the shop opened from its own button says nothing of the kind.
     run("press CloseButton");
-    MainMenuScript::totalGems = 1;
+    Wallet::Current().SetBalance(1);
     run("option 3");
     EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 1 more gem");
     run("press CloseButton");
@@ -109,6 +165,58 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     run("press ShopButton");
     EXPECT_TRUE(m.shopPanel->activeInHierarchy());
     EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
+}
+
+// Arabic says two of a thing in the dual, and from three to ten in the plural.
+TEST_F(StoryScreen, ShortOfGemsInArabicTakesTheDual) {
+    closeAds(*session);
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    MainMenuScript& m = *MainMenuScript::Instance;
+    Wallet::Current().SetBalance(0);
+    run("option 3");
+    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
+    EXPECT_EQ(m.shortOfGemsDisplay->text(), ArabicFixer::Fix("تحتاج إلى جوهرتين أخريين", false, true));
+    run("press CloseButton");
+    Wallet::Current().SetBalance(1);
+    run("option 3");
+    EXPECT_EQ(m.shortOfGemsDisplay->text(),
+              ArabicFixer::Fix("تحتاج إلى جوهرة واحدة أخرى", false, true));
+}
+
+// A speaker the story has not named yet wears the stand-in on the tag, in the player's
+// language, until the passage that names them; the stage still knows who it is.
+TEST_F(StoryScreen, TheStrangerIsNamedOnlyOnceTheStoryNamesHim) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
+    PassagScript* node = ChapterScript::currentPassage;
+    ASSERT_NE(node->charNameDisplay, nullptr);
+    EXPECT_EQ(node->charNameDisplay->text(), "Stranger");
+    EXPECT_NE(node->myChar, nullptr);  // Oliver's figure talks all the same
+    ASSERT_TRUE(WalkTo(*session, "CrashForgive")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), "Stranger");
+    ASSERT_TRUE(WalkTo(*session, "CrashName")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), "Stephen");
+}
+
+TEST_F(StoryScreen, TheStrangerInArabic) {
+    closeAds(*session);
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريب", false));
 }
 
 TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {

@@ -387,3 +387,89 @@ TEST_F(StoryCheckTest, ATwineStoryPlayedAloneMayOfferAListAndLinksToTheWeb) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stranger helps, is shown as a stranger, and is named in one branch only; the other way
+// never names him.
+const char* kStrangerChapter = R"(:: Start
+Narrator: A street.
+
+[[Help]]
+
+:: Help [STRANGER]
+Oliver: (smile) Allow me.
+
+[[Choice]]
+
+:: Choice
+Emma: What now?
+
+[[Ask his name|Name]]
+[[Walk on|Walk]]
+
+:: Name [NAMED-Oliver]
+Oliver: Oliver Caldwell.
+
+[[After]]
+
+:: Walk
+Narrator: She walks on.
+
+[[After]]
+
+:: After
+%s
+
+[[CHAPTEREND]]
+
+:: CHAPTEREND
+Narrator: The end.
+)";
+
+std::string strangerChapter(const std::string& after) {
+    std::string s = kStrangerChapter;
+    s.replace(s.find("%s"), 2, after);
+    return s;
+}
+
+TEST_F(StoryCheckTest, ASpeakerIsShownByNameOnlyOnceTheStoryHasNamedThem) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::vector<Expect> expected;
+        int problems;  // stand-in problems in all
+    } cases[] = {
+        // A stranger again where one way has named him: a warning, since the other way needs
+        // the stranger.
+        {"named on one way, a stranger still on the other", strangerChapter("Oliver: [STRANGER]"),
+         {{"After", "a stranger's tag after the passage that names Oliver", false}}, 1},
+        {"his name shown where one way has not named him", strangerChapter("Oliver: Again."),
+         {{"After", "the tag shows Oliver before the story names them", true}}, 1},
+        {"no naming passage, shown by name and then as a stranger again",
+         ":: Start\nOliver: Hello.\n\n[[Later]]\n\n:: Later [STRANGER]\nOliver: Me again.\n\n"
+         "[[CHAPTEREND]]" + std::string(kEnd),
+         {{"Start", "after it shows them as a stranger", true}}, 1},
+        {"a stranger after the passage that names him",
+         ":: Start [NAMED-Oliver]\nOliver: I am Oliver.\n\n[[Later]]\n\n:: Later [STRANGER]\n"
+         "Oliver: Me again.\n\n[[CHAPTEREND]]" + std::string(kEnd),
+         {{"Later", "a stranger's tag after the passage that names Oliver", false}}, 1},
+        {"a naming tag for someone who never speaks",
+         ":: Start [NAMED-Simon]\nNarrator: Nobody.\n\n[[CHAPTEREND]]" + std::string(kEnd),
+         {{"Start", "names a character who never speaks", true}}, 1},
+    };
+    for (Case& c : cases) {
+        // The "[STRANGER]" of the first case is a tag on After, written in its header.
+        std::string doc = c.document;
+        if (auto at = doc.find(":: After\nOliver: [STRANGER]"); at != std::string::npos)
+            doc.replace(at, std::string(":: After\nOliver: [STRANGER]").size(),
+                        ":: After [STRANGER]\nOliver: Again.");
+        ImportedChapter r = check(doc);
+        int found = count(r, "before the story names") + count(r, "shows them as a stranger") +
+                    count(r, "never speaks") + count(r, "stranger's tag");
+        EXPECT_EQ(found, c.problems) << c.what << "\n" << all(r);
+        for (const Expect& e : c.expected) EXPECT_TRUE(has(r, e)) << c.what << "\n" << all(r);
+    }
+}
+
+}  // namespace
