@@ -25,6 +25,8 @@ struct TemplateOption {
     // A paid option's mark as earlier versions wrote it, where it differs from the label
     // (Arabic labels were kept unshaped then); a save holding it keeps the option bought.
     std::string earlierMark{};
+    // Offered only when a condition of the passage holds (or after a choice within it).
+    bool conditional = false;
     // A link to a web address: the option opens it in the browser, and leads to no passage.
     std::string url{};
 };
@@ -38,14 +40,21 @@ struct TemplatePassage {
     std::vector<std::string> itemsToActivate;
     std::string charName, text, emotion;
     std::vector<std::string> links;
-    std::string speakerLabel;        // the speaker label's text; empty for narration
-    bool speakerStandIn = false;     // the label shows the stand-in until the speaker is named
-    std::vector<std::string> next;   // link targets by passage name, entry i for option i
-                                     // ("" for an option that opens a web address)
+    std::string speakerLabel;          // the speaker label's text; empty for narration
+    bool speakerStandIn = false;       // the label shows the stand-in until the speaker is named
+    std::vector<std::string> next;     // link targets by passage name, entry i for option i
+                                       // ("" for an option that opens a web address)
     // A branch passage's options (two or more; more than three only in a story file played
     // on its own); on another passage, only its links to web addresses.
     std::vector<TemplateOption> options;
     std::vector<Action> onStart, onDisable;
+    // The passage as written, for a passage with story-format markup: it is played on the
+    // story state each time it shows, and its text, speaker and links come from that.
+    std::string script;
+    // Every way on stands behind a condition, so the chapter may end here.
+    bool mayEnd = false;
+    // The variables the passage reads and sets, for the checks across chapters.
+    std::vector<std::string> reads, sets;
 };
 
 // A problem found while completing or checking a chapter.
@@ -64,6 +73,10 @@ struct ChapterTemplate {
     std::string title;
     std::string firstPassage;
     std::vector<TemplatePassage> passages;
+    // The story format the passages' markup is read in ("Harlowe", "SugarCube",
+    // "Chapbook"), empty for none; and what runs before the first passage.
+    std::string format;
+    std::string init;
 
     std::string ToJson() const;
     // Reads a template; empty, with `error` set, for a file that is not a template of
@@ -79,10 +92,10 @@ struct ChapterTemplate {
 };
 
 // Completes the chapter the importer has just parsed. Problems that keep the chapter
-// from playing are errors; the template is only usable when there are none.
-// `alone`: a story file played on its own rather than a chapter of the game. Its choices
-// may offer more than three options (a list), and a broken link in a passage no way
-// reaches is a warning, not an error.
+// from playing are errors; the template is only usable when there are none. `alone`: a
+// story file played on its own rather than a chapter of the game. Its choices may offer
+// more than three options (a list), and a broken link in a passage no way reaches is a
+// warning, not an error.
 ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                                 std::vector<StoryProblem>& problems, bool alone = false);
 
@@ -94,6 +107,10 @@ bool IsWebAddress(const std::string& target);
 // from which the chapter can never end.
 void LintChapter(const ChapterTemplate& chapter, const std::vector<std::string>& characterNames,
                  std::vector<StoryProblem>& problems);
+
+// "Wear the gown {3}": the label loses its price marker and the price in gems is given;
+// a marker that is no whole number of gems from 1 up is a problem, and the label stays.
+std::optional<int> TakePrice(std::string& label, std::string& problem);
 
 // The template's resource path: "Chapters/local_en/enChapter1".
 std::string TemplatePath(const std::string& code, int chapter);
