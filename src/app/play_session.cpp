@@ -19,6 +19,8 @@
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
 #include "platform/audio/audio.h"
@@ -170,9 +172,9 @@ std::string textWhenShown(const SceneObject* o, std::string_view child) {
 
 // The chapter the list shows, in words: its number and title, then whether it is open,
 // locked, or waiting with its countdown and the price of opening it now.
-std::string chapterLine(const MainMenuScript& menu) {
+std::string chapterLine(const ChapterList& list) {
     const SceneObject* card = nullptr;
-    for (const SceneObject* c : menu.chapterButtons)
+    for (const SceneObject* c : list.chapterButtons)
         if (shown(c)) card = c;
     if (!card) return {};
     const std::string title = textOf(card, "Title");
@@ -186,8 +188,8 @@ std::string chapterLine(const MainMenuScript& menu) {
         line += textOf(timer, "Hint") + " " +
                 (countdown ? drawnText(*countdown->GetComponent<Text>()) : std::string());
         const SceneObject* price =
-            menu.chapterPriceDisplay ? menu.chapterPriceDisplay->gameObject()->parent() : nullptr;
-        if (price && menu.chapterPriceDisplay) {
+            list.chapterPriceDisplay ? list.chapterPriceDisplay->gameObject()->parent() : nullptr;
+        if (price && list.chapterPriceDisplay) {
             Text probe;
             probe.SetText(std::to_string(
                 ChapterControl::Instance ? ChapterControl::Instance->chapterGemPrice : 0));
@@ -658,7 +660,9 @@ std::string PlaySession::Describe() const {
                                               : MainMenuScript::kFirstGems;
     out << "gems: " << gems << "\n";
     if (MainMenuScript* m = MainMenuScript::Instance; m && shown(m->chapterMenu))
-        if (std::string line = chapterLine(*m); !line.empty()) out << "chapter: " << line << "\n";
+        if (ChapterList* list = ChapterList::Instance)
+            if (std::string line = chapterLine(*list); !line.empty())
+                out << "chapter: " << line << "\n";
     PassagScript* node = ChapterScript::currentPassage;
     if (node && node->gameObject()->activeInHierarchy() && !node->isChangeScene) {
         if (node->charNameDisplay && node->charNameDisplay->gameObject()->activeInHierarchy())

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -39,9 +41,10 @@ ChapterRun::Move PassagScript::choose(int slot) {
     if (const TemplatePassage* at = run->current(); !at || at->name != gameObject()->name())
         run->Arrive(gameObject()->name());
     move = run->Choose(slot, Wallet::Current());
-    MainMenuScript* menu = MainMenuScript::Instance;
-    if (move.kind == ChapterRun::Move::ShortOf && menu) menu->ShowShopPanelShortOf(move.gemsShort);
-    if (move.paid > 0 && menu) menu->CheckForVideo();
+    if (GemShop* shop = GemShop::Instance) {
+        if (move.kind == ChapterRun::Move::ShortOf) shop->ShowShopPanelShortOf(move.gemsShort);
+        if (move.paid > 0) shop->CheckForVideo();
+    }
     return move;
 }
 
@@ -91,8 +94,10 @@ void PassagScript::SelectOption0() {
     }
     const int n = run->chapterIndex() + 1;
     MainMenuScript* menu = MainMenuScript::Instance;
-    if (move.firstFinish && menu) menu->ShowChapterDoneMenu();
-    if (menu) menu->SetChapterUnlockTime(n);
+    if (ChapterList* list = ChapterList::Instance) {
+        if (move.firstFinish) list->ShowChapterDoneMenu();
+        list->SetChapterUnlockTime(n);
+    }
     Progress::Flush();
     chapterEnd.reset();
     if (menu) menu->GoHome();

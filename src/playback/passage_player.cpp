@@ -6,6 +6,7 @@
 
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -157,7 +158,7 @@ void PassagScript::OnEnable() {
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
-    if (menu) menu->CheckForVideoAndActivateButton();
+    if (GemShop::Instance) GemShop::Instance->CheckForVideoAndActivateButton();
     if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
 }
 

@@ -472,13 +472,22 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
     if (!importer.lastError().empty()) err("", importer.lastError());
     if (nodes.empty()) err("", "the document has no passages");
     // The story format: the one the story declares, else the one its markup is written in.
-    ScriptFormat format =
-        root.Has("format") ? ScriptFormatNamed(root["format"].Text()) : ScriptFormat::None;
+    // A declared format the game does not play (Snowman, ...) is not guessed at: its markup
+    // shows as it stands. Twison is an export, not a story format.
+    const std::string declared = root.Has("format") ? root["format"].Text() : "";
+    ScriptFormat format = ScriptFormatNamed(declared);
+    const bool guess = declared.empty() || Unicode::ToUpper(declared) == "TWISON";
     std::map<std::string, std::string> sources;
     for (JsonValue doc : docPassages.Elements())
         if (doc.IsObject() && doc.Has("name") && doc.Has("text"))
             sources.emplace(doc["name"].Text(), doc["text"].Text());
-    if (format == ScriptFormat::None) {
+    if (format == ScriptFormat::None && !guess) {
+        problems.push_back({"",
+                            "the story format " + declared +
+                                " is not one the game plays (Harlowe, SugarCube, Chapbook): "
+                                "its markup shows as it stands",
+                            false});
+    } else if (format == ScriptFormat::None) {
         std::vector<std::string> texts;
         for (const auto& [name, text] : sources) texts.push_back(text);
         format = DetectScriptFormat(texts);
@@ -565,7 +574,8 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                 o.label = ArabicFixer::Fix(o.label, true);
             } else if (o.price && RefScript::Instance) {
                 // A language whose names changed keeps the label its players bought.
-                o.earlierMark = RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
+                o.earlierMark =
+                    RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
             }
             p.next.push_back(o.url.empty() ? o.target : "");
             p.options.push_back(std::move(o));
@@ -680,7 +690,8 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
             problems.push_back(
                 {p.name, "speaker '" + p.charName + "' is no character of the stage", false});
         if (p.kind == PassageKind::Branch && p.charName == "Narrator")
-            problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+            problems.push_back(
+                {p.name, "a choice spoken by the Narrator puts nobody on stage", false});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
             if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
                 problems.push_back({p.name,

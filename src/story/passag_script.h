@@ -88,6 +88,9 @@ class PassagScript : public Component {
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
+    // The passage's view covers the screen, its box and options stand from its bottom:
+    // a passage on screen lays them out again (the others do as they show).
+    void OnScreenResized() override;
 
     // Scene change: stage items on, then on to linkRefs entry 0.
     void ActivateItems();

@@ -123,7 +123,11 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
             std::vector<std::string> folders;
             for (const std::string* n : stage->defaultNames.fields()) folders.push_back(*n);
             CheckHouseRules(out.result, names, LoadCharacterStates(content, folders), out.problems);
-            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored);
+            std::set<std::string> played;
+            for (const TemplatePassage& p : out.result.passages)
+                if (!p.script.empty()) played.insert(p.name);
+            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored,
+                             played);
             CheckStandIns(out.result, JsonParserScript::_data.Root()["passages"], out.problems);
         }
     }
