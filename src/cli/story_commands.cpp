@@ -23,8 +23,10 @@ const char* kLanguages[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl"
 
 void printProblem(const std::string& file, const StoryProblem& p) {
     std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(),
-                 p.error ? "error: " : p.note ? "note: " : "warning: ", p.passage.empty() ? "" : "passage '",
-                 p.passage.c_str(),
+                 p.error  ? "error: "
+                 : p.note ? "note: "
+                          : "warning: ",
+                 p.passage.empty() ? "" : "passage '", p.passage.c_str(),
                  p.passage.empty() ? p.message.c_str() : ("': " + p.message).c_str());
 }
 
@@ -60,15 +62,18 @@ std::vector<int> chapters(const Options& o, bool& ok) {
     } catch (...) {
         ok = false;
     }
-    if (!ok) std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n", v.c_str());
+    if (!ok)
+        std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n",
+                     v.c_str());
     return {n};
 }
 
 bool knownLanguage(const std::string& code) {
     if (JsonParserScript::IsStoryLanguage(code)) return true;
-    std::fprintf(stderr,
-                 "stagebook: '%s' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)\n",
-                 code.c_str());
+    std::fprintf(
+        stderr,
+        "stagebook: '%s' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)\n",
+        code.c_str());
     return false;
 }
 
@@ -230,9 +235,12 @@ int RunImport(const Options& o, Resources& content) {
             return 2;
         }
     std::vector<std::string> codes;
-    if (o.get("--lang") == "all") codes.assign(std::begin(kLanguages), std::end(kLanguages));
-    else if (knownLanguage(o.get("--lang"))) codes.push_back(o.get("--lang"));
-    else return 2;
+    if (o.get("--lang") == "all")
+        codes.assign(std::begin(kLanguages), std::end(kLanguages));
+    else if (knownLanguage(o.get("--lang")))
+        codes.push_back(o.get("--lang"));
+    else
+        return 2;
     bool ok = true;
     std::vector<int> list = chapters(o, ok);
     if (!ok) return 2;
@@ -260,7 +268,8 @@ int RunImport(const Options& o, Resources& content) {
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
             if (!Files::WriteFile(file.string(), c.result.ToJson())) {
-                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(), file.string().c_str());
+                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(),
+                             file.string().c_str());
                 failed = true;
                 continue;
             }
@@ -316,8 +325,9 @@ int RunCheck(const Options& o, Resources& content) {
         (p.error ? errors : warnings)++;
     }
     if (ignored.any()) std::printf("%s\n", ignored.Summary().c_str());
-    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked, checked == 1 ? "" : "s",
-                errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked,
+                checked == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings,
+                warnings == 1 ? "" : "s");
     return errors ? 1 : 0;
 }
 
@@ -337,7 +347,8 @@ int RunConvert(const Options& o) {
     }
     // The author's source is never written over: the same name, or another name for it.
     if (fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
-        std::fprintf(stderr, "stagebook convert: %s is the story it reads; give another file to write\n",
+        std::fprintf(stderr,
+                     "stagebook convert: %s is the story it reads; give another file to write\n",
                      out.c_str());
         return 1;
     }
@@ -366,8 +377,12 @@ int RunConvert(const Options& o) {
     return 0;
 }
 
-bool KnownStoryLanguage(const std::string& code) { return knownLanguage(code); }
+bool KnownStoryLanguage(const std::string& code) {
+    return knownLanguage(code);
+}
 
-void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) { printProblems(chapter, warnings); }
+void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) {
+    printProblems(chapter, warnings);
+}
 
 }  // namespace sb

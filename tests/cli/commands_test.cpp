@@ -275,7 +275,7 @@ TEST(Commands, ConvertRefusesToWriteOverTheStoryItReads) {
         CommandRun r = run("convert '" + c.in + "' '" + c.out + "'");
         EXPECT_EQ(r.code, 1) << c.in << " -> " << c.out << "\n" << r.output;
         EXPECT_NE(r.output.find(c.said), std::string::npos) << c.in << " -> " << c.out << "\n"
-                                                             << r.output;
+                                                            << r.output;
         EXPECT_EQ(*sb::Files::ReadFile(story), source) << c.in << " -> " << c.out;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.json"));
     }
@@ -339,11 +339,12 @@ TEST(Commands, AnArchiveIsReadOnlyWithTheStoryNamed) {
     // play and shot take the same choice, and ask for it as check does.
     out.Write("tap.txt", "wait 6\npress Play\npress Play\nwait 3\n");
     const std::string file = data.str() + "/en/CHAPTER1.txt";
-    CommandRun played = run("play --headless --script '" + out.str() + "/tap.txt' '" + file +
-                            "' --story Evening");
+    CommandRun played =
+        run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "' --story Evening");
     EXPECT_EQ(played.code, 0) << played.output;
     EXPECT_NE(played.output.find("text: Down."), std::string::npos) << played.output;
-    CommandRun unpicked = run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "'");
+    CommandRun unpicked =
+        run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "'");
     EXPECT_NE(unpicked.code, 0);
     EXPECT_NE(unpicked.output.find("pick one with --story NAME"), std::string::npos)
         << unpicked.output;

@@ -40,9 +40,8 @@ bool DisplayAvailable() {
 bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve, Vec2 pixels) {
     const Vec2 layout = engine.screenSize();
     const Vec2 size = pixels.x > 0 && pixels.y > 0 ? pixels : layout;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x),
-                                                          static_cast<int>(size.y), 32,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Warn(std::string("Screenshot surface failed: ") + SDL_GetError());
         return false;
@@ -96,15 +95,17 @@ std::size_t PeakRssBytes() {
 
 std::string FrameStats::Report() const {
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "frames drawn: %lld of %lld\n"
-                  "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (frames that drew: p50 %.2f ms, "
-                  "p99 %.2f ms, max %.2f ms)\n"
-                  "peak texture bytes: %zu (%.1f MiB)\n"
-                  "peak RSS: %zu bytes (%.1f MiB)\n",
-                  static_cast<long long>(framesDrawn), static_cast<long long>(frames), p50Ms,
-                  p99Ms, maxMs, drawnP50Ms, drawnP99Ms, drawnMaxMs, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
-                  peakRssBytes, static_cast<double>(peakRssBytes) / (1 << 20));
+    std::snprintf(
+        text, sizeof text,
+        "frames drawn: %lld of %lld\n"
+        "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (frames that drew: p50 %.2f ms, "
+        "p99 %.2f ms, max %.2f ms)\n"
+        "peak texture bytes: %zu (%.1f MiB)\n"
+        "peak RSS: %zu bytes (%.1f MiB)\n",
+        static_cast<long long>(framesDrawn), static_cast<long long>(frames), p50Ms, p99Ms, maxMs,
+        drawnP50Ms, drawnP99Ms, drawnMaxMs, peakTextureBytes,
+        static_cast<double>(peakTextureBytes) / (1 << 20), peakRssBytes,
+        static_cast<double>(peakRssBytes) / (1 << 20));
     return text;
 }
 
@@ -169,7 +170,9 @@ void Window::deliverEvents() {
             // A phone sends the app to the background, or ends it, with no promise of
             // another frame; a window that loses the focus may be closed next.
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_TERMINATING: Application::Pause(); break;
+            case SDL_APP_TERMINATING:
+                Application::Pause();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT)
                     engine_.input().QueuePress(toScreen(ev.button.x, ev.button.y));
@@ -194,7 +197,8 @@ void Window::deliverEvents() {
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Pause();
                 redrawFrames_ = kRedrawFrames;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
