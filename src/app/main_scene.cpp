@@ -580,8 +580,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                          {70, 70}, {120, 60}, kBadge, 30);
         badge->raycastTarget = false;
         UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
-        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems), {22, 0}, {60, 50}, 34, kInk,
-                     true);
+        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                     {22, 0}, {60, 50}, 34, kInk, true);
         *r.gemIndicator = badge->gameObject();
     }
     const std::string adBadge = AdData::Badge();
@@ -704,8 +704,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&GemShop::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
-    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems), {50, 0}, {520, 120}, 48, kCream,
-                 true);
+    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems),
+                 {50, 0}, {520, 120}, 48, kCream, true);
     m.shop->watchVideoButtonShop = video->gameObject();
     m.shop->watchVideoButtonShop->SetActive(false);
     UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
@@ -719,7 +719,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.shop->askToWatchVideo = ask;
     box = BoxOf(ask);
     UiKit::Picture(box, "Icon", "UI/video", {0, 190}, {200, 200});
-    UiKit::Label(box, "Question", data.L("askVideo", MainMenuScript::kRewardGems), {0, -20}, {780, 170}, 52, kInk, true);
+    UiKit::Label(box, "Question", data.L("askVideo", MainMenuScript::kRewardGems), {0, -20},
+                 {780, 170}, 52, kInk, true);
     ui.Action(box, "YesButton", data.L("watch"), {0, -220}, {560, 130}, kCoral,
               onMenu(&GemShop::ShowVideo));
     ui.IconButton(box, "CloseButton", "UI/close", {380, 310}, {100, 100},
@@ -751,8 +752,10 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     UiKit::Picture(box, "Star", "UI/star", {0, 280}, {240, 240});
     UiKit::Label(box, "Title", data.L("chapterDone"), {0, 100}, {780, 110}, 74, kInk, true);
     UiKit::Picture(box, "Gem", "UI/gem", {-60, -30}, {110, 110});
-    UiKit::Label(box, "Reward", data.L("plusOne", MainMenuScript::kChapterGems), {60, -30}, {120, 110}, 76, kRose, true);
-    UiKit::Label(box, "Text", data.L("chapterDoneText", MainMenuScript::kWaitHours), {0, -170}, {760, 100}, 44, kInk);
+    UiKit::Label(box, "Reward", data.L("plusOne", MainMenuScript::kChapterGems), {60, -30},
+                 {120, 110}, 76, kRose, true);
+    UiKit::Label(box, "Text", data.L("chapterDoneText", MainMenuScript::kWaitHours), {0, -170},
+                 {760, 100}, 44, kInk);
     ui.Action(box, "OkButton", data.L("continue"), {0, -330}, {480, 120}, kCoral,
               [done] { done->SetActive(false); });
 
