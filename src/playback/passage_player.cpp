@@ -73,6 +73,23 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
             Engine::Guard(name, [this, op = op] { (this->*op)(); });
             return true;
         }
+    // The slots of a list past the first three, and the options that open a web address.
+    const bool select = operation.rfind("SelectOption", 0) == 0;
+    if (select || operation == "OpenWebLink") {
+        const std::string digits = select ? operation.substr(12) : argument;
+        const bool number = !digits.empty() && digits.size() < 6 &&
+                            digits.find_first_not_of("0123456789") == std::string::npos;
+        if (number) {
+            const std::size_t slot = std::stoul(digits);
+            Engine::Guard(select ? "SelectOption" : "OpenWebLink", [this, slot, select] {
+                if (select)
+                    SelectOption(static_cast<int>(slot));
+                else
+                    OpenWebLink(slot);
+            });
+            return true;
+        }
+    }
     return Component::ReceiveMessage(operation, argument);
 }
 
@@ -257,6 +274,9 @@ void PassagScript::Update() {
     if (engine().frameCount() == activatedInFrame_) return;
     if (in.pointerPosition().y >= topLimit) return;
     if (Reading::StoryWaits()) return;
+    // A press on a button beside the text (a web link) is that button's, not a tap on.
+    for (SceneObject* hit = engine().ObjectAt(in.pointerPosition()); hit; hit = hit->parent())
+        if (hit->GetComponent<Button>()) return;
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {
