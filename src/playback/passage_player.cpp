@@ -247,6 +247,12 @@ void PassagScript::Update() {
     if (engine().frameCount() == activatedInFrame_) return;
     if (in.pointerPosition().y >= topLimit) return;
     if (Reading::StoryWaits()) return;
+    // A press a control of another screen took (the close control of a panel that covered
+    // the story until this frame) is not a tap on the story.
+    for (const SceneObject* o = in.pressedObject(); o; o = o->parent()) {
+        if (o == gameObject()) break;
+        if (o->GetComponent<Button>()) return;
+    }
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {
