@@ -223,25 +223,25 @@ std::string changeRoomLine(const GameControl& game) {
 }
 
 // Where the story is between two moves of the player's, for advance.
-enum class StoryState { Ready, Busy, Ended, ChangeRoom, Covered };
+enum class StoryStep { Ready, Busy, Ended, ChangeRoom, Covered };
 
-StoryState storyState(const DesktopHost& host, std::string& cover) {
+StoryStep storyState(const DesktopHost& host, std::string& cover) {
     ChapterControl* control = ChapterControl::Instance;
-    if (!control || !control->currentChapter) return StoryState::Ended;
+    if (!control || !control->currentChapter) return StoryStep::Ended;
     if (SceneObject* panel = Reading::CoveringPanel()) {
-        if (panel == PassagScript::changeroom) return StoryState::ChangeRoom;
+        if (panel == PassagScript::changeroom) return StoryStep::ChangeRoom;
         cover = panelName(*panel);
         if (cover.empty()) cover = panel->name();
-        return StoryState::Covered;
+        return StoryStep::Covered;
     }
     if (MainMenuScript::showingAd || host.interstitialShown() || host.rewardVideoPlaying())
-        return StoryState::Busy;
+        return StoryStep::Busy;
     // Between the chapter's start and the story screen, taps would land on the menus.
     if (MainMenuScript* menu = MainMenuScript::Instance; menu && !shown(menu->gameMenu))
-        return StoryState::Busy;
+        return StoryStep::Busy;
     PassagScript* node = ChapterScript::currentPassage;
-    if (!node || !shown(node->gameObject()) || node->isChangeScene) return StoryState::Busy;
-    return StoryState::Ready;
+    if (!node || !shown(node->gameObject()) || node->isChangeScene) return StoryStep::Busy;
+    return StoryStep::Ready;
 }
 
 bool staleFoldersSwept = false;
@@ -431,30 +431,30 @@ bool PlaySession::advance(int limit, std::string& error) {
     std::string at, cover;
     int steps = 0;
     for (;;) {
-        StoryState state = StoryState::Busy;
+        StoryStep state = StoryStep::Busy;
         // A scene change takes three seconds and an interstitial five; a minute is plenty.
-        for (int i = 0; i < 1200 && (state = storyState(*s_->host, cover)) == StoryState::Busy; ++i)
+        for (int i = 0; i < 1200 && (state = storyState(*s_->host, cover)) == StoryStep::Busy; ++i)
             Wait(0.05);
-        if (PassagScript* node = ChapterScript::currentPassage; node && state != StoryState::Ended)
+        if (PassagScript* node = ChapterScript::currentPassage; node && state != StoryStep::Ended)
             at = node->gameObject()->name();
         const std::string where = "'" + at + "' after " + stepsText(steps);
         switch (state) {
-            case StoryState::Ended:
+            case StoryStep::Ended:
                 // The chapter-done popup follows a moment later.
                 Wait(2.0);
                 output_ = "advance: the chapter ended at " + where + "\n";
                 return true;
-            case StoryState::ChangeRoom:
+            case StoryStep::ChangeRoom:
                 if (!Run("press ConfirmButton", error)) return false;
                 output_ = "advance: confirmed the change room at " + where + "\n";
                 return true;
-            case StoryState::Covered:
+            case StoryStep::Covered:
                 output_ = "advance: stopped at " + where + ": " + cover + " covers the story\n";
                 return true;
-            case StoryState::Busy:
+            case StoryStep::Busy:
                 error = "advance: the story does not go on from '" + at + "'";
                 return false;
-            case StoryState::Ready:
+            case StoryStep::Ready:
                 break;
         }
         if (steps == limit) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/play_session.h"
+#include "app/screen_fit.h"
 #include "cli/story_file.h"
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
@@ -207,6 +208,13 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.manualClock = scripted;
     // The game opens on its loading screen; scripts begin on the main menu.
     po.startOnLoadingScreen = !scripted;
+    // Built for the window's shape from the start; a resize lays it out again.
+    if (window) {
+        const ScreenFit fit =
+            FitScreen({static_cast<float>(wo.width), static_cast<float>(wo.height)});
+        po.screenWidth = static_cast<int>(fit.layout.x);
+        po.screenHeight = static_cast<int>(fit.layout.y);
+    }
     // The window shows the opening frames itself, from the first one.
     const double warmUp = po.warmUpSeconds;
     if (window) po.warmUpSeconds = 0;

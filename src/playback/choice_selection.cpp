@@ -45,6 +45,7 @@ ChapterRun::Move PassagScript::choose(int slot) {
 }
 
 bool PassagScript::MoveTo(std::size_t index) {
+    if (chooseScripted(index)) return true;
     SceneObject* next = index < linkRefs.size() ? linkRefs[index] : nullptr;
     if (!next) {
         Log::Write("Passage " + gameObject()->name() + " has no link " + std::to_string(index));

@@ -21,6 +21,7 @@
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/passage_view.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -82,7 +83,15 @@ void PassagScript::OnEnable() {
 
     if (!OnStartEvent.empty()) OnStartEvent.Invoke(gameObject());
     ChapterScript::currentPassage = this;
-    recordShown();
+    // Shown again in place (a hook opened, a link's setter run) it is the same showing.
+    const Again again = again_;
+    again_ = Again::No;
+    if (again == Again::No) {
+        revealed_.clear();
+        recordShown();
+    }
+    if (again != Again::Keep) StoryStateKeeper::Shown(gameObject()->name());
+    if (chapterTemplate && !playScript()) return;
 
     if (isChangeCharsDefaultClothes == -1) {
         if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();

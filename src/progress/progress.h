@@ -61,6 +61,11 @@ class Progress {
         static constexpr std::string_view chapterBought = "chapterBought";
         // string: resume point of chapter N, a passage node name or "Start".
         static constexpr std::string_view lastPlayedPassage = "lastPlayedPassage";
+        // string: the story state (variables and visits, as text) chapter N begins with:
+        // what the last finish of chapter N - 1 left. Absent or "": a fresh state.
+        static constexpr std::string_view storyStateAtStart = "storyStateAtStart";
+        // string: the story state at chapter N's resume point, written with it.
+        static constexpr std::string_view storyStateAtResume = "storyStateAtResume";
 
         // A paid story option's mark is stored under its label text, value 1, presence tested.
         // A second mark, the same in every language, is the prefix, the chapter in decimal,
@@ -108,6 +113,10 @@ class Progress {
     static void SetChapterBought(int chapter);
     static std::string LastPlayedPassage(int chapter);
     static void SetLastPlayedPassage(int chapter, const std::string& passage);
+    static std::string StoryStateAtStart(int chapter);
+    static void SetStoryStateAtStart(int chapter, const std::string& state);
+    static std::string StoryStateAtResume(int chapter);
+    static void SetStoryStateAtResume(int chapter, const std::string& state);
 
     static std::string DayUnlock();
     static int HourUnlock();

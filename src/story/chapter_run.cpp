@@ -8,6 +8,8 @@
 #include "progress/reading_progress.h"
 #include "progress/wallet.h"
 #include "story/chapter_template.h"
+#include "story/story_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -28,12 +30,15 @@ const TemplatePassage* ChapterRun::Find(const std::string& passage) const {
 std::string ChapterRun::StartOver() {
     ReadingProgress::ClearHistory(index_);
     Progress::SetLastPlayedPassage(index_, "Start");
+    StoryStateKeeper::Begin(index_, chapter_->init, ScriptFormatNamed(chapter_->format));
     return chapter_->firstPassage;
 }
 
 std::string ChapterRun::Resume(const std::string& resumePoint) {
     ReadingProgress::RewindHistoryTo(index_, resumePoint);
-    return Find(resumePoint) ? resumePoint : std::string();
+    if (!Find(resumePoint)) return std::string();
+    StoryStateKeeper::Resume(index_);
+    return resumePoint;
 }
 
 void ChapterRun::Arrive(const std::string& passage) {
@@ -50,12 +55,18 @@ void ChapterRun::Arrive(const std::string& passage) {
     ReadingProgress::AppendHistory(index_, passage);
 }
 
+void ChapterRun::ShowAs(TemplatePassage shown) {
+    shown_ = std::make_shared<const TemplatePassage>(std::move(shown));
+    current_ = shown_.get();
+}
+
 void ChapterRun::SaveResumePoint() const {
     if (!current_) {
         Log::Write("No current passage; the resume point stays as it was");
         return;
     }
     Progress::SetLastPlayedPassage(index_, current_->name);
+    StoryStateKeeper::SaveWithResumePoint(index_);
 }
 
 std::string ChapterRun::shownLabel(const std::string& label) const {
@@ -141,6 +152,7 @@ ChapterRun::Move ChapterRun::Choose(int slot, Wallet& wallet) {
             SettingsStore::Current().GetInt(Progress::ChapterKey("chapterUnlocked", next)) == 0;
         Progress::SetChapterUnlocked(next);
         Progress::SetLastPlayedPassage(index_, "Start");
+        StoryStateKeeper::SaveForNextChapter(index_);
         return move;
     }
     move.kind = Move::Moved;

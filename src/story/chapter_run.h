@@ -38,6 +38,9 @@ class ChapterRun {
     // The passage is on screen: it becomes the current one, is marked read and joins the
     // history. Arriving by Choose counts once, however the screen then shows it.
     void Arrive(const std::string& passage);
+    // A passage played on the story state shows as played: its text and options then
+    // stand for the template's until the reader moves on.
+    void ShowAs(TemplatePassage shown);
     // The current passage was read in an earlier showing.
     bool ReadBefore() const { return readBefore_; }
     // The resume point at the current passage (a change of location saves it).
@@ -91,6 +94,7 @@ class ChapterRun {
     std::shared_ptr<const ChapterTemplate> chapter_;
     int index_;
     const TemplatePassage* current_ = nullptr;
+    std::shared_ptr<const TemplatePassage> shown_;
     bool readBefore_ = false;
     // Choose has marked the current passage; its node's showing is not a second arrival.
     bool arrived_ = false;

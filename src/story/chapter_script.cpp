@@ -9,6 +9,8 @@
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
+#include "story/story_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -46,8 +48,10 @@ void ChapterScript::StartOver() {
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
     if (run)
         run->StartOver();
-    else
+    else {
         Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+        StoryStateKeeper::Begin(ChapterControl::currentChapterID);
+    }
     if (firstPassage) {
         setStageFor(*firstPassage);
         firstPassage->SetActive(true);

@@ -7,12 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/action_list.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "story/story_script.h"
 #include "story/chapter_run.h"
 
 namespace sb {
@@ -20,6 +23,7 @@ namespace sb {
 class AudioManager;
 class Text;
 class CharacterScript;
+struct ChapterTemplate;
 
 class PassagScript : public Component {
 public:
@@ -69,12 +73,20 @@ public:
     bool OnLastPage() const { return page + 1 >= pages.size(); }
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
+    // Set by the template for a passage with story-format markup: the chapter it belongs
+    // to and its place there. Such a passage is played on the story state each time it
+    // shows, and its text, speaker, options and displays come from what it shows then.
+    std::shared_ptr<const ChapterTemplate> chapterTemplate;
+    std::size_t templateIndex = 0;
 
     // Playing the node: activation, taps, leaving.
     void Awake() override;
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
+    // The passage's view covers the screen, its box and options stand from its bottom:
+    // a passage on screen lays them out again (the others do as they show).
+    void OnScreenResized() override;
 
     // Scene change: stage items on, then on to linkRefs entry 0.
     void ActivateItems();
@@ -150,6 +162,20 @@ private:
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+
+    // Plays the passage's markup on the story state and builds its displays from what it
+    // shows; false when it moves on at once instead.
+    bool playScript();
+    // A link of the played markup is chosen: its setter or body runs, a hook it opens
+    // shows, or it moves by a macro. True when that took the place of moving on.
+    bool chooseScripted(std::size_t index);
+    // Shows the passage again in place: `restore` first takes the state back to before it.
+    void showAgain(bool restore);
+    Routine moveAtOnce(SceneObject* target);
+    SceneObject* sibling(const std::string& name) const;
+    std::vector<ScriptLink> scriptLinks_;
+    std::set<int> revealed_;
+    enum class Again { No, Reveal, Keep } again_ = Again::No;
     // The audio manager's count of ringing-type cues when this node was activated, or once
     // it started one of its own.
     std::uint64_t cueMark_ = 0;

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnoughIsBought) {
-    const std::string label = "Ask for a song just for you";
+    const std::string label = "Ask for a song just for me";
     run("go GuitarChoice");
     Wallet::Current().SetBalance(1);
     run("option 3");

@@ -139,6 +139,25 @@ TEST(StoryScreenSameLabel, AnOptionFreeForItsLabelStaysFreeInAnotherLanguage) {
     EXPECT_EQ(here(), "CHAPTEREND");
 }
 
+// The French label of the paid song was reworded; a save that bought it under the earlier
+// wording keeps it.
+TEST_F(StoryScreen, AnOptionBoughtUnderItsEarlierWordingStaysFree) {
+    closeAds(*session);
+    for (const char* c : {"press SettingsButton", "press LanguageButton", "press Language_local_fr",
+                          "press CloseButton"})
+        run(c);
+    Progress::SetOptionBought("Demander une chanson rien que pour toi");
+    run("press PlayButton");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    EXPECT_EQ(paidOption()->text(), "Demander une chanson rien que pour moi");
+    EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
+    const int gems = Wallet::Current().Balance();
+    run("option 3");
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
+}
+
 TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     closeAds(*session);
     run("press Play");
