@@ -6,6 +6,7 @@
 
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -72,6 +73,23 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
             Engine::Guard(name, [this, op = op] { (this->*op)(); });
             return true;
         }
+    // The slots of a list past the first three, and the options that open a web address.
+    const bool select = operation.rfind("SelectOption", 0) == 0;
+    if (select || operation == "OpenWebLink") {
+        const std::string digits = select ? operation.substr(12) : argument;
+        const bool number = !digits.empty() && digits.size() < 6 &&
+                            digits.find_first_not_of("0123456789") == std::string::npos;
+        if (number) {
+            const std::size_t slot = std::stoul(digits);
+            Engine::Guard(select ? "SelectOption" : "OpenWebLink", [this, slot, select] {
+                if (select)
+                    SelectOption(static_cast<int>(slot));
+                else
+                    OpenWebLink(slot);
+            });
+            return true;
+        }
+    }
     return Component::ReceiveMessage(operation, argument);
 }
 
@@ -140,7 +158,7 @@ void PassagScript::OnEnable() {
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
-    if (menu) menu->CheckForVideoAndActivateButton();
+    if (GemShop::Instance) GemShop::Instance->CheckForVideoAndActivateButton();
     if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
 }
 
@@ -256,8 +274,11 @@ void PassagScript::Update() {
     if (engine().frameCount() == activatedInFrame_) return;
     if (in.pointerPosition().y >= topLimit) return;
     if (Reading::StoryWaits()) return;
-    // A press a control of another screen took (the close control of a panel that covered
-    // the story until this frame) is not a tap on the story.
+    // A press on a button beside the text (a web link) is that button's, not a tap on.
+    for (SceneObject* hit = engine().ObjectAt(in.pointerPosition()); hit; hit = hit->parent())
+        if (hit->GetComponent<Button>()) return;
+    // Nor is a press a control of another screen took: the close control of a panel that
+    // covered the story until this frame.
     for (const SceneObject* o = in.pressedObject(); o; o = o->parent()) {
         if (o == gameObject()) break;
         if (o->GetComponent<Button>()) return;

@@ -1,5 +1,6 @@
 // The real main scene played through its controls, as a player plays it.
 #include "app/play_session.h"
+#include "menus/chapter_list.h"
 #include "progress/wallet.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ TEST(PlaySession, ControlsAreListedUnderNamesThatStayAndThatPressAccepts) {
     sb::testing::closeAds(s);
     Progress::SetChapterUnlocked(1);
     ASSERT_TRUE(MainMenuScript::Instance);
-    MainMenuScript::Instance->SetChapterUnlockTime(1);
+    MainMenuScript::Instance->chapters->SetChapterUnlockTime(1);
     ASSERT_TRUE(s.Run("press Play", error)) << error;
     // The list opens on the waiting chapter: its countdown button goes by its name.
     const std::string first = controlsLine(s);
