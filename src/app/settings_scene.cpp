@@ -18,6 +18,7 @@
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
 #include "stage/ref_script.h"
@@ -112,7 +113,8 @@ class Kit {
                      const std::string& key, const std::string& text, float y, Color color,
                      std::function<void()> fn) {
         Image* row = Panel(parent, name, {0, y}, {760, 118}, color, 59);
-        MirrorInArabic(*Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84})->gameObject());
+        MirrorInArabic(
+            *Picture(row->gameObject(), "Icon", icon, {-300, 0}, {84, 84})->gameObject());
         MirrorInArabic(
             *Label(row->gameObject(), "Label", key, text, {40, 0}, {560, 100}, 50, kCream)
                  ->gameObject());
@@ -169,8 +171,8 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
         Image* row = Kit::Panel(content, std::string("Language_") + lang.catalogue,
                                 {0, top - kRowHeight * (static_cast<float>(i) + 0.5f)},
                                 {740, kRowHeight - 18}, kRow, 40);
-        MirrorInArabic(
-            *Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80})->gameObject());
+        MirrorInArabic(*Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80})
+                            ->gameObject());
         const bool arabic = std::string(lang.catalogue) == "local_ar";
         Text* name = Kit::Label(row->gameObject(), "Name", "",
                                 arabic ? ArabicFixer::Fix(lang.name, false, true) : lang.name,
@@ -207,45 +209,82 @@ void backButton(Kit& kit, SceneObject* page, std::function<void()> press) {
     MirrorInArabic(*back, icon, Resources::Current()->LoadSprite("UI/arrow_right"));
 }
 
-// The Reading page: a row per setting, its name and a value button that steps it on.
+// The Reading page: a row per setting, its name and its control: a slider for the text
+// speed, the auto-forward delay and the volumes (drag it, or tap beside its knob to step),
+// a value button that steps the others on.
 void buildReadingPage(Kit& kit, SceneObject* page) {
     struct Entry {
         const char* setting;
         const char* key;
         const char* text;
+        int sliderSteps;  // 0: a value button
     };
     static constexpr Entry kRows[] = {
-        {"text-speed", "textSpeed", "Text speed"},
-        {"auto", "autoForward", "Auto-forward"},
-        {"skip", "skipRead", "Skip read passages"},
-        {"text-size", "textSize", "Text size"},
-        {"contrast", "highContrast", "High contrast"},
-        {"reduced-motion", "reducedMotion", "Reduced motion"},
-        {"music-volume", "musicVolume", "Music volume"},
-        {"sound-volume", "soundVolume", "Sound volume"},
-        {"captions", "captions", "Captions"},
-        {"self-voicing", "selfVoicing", "Self-voicing"},
+        {"text-speed", "textSpeed", "Text speed", ReadingMenuScript::kSpeedSteps},
+        {"auto", "autoForward", "Auto-forward", 0},
+        {"auto-delay", "autoDelay", "Auto-forward delay", ReadingMenuScript::kDelaySteps},
+        {"skip", "skipRead", "Skip read passages", 0},
+        {"skip-unread", "skipUnread", "Skip unread text", 0},
+        {"skip-after-choices", "skipAfterChoices", "Keep skipping after choices", 0},
+        {"text-size", "textSize", "Text size", 0},
+        {"contrast", "highContrast", "High contrast", 0},
+        {"reduced-motion", "reducedMotion", "Reduced motion", 0},
+        {"music-volume", "musicVolume", "Music volume", ReadingMenuScript::kVolumeSteps},
+        {"sound-volume", "soundVolume", "Sound volume", ReadingMenuScript::kVolumeSteps},
+        {"captions", "captions", "Captions", 0},
+        {"self-voicing", "selfVoicing", "Self-voicing", 0},
     };
+    constexpr float kRowStep = 73;
     auto* script = page->AddComponent<ReadingMenuScript>();
     Kit::Label(page, "Title", "reading", "Reading", {0, 470}, {600, 100}, 66, kInk);
-    float y = 360;
+    float y = 385;
     for (const Entry& e : kRows) {
         const std::string setting = e.setting;
         ReadingMenuScript::Row row;
         row.setting = setting;
-        row.label = Kit::Label(page, std::string("Label_") + e.setting, e.key, e.text, {-130, y},
-                               {520, 84}, 40, kInk, TextAnchor::MiddleLeft)
+        row.label = Kit::Label(page, std::string("Label_") + e.setting, e.key, e.text, {-175, y},
+                               {410, 66}, 36, kInk, TextAnchor::MiddleLeft)
                         ->gameObject();
-        Image* value =
-            Kit::Panel(page, std::string("Value_") + e.setting, {270, y}, {260, 80}, kPlum, 40);
-        row.value = value->gameObject();
         MirrorInArabic(*row.label);
+        if (e.sliderSteps > 0) {
+            // The track, its fill and its knob; the value beside it.
+            Image* track = Kit::Panel(page, std::string("Slider_") + e.setting, {168, y}, {230, 22},
+                                      Color{222, 196, 206, 255}, 11);
+            SceneObject* fill =
+                Kit::Panel(track->gameObject(), "Fill", {0, 0}, {0, 22}, kRose, 11)->gameObject();
+            fill->GetComponent<Image>()->raycastTarget = false;
+            SceneObject* knob =
+                Kit::Panel(track->gameObject(), "Knob", {0, 0}, {46, 46}, kPlum, 23)->gameObject();
+            knob->GetComponent<Image>()->raycastTarget = false;
+            // The rectangle that takes the pointer is taller than the track.
+            track->gameObject()->SetSize({230, 64});
+            track->color = Color{0, 0, 0, 0};
+            Kit::Panel(track->gameObject(), "Track", {0, 0}, {230, 22}, Color{222, 196, 206, 255},
+                       11)
+                ->raycastTarget = false;
+            track->gameObject()->Find("Track")->SetSiblingIndex(0);
+            auto* slider = track->gameObject()->AddComponent<Slider>();
+            slider->steps = e.sliderSteps;
+            slider->fill = fill;
+            slider->knob = knob;
+            slider->onChange = [script, setting](int v) { script->Slide(setting, v); };
+            row.slider = slider;
+            row.value = track->gameObject();
+            row.valueText = Kit::Label(page, std::string("Value_") + e.setting, "", "", {372, y},
+                                       {116, 60}, 30, kInk);
+            MirrorInArabic(*row.valueText->gameObject());
+        } else {
+            Image* value =
+                Kit::Panel(page, std::string("Value_") + e.setting, {290, y}, {220, 62}, kPlum, 31);
+            row.value = value->gameObject();
+            row.valueText =
+                Kit::Label(value->gameObject(), "Text", "", "", {0, 0}, {200, 56}, 32, kCream);
+            kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
+        }
+        // Numbers take Arabic-Indic digits as the page shapes the value (ShowTranslated).
         MirrorInArabic(*row.value);
-        row.valueText =
-            Kit::Label(value->gameObject(), "Text", "", "", {0, 0}, {240, 72}, 38, kCream);
-        kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
         script->rows.push_back(row);
-        y -= 92;
+        y -= kRowStep;
     }
     backButton(kit, page, [script] { script->Close(); });
 }
