@@ -19,6 +19,7 @@
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
 #include "platform/ui/ui.h"
+#include "progress/languages.h"
 #include "progress/progress.h"
 #include "stage/ref_script.h"
 
@@ -33,24 +34,16 @@ constexpr Color kRow{245, 222, 212, 255};
 constexpr Color kCurrentRow{255, 205, 170, 255};
 
 // The languages in the flag order the stage director sends, each named in itself.
-struct Language {
-    const char* catalogue;
-    const char* flag;
-    const char* name;
-};
-constexpr Language kLanguages[] = {
-    {"local_en", "UI/settings/flags/en", "English"},
-    {"local_ru", "UI/settings/flags/ru", "Русский"},
-    {"local_fr", "UI/settings/flags/fr", "Français"},
-    {"local_de", "UI/settings/flags/de", "Deutsch"},
-    {"local_it", "UI/settings/flags/it", "Italiano"},
-    {"local_tr", "UI/settings/flags/tr", "Türkçe"},
-    {"local_ar", "UI/settings/flags/ar", "العربية"},
-    {"local_es", "UI/settings/flags/es", "Español"},
-    {"local_pt", "UI/settings/flags/pt", "Português"},
-    {"local_pl", "UI/settings/flags/pl", "Polski"},
-};
-constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
+// The languages in the order the list shows them.
+constexpr std::array<const Language*, kLanguages.size()> kListed = [] {
+    std::array<const Language*, kLanguages.size()> rows{};
+    for (const Language& l : kLanguages) rows[static_cast<std::size_t>(l.listRow)] = &l;
+    return rows;
+}();
+constexpr int kLanguageCount = static_cast<int>(kLanguages.size());
+std::string flagOf(const Language& lang) {
+    return "UI/settings/flags/" + std::string(lang.code);
+}
 constexpr int kVisibleRows = 5;
 constexpr float kRowHeight = 150;
 
@@ -58,7 +51,7 @@ constexpr float kRowHeight = 150;
 int screenShowing(const std::string& catalogue) {
     int row = 0;
     for (int i = 0; i < kLanguageCount; ++i)
-        if (catalogue == kLanguages[i].catalogue) row = i;
+        if (catalogue == kListed[static_cast<std::size_t>(i)]->catalogue) row = i;
     return std::clamp(row - kVisibleRows / 2, 0, kLanguageCount - kVisibleRows);
 }
 
@@ -130,7 +123,7 @@ class CurrentLanguageMark : public Component {
     void OnEnable() override {
         const std::string current = Progress::UsedLanguage("local_en");
         for (const Language& lang : kLanguages) {
-            SceneObject* row = gameObject()->FindDeep(std::string("Language_") + lang.catalogue);
+            SceneObject* row = gameObject()->FindDeep("Language_" + std::string(lang.catalogue));
             if (!row) continue;
             const bool inUse = current == lang.catalogue;
             row->GetComponent<Image>()->color = inUse ? kCurrentRow : kRow;
@@ -165,22 +158,23 @@ void buildLanguageList(Kit& kit, SceneObject* page, TextManager& texts) {
     snap->snapSpeed = 2.0f;
     const float top = kLanguageCount * kRowHeight / 2;
     for (int i = 0; i < kLanguageCount; ++i) {
-        const Language& lang = kLanguages[i];
-        Image* row = Kit::Panel(content, std::string("Language_") + lang.catalogue,
+        const Language& lang = *kListed[static_cast<std::size_t>(i)];
+        Image* row = Kit::Panel(content, "Language_" + std::string(lang.catalogue),
                                 {0, top - kRowHeight * (static_cast<float>(i) + 0.5f)},
                                 {740, kRowHeight - 18}, kRow, 40);
-        MirrorInArabic(
-            *Kit::Picture(row->gameObject(), "Flag", lang.flag, {-270, 0}, {120, 80})->gameObject());
-        const bool arabic = std::string(lang.catalogue) == "local_ar";
+        MirrorInArabic(*Kit::Picture(row->gameObject(), "Flag", flagOf(lang), {-270, 0}, {120, 80})
+                            ->gameObject());
+        const bool arabic = lang.rightToLeft;
+        const std::string own(lang.name);
         Text* name = Kit::Label(row->gameObject(), "Name", "",
-                                arabic ? ArabicFixer::Fix(lang.name, false, true) : lang.name,
-                                {60, 0}, {480, 110}, 54, kInk);
+                                arabic ? ArabicFixer::Fix(own, false, true) : own, {60, 0},
+                                {480, 110}, 54, kInk);
         name->displayOrderRtl = arabic;
         MirrorInArabic(*name->gameObject());
         Image* tick = Kit::Picture(row->gameObject(), "Current", "UI/check", {310, 0}, {70, 70});
         MirrorInArabic(*tick->gameObject());
         tick->gameObject()->SetActive(false);
-        std::string catalogue = lang.catalogue;
+        std::string catalogue(lang.catalogue);
         kit.Bind(row->gameObject(), [&texts, catalogue] { texts.SetLanguage(catalogue); });
     }
     // Cream covers above and below the view hide the rows scrolled out of it, and catch
@@ -270,7 +264,7 @@ void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<v
     auto sprite = [](const char* path) { return Resources::Current()->LoadSprite(path); };
     s->musicOnSprite = s->dropDownOnS = sprite("UI/settings/sound_on");
     s->musicOffSprite = s->dropDownOffS = sprite("UI/settings/sound_off");
-    for (const Language& lang : kLanguages) s->lngIcons.push_back(sprite(lang.flag));
+    for (const Language* lang : kListed) s->lngIcons.push_back(sprite(flagOf(*lang).c_str()));
     s->languagesHolder = menu.languagesMenu;
 
     if (SceneObject* title = box->Find("Title")) LocaliseLabel(*title, "settingsTitle");
