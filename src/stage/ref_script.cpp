@@ -176,6 +176,11 @@ const NameSet* RefScript::nameSetByKey(std::string_view key) const {
     return nullptr;
 }
 
+std::string RefScript::FieldNameOf(const std::string& speaker) {
+    const int i = CastIndex(speaker);
+    return i >= 0 ? kFieldNames[i] : "";
+}
+
 void RefScript::SwapNameset(const std::string& lng) {
     PassagScript::isArabic = false;
     const Language* language = FindLanguage(lng);
