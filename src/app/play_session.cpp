@@ -19,6 +19,8 @@
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
 #include "platform/audio/audio.h"
@@ -49,6 +51,7 @@
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "story/passage_view.h"
 #include "story/story_import.h"
 
 namespace sb {
@@ -169,9 +172,9 @@ std::string textWhenShown(const SceneObject* o, std::string_view child) {
 
 // The chapter the list shows, in words: its number and title, then whether it is open,
 // locked, or waiting with its countdown and the price of opening it now.
-std::string chapterLine(const MainMenuScript& menu) {
+std::string chapterLine(const ChapterList& list) {
     const SceneObject* card = nullptr;
-    for (const SceneObject* c : menu.chapterButtons)
+    for (const SceneObject* c : list.chapterButtons)
         if (shown(c)) card = c;
     if (!card) return {};
     const std::string title = textOf(card, "Title");
@@ -185,8 +188,8 @@ std::string chapterLine(const MainMenuScript& menu) {
         line += textOf(timer, "Hint") + " " +
                 (countdown ? drawnText(*countdown->GetComponent<Text>()) : std::string());
         const SceneObject* price =
-            menu.chapterPriceDisplay ? menu.chapterPriceDisplay->gameObject()->parent() : nullptr;
-        if (price && menu.chapterPriceDisplay) {
+            list.chapterPriceDisplay ? list.chapterPriceDisplay->gameObject()->parent() : nullptr;
+        if (price && list.chapterPriceDisplay) {
             Text probe;
             probe.SetText(std::to_string(
                 ChapterControl::Instance ? ChapterControl::Instance->chapterGemPrice : 0));
@@ -285,9 +288,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         int found = 0;
         ImportOptions importOptions;
         importOptions.story = o.story;
+        importOptions.alone = o.storyFileAlone;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
+                ImportedChapter c =
+                    ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -522,11 +527,14 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "option") {
         int n = std::atoi(rest.c_str());
         PassagScript* node = ChapterScript::currentPassage;
-        if (n < 1 || n > 3 || !node || !node->gameObject()->activeInHierarchy() ||
-            !node->options[n - 1] || !node->options[n - 1]->gameObject()->activeInHierarchy()) {
+        if (n < 1 || !node || static_cast<std::size_t>(n) > node->options.size() ||
+            !node->gameObject()->activeInHierarchy() || !node->options[n - 1] ||
+            !OptionOffered(*node, static_cast<std::size_t>(n - 1))) {
             error = "there is no option " + rest + " on the screen";
             return false;
         }
+        // An option of a list is scrolled into view first, as a player would.
+        RevealOption(*node, static_cast<std::size_t>(n - 1));
         Vec3 p = node->options[n - 1]->gameObject()->parent()->position();
         e.input().QueueTap({p.x, p.y});
     } else if (verb == "press") {
@@ -652,7 +660,9 @@ std::string PlaySession::Describe() const {
                                               : MainMenuScript::kFirstGems;
     out << "gems: " << gems << "\n";
     if (MainMenuScript* m = MainMenuScript::Instance; m && shown(m->chapterMenu))
-        if (std::string line = chapterLine(*m); !line.empty()) out << "chapter: " << line << "\n";
+        if (ChapterList* list = ChapterList::Instance)
+            if (std::string line = chapterLine(*list); !line.empty())
+                out << "chapter: " << line << "\n";
     PassagScript* node = ChapterScript::currentPassage;
     if (node && node->gameObject()->activeInHierarchy() && !node->isChangeScene) {
         if (node->charNameDisplay && node->charNameDisplay->gameObject()->activeInHierarchy())
@@ -664,10 +674,12 @@ std::string PlaySession::Describe() const {
                 << (node->animateText ? " ..." : "") << "\n";
         if (node->pages.size() > 1)
             out << "page: " << node->page + 1 << " of " << node->pages.size() << "\n";
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < node->options.size(); ++i) {
             Text* label = node->options[i];
-            if (!label || !label->gameObject()->activeInHierarchy()) continue;
+            if (!label || !OptionOffered(*node, i)) continue;
             out << "option " << i + 1 << ": " << oneLine(label->text());
+            if (i < node->webAddresses.size() && !node->webAddresses[i].empty())
+                out << " (opens " << node->webAddresses[i] << ")";
             if (SceneObject* tag = PassagScript::PriceTagOf(*label))
                 if (auto* price =
                         tag->GetChild(0) ? tag->GetChild(0)->GetComponent<Text>() : nullptr)

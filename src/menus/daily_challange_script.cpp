@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -110,7 +111,7 @@ void DailyChallangeScript::CollectReward() {
         return;
     }
     Wallet::Current().Earn(rewards[currentReward]);
-    if (MainMenuScript::Instance) MainMenuScript::Instance->CheckForVideo();
+    if (GemShop::Instance) GemShop::Instance->CheckForVideo();
     if (Animator* a = at(dailyButtonAnimators, static_cast<std::size_t>(currentReward)))
         a->gameObject()->SetActive(true);
     ++currentReward;

@@ -2,6 +2,8 @@
 // chapter before it; its button counts down, and the timer panel sells the early opening.
 #include <cstdio>
 
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "platform/core/log.h"
@@ -18,7 +20,7 @@ using panels::Hide;
 using panels::Show;
 using panels::Shown;
 
-std::string MainMenuScript::FormatCountdown(TimeSpan remaining) {
+std::string ChapterList::FormatCountdown(TimeSpan remaining) {
     // A moment already passed reads as a time ago, with one sign in front of two-digit
     // parts: "-03:00:00", never "-3:00:00" or "-02:-59:-59".
     const TimeSpan size = remaining < TimeSpan() ? -remaining : remaining;
@@ -29,7 +31,7 @@ std::string MainMenuScript::FormatCountdown(TimeSpan remaining) {
     return text;
 }
 
-void MainMenuScript::SetChapterUnlockTime(int chapterID) {
+void ChapterList::SetChapterUnlockTime(int chapterID) {
     if (chapterID < 0) {
         Log::Write("SetChapterUnlockTime: no chapter " + std::to_string(chapterID));
         return;
@@ -42,10 +44,10 @@ void MainMenuScript::SetChapterUnlockTime(int chapterID) {
     Progress::Flush();
 }
 
-Routine MainMenuScript::RefreshTimer() {
+Routine ChapterList::RefreshTimer() {
     refresh = true;
     Log::Write("StartedRefres");
-    while (Shown(chapterMenu) && refresh) {
+    while (home() && Shown(home()->chapterMenu) && refresh) {
         DateTime now = DateTime::Now();
         tmpSpan = unlockTime - now;
         if (timerDisplayToUpdate) timerDisplayToUpdate->SetText(FormatCountdown(tmpSpan));
@@ -60,7 +62,7 @@ Routine MainMenuScript::RefreshTimer() {
     }
 }
 
-void MainMenuScript::ShowTimerPanel(int price) {
+void ChapterList::ShowTimerPanel(int price) {
     Show(timerPanel);
     if (chapterPriceDisplay) chapterPriceDisplay->SetText(std::to_string(price));
     // The panel shows the button's countdown at once rather than a stale text.
@@ -69,7 +71,7 @@ void MainMenuScript::ShowTimerPanel(int price) {
     StartRoutine(RefreshTimerPanel());
 }
 
-Routine MainMenuScript::RefreshTimerPanel() {
+Routine ChapterList::RefreshTimerPanel() {
     while (Shown(timerPanel)) {
         if (chapterUnlockTimeDisplay && timerDisplayToUpdate)
             chapterUnlockTimeDisplay->SetText(timerDisplayToUpdate->text());
@@ -77,7 +79,7 @@ Routine MainMenuScript::RefreshTimerPanel() {
     }
 }
 
-void MainMenuScript::BuyChapter() {
+void ChapterList::BuyChapter() {
     ChapterControl* control = ChapterControl::Instance;
     if (!control) {
         Log::Write("BuyChapter: no chapter control");
@@ -94,11 +96,11 @@ void MainMenuScript::BuyChapter() {
         Wallet& wallet = Wallet::Current();
         if (const int lacking = wallet.ShortOf(price); lacking > 0) {
             Hide(timerPanel);
-            ShowShopPanelShortOf(lacking);
+            if (GemShop::Instance) GemShop::Instance->ShowShopPanelShortOf(lacking);
             return;
         }
         wallet.Spend(price);
-        CheckForVideo();
+        if (GemShop::Instance) GemShop::Instance->CheckForVideo();
     }
     Hide(buttonPart(chapter, "Timer"));
     Hide(timerPanel);

@@ -3,9 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/services/browser.h"
 #include "platform/ui/ui.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
@@ -38,9 +41,10 @@ ChapterRun::Move PassagScript::choose(int slot) {
     if (const TemplatePassage* at = run->current(); !at || at->name != gameObject()->name())
         run->Arrive(gameObject()->name());
     move = run->Choose(slot, Wallet::Current());
-    MainMenuScript* menu = MainMenuScript::Instance;
-    if (move.kind == ChapterRun::Move::ShortOf && menu) menu->ShowShopPanelShortOf(move.gemsShort);
-    if (move.paid > 0 && menu) menu->CheckForVideo();
+    if (GemShop* shop = GemShop::Instance) {
+        if (move.kind == ChapterRun::Move::ShortOf) shop->ShowShopPanelShortOf(move.gemsShort);
+        if (move.paid > 0) shop->CheckForVideo();
+    }
     return move;
 }
 
@@ -56,8 +60,22 @@ bool PassagScript::MoveTo(std::size_t index) {
     return true;
 }
 
+void PassagScript::OpenWebLink(std::size_t slot) {
+    const std::string url = slot < webAddresses.size() ? webAddresses[slot] : "";
+    if (!Browser::IsOpenable(url)) {
+        Log::Warn("Passage " + gameObject()->name() + ": option " + std::to_string(slot + 1) +
+                  " opens no web address the browser may open");
+        return;
+    }
+    if (AudioManager::Instance) AudioManager::Instance->PlayClickSound();
+    Browser::Current()->OpenURL(url);
+}
+
 void PassagScript::SelectOption0() {
     if (MainMenuScript::showingAd) return;
+    // A branch's first option may open a web address; a plain passage's web links have
+    // buttons of their own, and its tap moves on.
+    if (optionsHolder && !webAddresses.empty() && !webAddresses[0].empty()) return OpenWebLink(0);
     // The chapter's gem is saved with the unlock that marks it paid, so a replay after an
     // abrupt end can neither pay it twice nor lose it.
     std::optional<GroupedWrites> chapterEnd;
@@ -76,8 +94,10 @@ void PassagScript::SelectOption0() {
     }
     const int n = run->chapterIndex() + 1;
     MainMenuScript* menu = MainMenuScript::Instance;
-    if (move.firstFinish && menu) menu->ShowChapterDoneMenu();
-    if (menu) menu->SetChapterUnlockTime(n);
+    if (ChapterList* list = ChapterList::Instance) {
+        if (move.firstFinish) list->ShowChapterDoneMenu();
+        list->SetChapterUnlockTime(n);
+    }
     Progress::Flush();
     chapterEnd.reset();
     if (menu) menu->GoHome();
@@ -85,10 +105,12 @@ void PassagScript::SelectOption0() {
 }
 
 void PassagScript::SelectOption(int slot) {
-    if (!options[static_cast<std::size_t>(slot)]) {
+    const std::size_t at = static_cast<std::size_t>(slot);
+    if (slot < 0 || at >= options.size() || !options[at]) {
         Log::Write("Passage " + gameObject()->name() + " has no option " + std::to_string(slot));
         return;
     }
+    if (at < webAddresses.size() && !webAddresses[at].empty()) return OpenWebLink(at);
     if (choose(slot).kind == ChapterRun::Move::ShortOf) return;
     if (MoveTo(static_cast<std::size_t>(slot)) && AudioManager::Instance)
         AudioManager::Instance->PlayClickSound();

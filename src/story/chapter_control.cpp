@@ -1,6 +1,7 @@
 #include "story/chapter_control.h"
 
 #include "changeroom/game_control.h"
+#include "menus/chapter_list.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -112,21 +113,22 @@ void ChapterControl::StartChapter(int id) {
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
     if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
 
+    ChapterList* list = ChapterList::Instance;
     const bool hasButton =
-        menu && id < static_cast<int>(menu->chapterButtons.size()) && menu->chapterButtons[id];
-    SceneObject* timer = hasButton ? menu->chapterButtons[id]->Find("Timer") : nullptr;
+        list && id < static_cast<int>(list->chapterButtons.size()) && list->chapterButtons[id];
+    SceneObject* timer = hasButton ? list->chapterButtons[id]->Find("Timer") : nullptr;
     if (id >= 1 && timer && timer->activeSelf()) {
-        if (menu->timerPanelChapterDisplay && id < static_cast<int>(chapterIcons.size()))
-            menu->timerPanelChapterDisplay->sprite = chapterIcons[id];
-        menu->ShowTimerPanel(chapterGemPrice);
+        if (list->timerPanelChapterDisplay && id < static_cast<int>(chapterIcons.size()))
+            list->timerPanelChapterDisplay->sprite = chapterIcons[id];
+        list->ShowTimerPanel(chapterGemPrice);
         return;
     }
     lastPassage = Progress::LastPlayedPassage(currentChapterID);
     Log::Write(lastPassage);
     if (!isNoResumePoint(lastPassage)) {
         if (menu) {
-            if (menu->chapIconDisplay && id < static_cast<int>(chapterIcons.size()))
-                menu->chapIconDisplay->sprite = chapterIcons[id];
+            if (list && list->chapIconDisplay && id < static_cast<int>(chapterIcons.size()))
+                list->chapIconDisplay->sprite = chapterIcons[id];
             if (menu->optionsPanel) {
                 menu->optionsPanel->SetActive(true);
                 return;

@@ -111,7 +111,7 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
         importer->onParsed = [&](JsonParserScript&) { parsed = true; };
         importer->ImportChapter(chapter);
         for (int i = 0; i < 10 && !parsed; ++i) engine.Step(1.0 / 60);
-        out.result = CompleteChapter(*importer, out.problems);
+        out.result = CompleteChapter(*importer, out.problems, options.alone);
         out.result.chapter = chapter;
         // Arabic labels keep their unshaped form as the earlier mark already.
         if (code != "ar") applyEarlierLabels(dataDir, code, out.result, *importer, out.problems);
@@ -123,7 +123,11 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
             std::vector<std::string> folders;
             for (const std::string* n : stage->defaultNames.fields()) folders.push_back(*n);
             CheckHouseRules(out.result, names, LoadCharacterStates(content, folders), out.problems);
-            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored);
+            std::set<std::string> played;
+            for (const TemplatePassage& p : out.result.passages)
+                if (!p.script.empty()) played.insert(p.name);
+            CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored,
+                             played);
             CheckStandIns(out.result, JsonParserScript::_data.Root()["passages"], out.problems);
         }
     }

@@ -43,6 +43,12 @@ bool identChar(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
+// A variable's name starts with a letter: "$5" is money in prose, not a variable.
+bool nameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
 std::string lineAround(std::string_view source, std::size_t at) {
     at = std::min(at, source.size());
     std::size_t start = source.rfind('\n', at == 0 ? 0 : at - 1);
@@ -487,7 +493,7 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                 continue;
             }
         }
-        if ((ch == '$' || ch == '_') && i + 1 < s.size() && identChar(s[i + 1]) &&
+        if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1]) &&
             (i == 0 || !identChar(s[i - 1]))) {
             std::size_t j = i + 1;
             while (j < s.size() && identChar(s[j])) ++j;
@@ -797,7 +803,7 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
             }
             continue;
         }
-        if ((ch == '$' || ch == '_') && i + 1 < s.size() && identChar(s[i + 1]) &&
+        if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1]) &&
             (i == 0 || !identChar(s[i - 1]))) {
             std::size_t j = i + 1;
             while (j < s.size() && identChar(s[j])) ++j;

@@ -1,5 +1,6 @@
 // The real main scene played through its controls, as a player plays it.
 #include "app/play_session.h"
+#include "menus/chapter_list.h"
 #include "progress/wallet.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_browser.h"
 #include "platform/storage/settings_store.h"
 #include "story/chapter_control.h"
 #include "support/scoped_env.h"
@@ -215,7 +217,7 @@ TEST(PlaySession, ControlsAreListedUnderNamesThatStayAndThatPressAccepts) {
     sb::testing::closeAds(s);
     Progress::SetChapterUnlocked(1);
     ASSERT_TRUE(MainMenuScript::Instance);
-    MainMenuScript::Instance->SetChapterUnlockTime(1);
+    MainMenuScript::Instance->chapters->SetChapterUnlockTime(1);
     ASSERT_TRUE(s.Run("press Play", error)) << error;
     // The list opens on the waiting chapter: its countdown button goes by its name.
     const std::string first = controlsLine(s);
@@ -233,7 +235,14 @@ TEST(PlaySession, ControlsAreListedUnderNamesThatStayAndThatPressAccepts) {
         for (const auto& o : all) matches += o.name == c.call || o.label == c.call;
         EXPECT_EQ(matches, 1) << c.call;
     }
-    ASSERT_TRUE(s.Run("press FacebookButton", error)) << error;
+    // The social page opens in a browser that only records it, never the user's own.
+    RecordingBrowser browser;
+    Browser::Install(&browser);
+    const bool pressed = s.Run("press FacebookButton", error);
+    Browser::Install(nullptr);
+    ASSERT_TRUE(pressed) << error;
+    ASSERT_EQ(browser.opened().size(), 1u);
+    EXPECT_EQ(browser.opened()[0].rfind("https://", 0), 0u) << browser.opened()[0];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/story_walk.h"
+#include "menus/chapter_list.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
 #include "progress/wallet.h"
@@ -35,7 +36,7 @@ TEST_P(StoryWalk, EveryChapterReachesItsEndByItsFirstOptions) {
         // Any wait for this chapter is over, and the list shows it open.
         s.Run("advance-clock 3", error);
         Progress::SetChapterUnlocked(id);
-        if (MainMenuScript::Instance) MainMenuScript::Instance->CheckUnlockedChapters();
+        if (MainMenuScript::Instance) MainMenuScript::Instance->chapters->CheckUnlockedChapters();
         sb::testing::closeAds(s);
         ASSERT_NE(ChapterControl::Instance, nullptr);
         ChapterControl::Instance->StartChapter(id);

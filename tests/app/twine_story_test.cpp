@@ -7,6 +7,7 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/chapter_list.h"
 #include "platform/ui/sprite_renderer.h"
 #include "progress/progress.h"
 #include "progress/wallet.h"
@@ -103,7 +104,7 @@ TEST_F(TwineStory, AnEndingClosesTheChapterWithItsRewardAndUnlock) {
     EXPECT_TRUE(Progress::HasChapterUnlockTime(1));
     EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
     EXPECT_EQ(Wallet::Current().Balance(), gems + 1) << "the first finish's gem";
-    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->chapterDoneMenu));
+    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->chapters->chapterDoneMenu));
     EXPECT_EQ(onStage(), 0);
 }
 

@@ -7,14 +7,16 @@
 #include "app/play_session.h"
 #include "app/story_walk.h"
 #include "changeroom/game_control.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
-#include "platform/ui/ui.h"
 #include "platform/text/date_time.h"
 #include "platform/text/time_span.h"
+#include "platform/ui/ui.h"
 #include "progress/progress.h"
 #include "progress/wallet.h"
 #include "story/chapter_script.h"
@@ -40,7 +42,7 @@ class ArabicLayout : public sb::testing::PlayedSceneTest {
 
 TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     const float middle = s.engine().screenSize().x / 2;
-    const Text* gems = MainMenuScript::Instance->gemDisplay;
+    const Text* gems = MainMenuScript::Instance->shop->gemDisplay;
     ASSERT_GT(x("GemCounter"), middle);
     choose("local_ar");
     EXPECT_LT(x("GemCounter"), middle);
@@ -55,7 +57,7 @@ TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     EXPECT_EQ(icon("NextButton"), Resources::Current()->LoadSprite("UI/arrow_left"));
     EXPECT_GT(x("CloseChaptersButton"), middle);
     run("press NextButton");
-    EXPECT_EQ(MainMenuScript::Instance->currentChapterIndex, 1);
+    EXPECT_EQ(MainMenuScript::Instance->chapters->currentChapterIndex, 1);
     run("press CloseChaptersButton");
 
     choose("local_en");
@@ -94,7 +96,7 @@ TEST_F(ArabicLayout, TheCountdownOfAWaitingChapterCountsInArabicDigits) {
     choose("local_ar");
     run("press PlayButton");
     run("wait 1.1");
-    const Text* countdown = MainMenuScript::Instance->chapterButtons.at(1)
+    const Text* countdown = MainMenuScript::Instance->chapters->chapterButtons.at(1)
                                 ->Find("Timer/TimerText")
                                 ->GetComponent<Text>();
     ASSERT_TRUE(countdown->gameObject()->activeInHierarchy()) << s.Describe();

@@ -3,6 +3,7 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/gem_shop.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/memory_settings_store.h"
@@ -46,11 +47,11 @@ TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnough
     Wallet::Current().SetBalance(1);
     run("option 3");
     EXPECT_EQ(current()->gameObject()->name(), "GuitarChoice") << "the story stays";
-    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->shopPanel));
+    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->shop->shopPanel));
     EXPECT_FALSE(SettingsStore::Current().HasKey(label));
     EXPECT_EQ(Wallet::Current().Balance(), 1);
 
-    MainMenuScript::Instance->CloseShopPanel();
+    MainMenuScript::Instance->shop->CloseShopPanel();
     Wallet::Current().SetBalance(2);
     run("option 3");
     EXPECT_EQ(Wallet::Current().Balance(), 0);
@@ -79,7 +80,7 @@ TEST_F(ChoiceSelection, ThePriceIsTheChaptersWhateverTheTagShows) {
         run("option 3");
         EXPECT_EQ(current()->gameObject()->name(), "GuitarChoice") << shown;
         EXPECT_EQ(Wallet::Current().Balance(), 1) << shown;
-        MainMenuScript::Instance->CloseShopPanel();
+        MainMenuScript::Instance->shop->CloseShopPanel();
     }
     Wallet::Current().SetBalance(2);
     run("option 3");

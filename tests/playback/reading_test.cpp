@@ -10,6 +10,7 @@
 #include "app/story_walk.h"
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -423,7 +424,7 @@ TEST_F(ReadingScene, ReducedMotionCutsTheCameraToTheSpeaker) {
 
 TEST_F(ReadingScene, ReducedMotionGroundsTheFlyingGem) {
     choose("reduced-motion");
-    SceneObject* gem = MainMenuScript::Instance->animatedGem;
+    SceneObject* gem = MainMenuScript::Instance->shop->animatedGem;
     const Vec3 from = gem->position();
     gem->SetActive(true);  // what a reward does
     frames(3);

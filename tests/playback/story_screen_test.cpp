@@ -5,6 +5,7 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/static_state.h"
 #include "platform/text/arabic_shaper.h"
@@ -168,22 +169,22 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     MainMenuScript& m = *MainMenuScript::Instance;
     Wallet::Current().SetBalance(0);
     run("option 3");
-    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
-    ASSERT_NE(m.shortOfGemsDisplay, nullptr);
-    EXPECT_TRUE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
-    EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 2 more gems");
+    ASSERT_TRUE(m.shop->shopPanel->activeInHierarchy());
+    ASSERT_NE(m.shop->shortOfGemsDisplay, nullptr);
+    EXPECT_TRUE(m.shop->shortOfGemsDisplay->gameObject()->activeInHierarchy());
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(), "You need 2 more gems");
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "GuitarChoice");
 
     // Short by one, and the shop opened from its own button says nothing of the kind.
     run("press CloseButton");
     Wallet::Current().SetBalance(1);
     run("option 3");
-    EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 1 more gem");
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(), "You need 1 more gem");
     run("press CloseButton");
     run("press MenuButton");
     run("press ShopButton");
-    EXPECT_TRUE(m.shopPanel->activeInHierarchy());
-    EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(m.shop->shopPanel->activeInHierarchy());
+    EXPECT_FALSE(m.shop->shortOfGemsDisplay->gameObject()->activeInHierarchy());
 }
 
 // Arabic says two of a thing in the dual, and from three to ten in the plural.
@@ -200,12 +201,13 @@ TEST_F(StoryScreen, ShortOfGemsInArabicTakesTheDual) {
     MainMenuScript& m = *MainMenuScript::Instance;
     Wallet::Current().SetBalance(0);
     run("option 3");
-    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
-    EXPECT_EQ(m.shortOfGemsDisplay->text(), ArabicFixer::Fix("تحتاج إلى جوهرتين أخريين", false, true));
+    ASSERT_TRUE(m.shop->shopPanel->activeInHierarchy());
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(),
+              ArabicFixer::Fix("تحتاج إلى جوهرتين أخريين", false, true));
     run("press CloseButton");
     Wallet::Current().SetBalance(1);
     run("option 3");
-    EXPECT_EQ(m.shortOfGemsDisplay->text(),
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(),
               ArabicFixer::Fix("تحتاج إلى جوهرة واحدة أخرى", false, true));
 }
 
@@ -236,6 +238,9 @@ TEST_F(StoryScreen, TheStrangerInArabic) {
     ASSERT_TRUE(PassagScript::isArabic);
     ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
     EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريب", false));
+    // A woman is a stranger in the feminine where the language says so.
+    ASSERT_TRUE(WalkTo(*session, "RedSting")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريبة", false));
 }
 
 TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {

@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HarloweItAndPrint", H, "(set: $gold to it + 2)(print: $gold * 10)", "50", {}},
         Case{"HarlowePut", H, "(put: \"x\" into $name)$name", "x", {}},
         Case{"HarloweUnsetIsZero", H, "You have $none coins.", "You have 0 coins.", {}},
+        Case{"HarloweMoneyIsNoVariable", H, "It costs $5.", "It costs $5.", {}},
         Case{"HarloweLinkGoto",
              H,
              "Go on.\n(link-goto: \"Leave\", \"Door\")",

@@ -42,10 +42,17 @@ enum class Verdict { Ok, Damaged, Unavailable };
 struct Outcome {
     Verdict verdict = Verdict::Ok;
     std::string reason;
+    bool diskFull = false;  // what the player can act on, said in those words
 };
+
+constexpr const char* kDiskFull = "the disk is full";
 
 Outcome fromSqlite(int rc, sqlite3* db) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // A full disk shows itself in many ways (a journal or its index that cannot grow is
+    // "disk I/O error"); the error of the system call under it says what it is.
+    if ((rc & 0xff) == SQLITE_FULL || (db && sqlite3_system_errno(db) == ENOSPC))
+        return {Verdict::Unavailable, kDiskFull, true};
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
@@ -122,6 +129,7 @@ Outcome prepareFile(const fs::path& path, bool& readOnly) {
     }
     if (fd < 0) {
         const int e = errno;
+        if (e == ENOSPC || e == EDQUOT) return {Verdict::Unavailable, kDiskFull, true};
         return {Verdict::Unavailable,
                 e == ELOOP ? "a symbolic link, which the store never follows" : std::strerror(e)};
     }
@@ -139,6 +147,19 @@ Outcome prepareFile(const fs::path& path, bool& readOnly) {
         outcome = {Verdict::Unavailable, std::strerror(errno)};
     } else if (!S_ISREG(st.st_mode)) {
         outcome = {Verdict::Unavailable, "not a regular file"};
+    } else if (st.st_nlink > 1) {
+        // Another name for the same file: saving would write into that other file too.
+        outcome = {Verdict::Unavailable,
+                   "a hard link to another file, which the store never writes through"};
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat journal {};
+        if (outcome.verdict == Verdict::Ok &&
+            ::lstat((path.string() + suffix).c_str(), &journal) == 0 && S_ISREG(journal.st_mode) &&
+            journal.st_nlink > 1)
+            outcome = {Verdict::Unavailable, path.string() + suffix +
+                                                 " is a hard link to another file, which the "
+                                                 "store never writes through"};
     }
     ::close(fd);
     if (created) syncFolder(path.parent_path());
@@ -168,6 +189,13 @@ std::string utcStamp() {
 bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// True when no journal beside the store holds anything: the store file alone is whole.
+bool journalEmpty(const fs::path& path) {
+    struct stat st {};
+    return ::lstat((path.string() + "-wal").c_str(), &st) != 0 ||
+           (S_ISREG(st.st_mode) && st.st_size == 0);
 }
 
 // "file:" followed by the path, every byte outside the unreserved ones escaped, asking
@@ -343,21 +371,25 @@ struct Opened {
 };
 
 // `onlyRead`: another game holds the save, so the file is read and never written.
+// `readAlone`: the file is only read, as one no other process writes (a full disk).
 Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout, SettingsCache& cache,
-                 bool onlyRead) {
+                 bool onlyRead, bool readAlone = false) {
     Opened o;
     o.outcome = prepareFile(path, o.readOnly);
+    if (readAlone) {
+        if (o.outcome.diskFull && pathExists(path)) o.outcome = {};
+        o.readOnly = true;
+    }
     if (onlyRead) o.readOnly = true;
     if (o.outcome.verdict != Verdict::Ok) return o;
 
     o.db = std::make_unique<SqliteConnection>();
     int flags = (o.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
     std::string name = path.string();
-    // A write-ahead store read in a folder the game may not write has no shared-memory
-    // file to read through. With no journal beside it, the file alone holds everything
-    // saved, and is read as a file that does not change.
-    if (o.readOnly && !onlyRead && !pathExists(path.string() + "-wal") &&
-        !pathExists(path.string() + "-shm")) {
+    // A write-ahead store read in a folder the game may not write (or on a full disk) has
+    // no shared-memory index to read through. With no journal beside it holding anything,
+    // the file alone holds everything saved, and is read as a file that does not change.
+    if (o.readOnly && !onlyRead && journalEmpty(path)) {
         name = immutableUri(path);
         flags |= SQLITE_OPEN_URI;
     }
@@ -446,6 +478,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         if (o.outcome.verdict == Verdict::Ok) {
             Log::Warn(where + ": another game is playing on this save; this one plays on the " +
                       "progress saved there" + notSaved);
+            toldUnsaved_ = true;
         } else {
             Log::Warn(where + ": another game is playing on this save, and it could not be " +
                       "read (" + o.outcome.reason + ")" + notSaved);
@@ -467,6 +500,16 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         o = openStore(path_, busyTimeout, cache_, false);
         salvageFrom = *aside;
     }
+    if (o.outcome.diskFull && !salvageFrom) {
+        // What is saved can still be read and played on.
+        Opened read = openStore(path_, busyTimeout, cache_, false, true);
+        Log::Warn(where + ": " + kDiskFull +
+                  (read.outcome.verdict == Verdict::Ok ? "; the progress in it is played on"
+                                                       : std::string()) +
+                  notSaved);
+        toldUnsaved_ = true;
+        return;
+    }
     if (o.outcome.verdict != Verdict::Ok) {
         Log::Warn(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
                   notSaved);
@@ -475,6 +518,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
     if (o.readOnly) {
         Log::Warn(where + " is read-only (or its folder is): the progress in it is played on" +
                   notSaved);
+        toldUnsaved_ = true;  // said once, here
         return;
     }
     db_ = std::move(o.db);
