@@ -128,6 +128,7 @@ std::string panelName(const SceneObject& o) {
         MainMenuScript* m = MainMenuScript::Instance;
         if (m && shown(m->languagesMenu)) return "settings: languages";
         if (m && shown(m->infoMenu)) return "settings: information";
+        if (m && shown(m->readingMenu)) return "settings: reading";
         return "settings";
     }
     if (name == "Backdrop" && o.parent() && o.parent()->name() == "LoadingCanvas") {
@@ -335,9 +336,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store = std::make_unique<SqliteSettingsStore>(
-            std::filesystem::path(o.saveDir) / "progress.db", std::chrono::seconds(2),
-            salvageProgress);
+        s_->store =
+            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db",
+                                                  std::chrono::seconds(2), salvageProgress);
     }
     SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {
