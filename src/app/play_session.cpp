@@ -46,6 +46,7 @@
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
+#include "progress/languages.h"
 #include "progress/progress.h"
 #include "progress/salvage.h"
 #include "progress/wallet.h"
@@ -291,10 +292,10 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         ImportOptions importOptions;
         importOptions.story = o.story;
         importOptions.alone = o.storyFileAlone;
-        for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
+        for (const Language& language : kLanguages)
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c =
-                    ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
+                ImportedChapter c = ImportStoryChapter(*s_->content, std::string(language.code),
+                                                       o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -304,7 +305,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                                  p.message;
                         return;
                     }
-                ChapterControl::handedOver[TemplatePath(code, n)] =
+                ChapterControl::handedOver[TemplatePath(std::string(language.code), n)] =
                     std::make_shared<const ChapterTemplate>(std::move(c.result));
             }
         if (found == 0) {
