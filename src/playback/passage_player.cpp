@@ -26,10 +26,14 @@
 
 namespace sb {
 
-std::string PassagScript::StandInName(bool arabic) {
+std::string PassagScript::StandInName(const std::string& field, bool arabic) {
     constexpr const char* kKey = "stranger";
-    std::string word = TextManager::GetText(kKey);
-    if (word == kKey) word = kStandIn;
+    std::string word = kStandIn;
+    for (const std::string& key : {std::string(kKey) + "_" + field, std::string(kKey)})
+        if (std::string text = TextManager::GetText(key); text != key) {
+            word = std::move(text);
+            break;
+        }
     // Names on the stage are kept shaped, in display order.
     return arabic ? ArabicFixer::Fix(word, false) : word;
 }
@@ -148,13 +152,14 @@ void PassagScript::OnEnable() {
         showPage(0);
     }
 
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    const std::string field = speakerStandIn ? RefScript::FieldNameOf(charName) : "";
     if (isArabic && charNameDisplay && stage) {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
-    // Until the story has named the speaker, the tag says the stand-in of the language;
-    // the stage still knows who speaks.
-    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(field, isArabic));
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());

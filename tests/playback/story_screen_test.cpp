@@ -238,6 +238,9 @@ TEST_F(StoryScreen, TheStrangerInArabic) {
     ASSERT_TRUE(PassagScript::isArabic);
     ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
     EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريب", false));
+    // A woman is a stranger in the feminine where the language says so.
+    ASSERT_TRUE(WalkTo(*session, "RedSting")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريبة", false));
 }
 
 TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {
