@@ -246,6 +246,8 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
             if (!words.empty()) label += "<BR/><FONT POINT-SIZE=\"9\">" + shown(words) + "</FONT>";
             if (p.kind == PassageKind::End)
                 n.attributes = {{"peripheries", "2"}, {"fillcolor", kEnd}};
+            else if (p.mayEnd)
+                label += "<BR/><I>may end here</I>";
         }
         if (!reached)
             n.attributes.insert(n.attributes.end(), {{"style", "rounded,filled,dashed"},
@@ -270,7 +272,13 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
                     e.attributes = {{"color", kPaid}, {"fontcolor", kPaidInk}, {"penwidth", "2"}};
                 }
             }
-            if (!reached) e.attributes.push_back({"style", "dashed"});
+            // A way on behind a condition is possible, not certain: dotted, and said so.
+            if (k < p.possibleNext.size() && p.possibleNext[k]) {
+                e.label = e.label.empty() ? "<I>if…</I>" : "<I>if…</I> " + e.label;
+                e.attributes.push_back({"style", "dotted"});
+            } else if (!reached) {
+                e.attributes.push_back({"style", "dashed"});
+            }
             d.edges.push_back(std::move(e));
         }
     }
