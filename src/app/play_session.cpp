@@ -45,6 +45,7 @@
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
+#include "progress/languages.h"
 #include "progress/progress.h"
 #include "progress/salvage.h"
 #include "progress/wallet.h"
@@ -127,6 +128,7 @@ std::string panelName(const SceneObject& o) {
         MainMenuScript* m = MainMenuScript::Instance;
         if (m && shown(m->languagesMenu)) return "settings: languages";
         if (m && shown(m->infoMenu)) return "settings: information";
+        if (m && shown(m->readingMenu)) return "settings: reading";
         return "settings";
     }
     if (name == "Backdrop" && o.parent() && o.parent()->name() == "LoadingCanvas") {
@@ -289,10 +291,10 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         ImportOptions importOptions;
         importOptions.story = o.story;
         importOptions.alone = o.storyFileAlone;
-        for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
+        for (const Language& language : kLanguages)
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c =
-                    ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
+                ImportedChapter c = ImportStoryChapter(*s_->content, std::string(language.code),
+                                                       o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -302,7 +304,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                                  p.message;
                         return;
                     }
-                ChapterControl::handedOver[TemplatePath(code, n)] =
+                ChapterControl::handedOver[TemplatePath(std::string(language.code), n)] =
                     std::make_shared<const ChapterTemplate>(std::move(c.result));
             }
         if (found == 0) {
@@ -334,9 +336,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store = std::make_unique<SqliteSettingsStore>(
-            std::filesystem::path(o.saveDir) / "progress.db", std::chrono::seconds(2),
-            salvageProgress);
+        s_->store =
+            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db",
+                                                  std::chrono::seconds(2), salvageProgress);
     }
     SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {

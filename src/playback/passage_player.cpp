@@ -282,6 +282,12 @@ void PassagScript::Update() {
     // A press on a button beside the text (a web link) is that button's, not a tap on.
     for (SceneObject* hit = engine().ObjectAt(in.pointerPosition()); hit; hit = hit->parent())
         if (hit->GetComponent<Button>()) return;
+    // Nor is a press a control of another screen took: the close control of a panel that
+    // covered the story until this frame.
+    for (const SceneObject* o = in.pressedObject(); o; o = o->parent()) {
+        if (o == gameObject()) break;
+        if (o->GetComponent<Button>()) return;
+    }
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {
