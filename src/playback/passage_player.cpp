@@ -139,11 +139,14 @@ void PassagScript::OnEnable() {
         }
     } else if (!optionsHolder) {
         StyleForReading(*this);
-        if (Reading::skipping && (!readBefore_ || EndsChapter())) Reading::skipping = false;
+        if (Reading::skipping && ((!readBefore_ && !ReadingProgress::SkipUnread()) ||
+                                  EndsChapter()))
+            Reading::skipping = false;
         showPage(0);
         if (stage) stage->FocusCamera(charName);
     } else {
-        Reading::skipping = false;
+        // A choice stops skipping, unless the player asked it to go on after the choice.
+        if (!ReadingProgress::SkipAfterChoices()) Reading::skipping = false;
         StyleForReading(*this);
         if (stage) {
             stage->ActivateItem(charName);
@@ -227,7 +230,7 @@ void PassagScript::recordShown() {
 
 void PassagScript::SkipIfRead() {
     if (!Reading::skipping || optionsHolder || isChangeScene || isChangeRoom) return;
-    if (!readBefore_ || EndsChapter()) {
+    if ((!readBefore_ && !ReadingProgress::SkipUnread()) || EndsChapter()) {
         Reading::skipping = false;
         return;
     }
@@ -282,6 +285,12 @@ void PassagScript::Update() {
     // A press on a button beside the text (a web link) is that button's, not a tap on.
     for (SceneObject* hit = engine().ObjectAt(in.pointerPosition()); hit; hit = hit->parent())
         if (hit->GetComponent<Button>()) return;
+    // Nor is a press a control of another screen took: the close control of a panel that
+    // covered the story until this frame.
+    for (const SceneObject* o = in.pressedObject(); o; o = o->parent()) {
+        if (o == gameObject()) break;
+        if (o->GetComponent<Button>()) return;
+    }
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {
