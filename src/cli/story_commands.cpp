@@ -10,6 +10,7 @@
 #include "cli/story_file.h"
 #include "localisation/catalogue_check.h"
 #include "platform/storage/files.h"
+#include "progress/languages.h"
 #include "story/json_parser_script.h"
 #include "story/story_formats.h"
 #include "story/story_import.h"
@@ -19,14 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kLanguages[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"};
+// The story languages' codes, in the table's order.
+std::vector<std::string> storyCodes() {
+    std::vector<std::string> codes;
+    for (const Language& l : kLanguages) codes.emplace_back(l.code);
+    return codes;
+}
 
 void printProblem(const std::string& file, const StoryProblem& p) {
     std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(),
-                 p.error  ? "error: "
-                 : p.note ? "note: "
-                          : "warning: ",
-                 p.passage.empty() ? "" : "passage '", p.passage.c_str(),
+                 p.error ? "error: " : p.note ? "note: " : "warning: ", p.passage.empty() ? "" : "passage '",
+                 p.passage.c_str(),
                  p.passage.empty() ? p.message.c_str() : ("': " + p.message).c_str());
 }
 
@@ -62,18 +66,16 @@ std::vector<int> chapters(const Options& o, bool& ok) {
     } catch (...) {
         ok = false;
     }
-    if (!ok)
-        std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n",
-                     v.c_str());
+    if (!ok) std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n", v.c_str());
     return {n};
 }
 
 bool knownLanguage(const std::string& code) {
     if (JsonParserScript::IsStoryLanguage(code)) return true;
-    std::fprintf(
-        stderr,
-        "stagebook: '%s' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)\n",
-        code.c_str());
+    std::string codes;
+    for (const std::string& c : storyCodes()) codes += (codes.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "stagebook: '%s' is not a story language (%s)\n", code.c_str(),
+                 codes.c_str());
     return false;
 }
 
@@ -81,7 +83,7 @@ bool knownLanguage(const std::string& code) {
 std::vector<std::string> languagesIn(const fs::path& data) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const char* code : kLanguages)
+    for (const std::string& code : storyCodes())
         if (fs::is_directory(data / code, ec)) out.push_back(code);
     return out;
 }
@@ -236,11 +238,9 @@ int RunImport(const Options& o, Resources& content) {
         }
     std::vector<std::string> codes;
     if (o.get("--lang") == "all")
-        codes.assign(std::begin(kLanguages), std::end(kLanguages));
-    else if (knownLanguage(o.get("--lang")))
-        codes.push_back(o.get("--lang"));
-    else
-        return 2;
+        codes = storyCodes();
+    else if (knownLanguage(o.get("--lang"))) codes.push_back(o.get("--lang"));
+    else return 2;
     bool ok = true;
     std::vector<int> list = chapters(o, ok);
     if (!ok) return 2;
@@ -268,8 +268,7 @@ int RunImport(const Options& o, Resources& content) {
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
             if (!Files::WriteFile(file.string(), c.result.ToJson())) {
-                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(),
-                             file.string().c_str());
+                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(), file.string().c_str());
                 failed = true;
                 continue;
             }
@@ -325,9 +324,8 @@ int RunCheck(const Options& o, Resources& content) {
         (p.error ? errors : warnings)++;
     }
     if (ignored.any()) std::printf("%s\n", ignored.Summary().c_str());
-    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked,
-                checked == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings,
-                warnings == 1 ? "" : "s");
+    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked, checked == 1 ? "" : "s",
+                errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
     return errors ? 1 : 0;
 }
 
@@ -347,8 +345,7 @@ int RunConvert(const Options& o) {
     }
     // The author's source is never written over: the same name, or another name for it.
     if (fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
-        std::fprintf(stderr,
-                     "stagebook convert: %s is the story it reads; give another file to write\n",
+        std::fprintf(stderr, "stagebook convert: %s is the story it reads; give another file to write\n",
                      out.c_str());
         return 1;
     }
@@ -377,12 +374,8 @@ int RunConvert(const Options& o) {
     return 0;
 }
 
-bool KnownStoryLanguage(const std::string& code) {
-    return knownLanguage(code);
-}
+bool KnownStoryLanguage(const std::string& code) { return knownLanguage(code); }
 
-void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) {
-    printProblems(chapter, warnings);
-}
+void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) { printProblems(chapter, warnings); }
 
 }  // namespace sb

@@ -26,10 +26,14 @@
 
 namespace sb {
 
-std::string PassagScript::StandInName(bool arabic) {
+std::string PassagScript::StandInName(const std::string& field, bool arabic) {
     constexpr const char* kKey = "stranger";
-    std::string word = TextManager::GetText(kKey);
-    if (word == kKey) word = kStandIn;
+    std::string word = kStandIn;
+    for (const std::string& key : {std::string(kKey) + "_" + field, std::string(kKey)})
+        if (std::string text = TextManager::GetText(key); text != key) {
+            word = std::move(text);
+            break;
+        }
     // Names on the stage are kept shaped, in display order.
     return arabic ? ArabicFixer::Fix(word, false) : word;
 }
@@ -135,11 +139,14 @@ void PassagScript::OnEnable() {
         }
     } else if (!optionsHolder) {
         StyleForReading(*this);
-        if (Reading::skipping && (!readBefore_ || EndsChapter())) Reading::skipping = false;
+        if (Reading::skipping && ((!readBefore_ && !ReadingProgress::SkipUnread()) ||
+                                  EndsChapter()))
+            Reading::skipping = false;
         showPage(0);
         if (stage) stage->FocusCamera(charName);
     } else {
-        Reading::skipping = false;
+        // A choice stops skipping, unless the player asked it to go on after the choice.
+        if (!ReadingProgress::SkipAfterChoices()) Reading::skipping = false;
         StyleForReading(*this);
         if (stage) {
             stage->ActivateItem(charName);
@@ -148,13 +155,14 @@ void PassagScript::OnEnable() {
         showPage(0);
     }
 
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    const std::string field = speakerStandIn ? RefScript::FieldNameOf(charName) : "";
     if (isArabic && charNameDisplay && stage) {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
-    // Until the story has named the speaker, the tag says the stand-in of the language;
-    // the stage still knows who speaks.
-    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(field, isArabic));
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
@@ -222,7 +230,7 @@ void PassagScript::recordShown() {
 
 void PassagScript::SkipIfRead() {
     if (!Reading::skipping || optionsHolder || isChangeScene || isChangeRoom) return;
-    if (!readBefore_ || EndsChapter()) {
+    if ((!readBefore_ && !ReadingProgress::SkipUnread()) || EndsChapter()) {
         Reading::skipping = false;
         return;
     }
@@ -277,6 +285,12 @@ void PassagScript::Update() {
     // A press on a button beside the text (a web link) is that button's, not a tap on.
     for (SceneObject* hit = engine().ObjectAt(in.pointerPosition()); hit; hit = hit->parent())
         if (hit->GetComponent<Button>()) return;
+    // Nor is a press a control of another screen took: the close control of a panel that
+    // covered the story until this frame.
+    for (const SceneObject* o = in.pressedObject(); o; o = o->parent()) {
+        if (o == gameObject()) break;
+        if (o->GetComponent<Button>()) return;
+    }
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
@@ -154,8 +155,13 @@ class RefScript : public Component {
     // Index (0 = Emma ... 7 = Oliver) of the character whose current name, upper-cased,
     // equals the upper-cased name; -1 for none. Unset names never match.
     static int CastIndex(const std::string& name);
+    // The name-set field ("Samantha") of a speaker named as the current set names them;
+    // empty for anyone outside the cast.
+    static std::string FieldNameOf(const std::string& speaker);
 
   private:
+    // The name set of a key of the name sets' file, such as "englishNames".
+    const NameSet* nameSetByKey(std::string_view key) const;
     void applyAspectRule();
     float builtCamOffset_ = 0;  // the scene's camera offset, before the aspect rule
     void saveResumePoint();

@@ -1,5 +1,6 @@
 #include "story/chapter_template.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "platform/text/json_writer.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "progress/languages.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
@@ -230,9 +232,20 @@ void noteEndings(const ChapterTemplate& t, std::vector<StoryProblem>& problems) 
     int count = 0;
     for (const TemplatePassage& p : t.passages)
         if (p.kind == PassageKind::End) names += (count++ ? ", " : "") + p.name;
-    if (count == 0) return;
-    const std::string what = count == 1 ? " ending: " : " endings: ";
-    problems.push_back({"", std::to_string(count) + what + names, false, true});
+    std::string possible;
+    int possibleCount = 0;
+    for (const TemplatePassage& p : t.passages)
+        if (p.mayEnd) possible += (possibleCount++ ? ", " : "") + p.name;
+    if (count > 0) {
+        const std::string what = count == 1 ? " ending: " : " endings: ";
+        problems.push_back({"", std::to_string(count) + what + names, false, true});
+    }
+    if (possibleCount > 0)
+        problems.push_back({"",
+                            std::to_string(possibleCount) +
+                                (possibleCount == 1 ? " possible ending" : " possible endings") +
+                                ", where every way on stands behind a condition: " + possible,
+                            false, true});
 }
 
 }  // namespace
@@ -290,6 +303,11 @@ std::string ChapterTemplate::ToJson() const {
         writeActions(w, "onDisable", p.onDisable);
         if (!p.script.empty()) w.Key("script").String(p.script);
         if (p.mayEnd) w.Key("mayEnd").Bool(true);
+        if (std::find(p.possibleNext.begin(), p.possibleNext.end(), true) != p.possibleNext.end()) {
+            w.Key("possibleNext").BeginArray();
+            for (bool b : p.possibleNext) w.Bool(b);
+            w.EndArray();
+        }
         if (!p.reads.empty()) writeStrings(w, "reads", p.reads);
         if (!p.sets.empty()) writeStrings(w, "sets", p.sets);
         w.EndObject();
@@ -358,6 +376,8 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             tp.onDisable = readActions(p["onDisable"]);
             if (p.Has("script")) tp.script = p["script"].Text();
             if (p.Has("mayEnd")) tp.mayEnd = p["mayEnd"].Bool();
+            if (p.Has("possibleNext"))
+                for (JsonValue b : p["possibleNext"].Elements()) tp.possibleNext.push_back(b.Bool());
             if (p.Has("reads")) tp.reads = readStrings(p["reads"]);
             if (p.Has("sets")) tp.sets = readStrings(p["sets"]);
             names.insert(tp.name);
@@ -392,7 +412,7 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     auto shared = std::make_shared<const ChapterTemplate>(*this);
     chapterScript->run = std::make_unique<ChapterRun>(shared, ChapterControl::currentChapterID);
     ChapterRun* run = chapterScript->run.get();
-    const bool rtl = language == "ar";
+    const bool rtl = RightToLeft(language);
     std::map<std::string_view, SceneObject*> byName;
     std::vector<PassagScript*> nodes;
     nodes.reserve(passages.size());
@@ -578,6 +598,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                     RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
             }
             p.next.push_back(o.url.empty() ? o.target : "");
+            p.possibleNext.push_back(conditional);
             p.options.push_back(std::move(o));
         };
         const std::string source = doc.Has("text") ? doc["text"].Text() : "";
@@ -669,6 +690,12 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             }
     }
     if (!namedEnd) noteEndings(t, problems);
+    for (const TemplatePassage& p : t.passages)
+        if (namedEnd && p.mayEnd)
+            problems.push_back({p.name,
+                                "every way on stands behind a condition: when none holds, the "
+                                "chapter ends here",
+                                false});
     return t;
 }
 
@@ -693,7 +720,7 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
             problems.push_back(
                 {p.name, "a choice spoken by the Narrator puts nobody on stage", false});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
-            if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
+            if (std::size_t pages = PagesOnPhone(p.text, RightToLeft(t.language)); pages > 3)
                 problems.push_back({p.name,
                                     "the text takes " + std::to_string(pages) +
                                         " pages on a phone screen: split it into passages of "

@@ -53,6 +53,9 @@ struct TemplatePassage {
     std::string script;
     // Every way on stands behind a condition, so the chapter may end here.
     bool mayEnd = false;
+    // Entry i is true when link i is offered only when a condition holds: a possible way
+    // on, not a certain one.
+    std::vector<bool> possibleNext;
     // The variables the passage reads and sets, for the checks across chapters.
     std::vector<std::string> reads, sets;
 };

@@ -133,9 +133,11 @@ class PassagScript : public Component {
     void StopSuspensfulMusic();
 
     // The stand-in a speaker's tag shows before the story names them: the catalogue's
-    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    // "stranger_<field>" for a character whose language needs a word of their own (a
+    // woman's "Незнакомка"), else its "stranger", or the English word before a catalogue is
+    // chosen; shaped for Arabic. `field` is the name-set field ("Samantha").
     static constexpr const char* kStandIn = "Stranger";
-    static std::string StandInName(bool arabic);
+    static std::string StandInName(const std::string& field, bool arabic);
 
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
