@@ -514,8 +514,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                          {70, 70}, {120, 60}, kBadge, 30);
         badge->raycastTarget = false;
         UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
-        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems), {22, 0}, {60, 50}, 34, kInk,
-                     true);
+        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                     {22, 0}, {60, 50}, 34, kInk, true);
         *r.gemIndicator = badge->gameObject();
     }
     const std::string adBadge = AdData::Badge();
@@ -638,8 +638,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&GemShop::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
-    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems), {50, 0}, {520, 120}, 48, kCream,
-                 true);
+    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems),
+                 {50, 0}, {520, 120}, 48, kCream, true);
     m.shop->watchVideoButtonShop = video->gameObject();
     m.shop->watchVideoButtonShop->SetActive(false);
     UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
