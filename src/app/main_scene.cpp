@@ -818,6 +818,22 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     auto* scroll = view->AddComponent<ScrollRect>();
     scroll->content = UiKit::Node(view, "Content", {0, 0}, {860, 1360});
     aids->historyView = scroll;
+    // Cream covers above and below the view hide the lines scrolled out of it, so the
+    // first line is never half under the title; the title and the close go over them.
+    UiKit::Panel(box->gameObject(), "CoverTop", {0, 710}, {864, 140}, kCream, 0);
+    UiKit::Panel(box->gameObject(), "CoverBottom", {0, -750}, {864, 60}, kCream, 0);
+    for (const char* front : {"Title", "CloseButton"})
+        if (SceneObject* o = box->gameObject()->Find(front))
+            o->SetSiblingIndex(box->gameObject()->children().size());
+    // The scroll bar at the lines' end edge: the left one in Arabic.
+    Image* bar = UiKit::Panel(box->gameObject(), "ScrollBar", {455, -40}, {12, 1300},
+                              Color{222, 196, 206, 255}, 6);
+    bar->raycastTarget = false;
+    Image* thumb = UiKit::Panel(bar->gameObject(), "Thumb", {0, 0}, {12, 200}, kRose, 6);
+    thumb->raycastTarget = false;
+    MirrorInArabic(*bar->gameObject());
+    aids->historyBar = bar->gameObject();
+    aids->historyThumb = thumb->gameObject();
     aids->historyEmpty = UiKit::Label(box->gameObject(), "Empty", data.L("historyEmpty"), {0, 0},
                                       {760, 100}, 44, kInk);
 }

@@ -443,3 +443,29 @@ TEST(Commands, WarningsAreShownUnlessQuietAndTheGameKeepsItsLastRunsLogs) {
 }
 
 }  // namespace
+
+// A variable read that nothing in the story sets is named where it is read; across the
+// chapters of one language, a variable set in chapter 1 and read in chapter 2 is not.
+TEST(Commands, CheckNamesAVariableThatNothingSets) {
+    sb::testing::ScratchFolder story, chapters;
+    story.Write("alone.twee",
+                ":: StoryData\n{\"format\": \"Harlowe\", \"start\": \"Start\"}\n\n"
+                ":: Start\n(set: $a to 1)You have $a and $b.\n[[End]]\n\n:: End\nDone.\n");
+    CommandRun alone = run("check '" + story.str() + "/alone.twee'");
+    EXPECT_EQ(alone.code, 0) << alone.output;
+    EXPECT_NE(alone.output.find("passage 'Start': reads $b, which nothing in the story sets: it "
+                                "reads as 0"),
+              std::string::npos)
+        << alone.output;
+    EXPECT_EQ(alone.output.find("reads $a"), std::string::npos) << alone.output;
+
+    chapters.Write("en/CHAPTER1.txt",
+                   ":: Start\nNarrator: Hi.(set: $gift to \"rose\")\n\n[[CHAPTEREND]]\n\n"
+                   ":: CHAPTEREND\nNarrator: The end.\n");
+    chapters.Write("en/CHAPTER2.txt",
+                   ":: Start\nNarrator: (if: $gift is \"rose\")[A rose.]\n\n[[CHAPTEREND]]\n\n"
+                   ":: CHAPTEREND\nNarrator: The end.\n");
+    CommandRun both = run("check '" + chapters.str() + "'");
+    EXPECT_EQ(both.code, 0) << both.output;
+    EXPECT_EQ(both.output.find("nothing in the story sets"), std::string::npos) << both.output;
+}
