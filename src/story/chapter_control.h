@@ -43,6 +43,8 @@ class ChapterControl : public Component {
     int chapterGemPrice = 0;
     SceneObject* chapterParent = nullptr;
     SceneObject* notAvailablePanel = nullptr;
+    // Shown instead when no chapter of the set has a template: the game's data is missing.
+    SceneObject* dataMissingPanel = nullptr;
 
     LngSet importedChapters;
     SceneObject* currentChapter = nullptr;
