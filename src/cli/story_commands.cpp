@@ -10,6 +10,7 @@
 #include "cli/story_file.h"
 #include "localisation/catalogue_check.h"
 #include "platform/storage/files.h"
+#include "progress/languages.h"
 #include "story/json_parser_script.h"
 #include "story/story_formats.h"
 #include "story/story_import.h"
@@ -19,7 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kLanguages[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"};
+// The story languages' codes, in the table's order.
+std::vector<std::string> storyCodes() {
+    std::vector<std::string> codes;
+    for (const Language& l : kLanguages) codes.emplace_back(l.code);
+    return codes;
+}
 
 void printProblem(const std::string& file, const StoryProblem& p) {
     std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(),
@@ -66,9 +72,10 @@ std::vector<int> chapters(const Options& o, bool& ok) {
 
 bool knownLanguage(const std::string& code) {
     if (JsonParserScript::IsStoryLanguage(code)) return true;
-    std::fprintf(stderr,
-                 "stagebook: '%s' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)\n",
-                 code.c_str());
+    std::string codes;
+    for (const std::string& c : storyCodes()) codes += (codes.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "stagebook: '%s' is not a story language (%s)\n", code.c_str(),
+                 codes.c_str());
     return false;
 }
 
@@ -76,7 +83,7 @@ bool knownLanguage(const std::string& code) {
 std::vector<std::string> languagesIn(const fs::path& data) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const char* code : kLanguages)
+    for (const std::string& code : storyCodes())
         if (fs::is_directory(data / code, ec)) out.push_back(code);
     return out;
 }
@@ -230,7 +237,8 @@ int RunImport(const Options& o, Resources& content) {
             return 2;
         }
     std::vector<std::string> codes;
-    if (o.get("--lang") == "all") codes.assign(std::begin(kLanguages), std::end(kLanguages));
+    if (o.get("--lang") == "all")
+        codes = storyCodes();
     else if (knownLanguage(o.get("--lang"))) codes.push_back(o.get("--lang"));
     else return 2;
     bool ok = true;
