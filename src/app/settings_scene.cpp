@@ -17,6 +17,7 @@
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
 #include "playback/reading_menu_script.h"
 #include "progress/languages.h"
@@ -155,45 +156,77 @@ void backButton(UiKit& kit, SceneObject* page, std::function<void()> press) {
     MirrorInArabic(*back, icon, Resources::Current()->LoadSprite("UI/arrow_right"));
 }
 
-// The Reading page: a row per setting, its name and a value button that steps it on.
+// The Reading page: a row per setting, its name and its control: a slider for the text
+// speed, the auto-forward delay and the volumes (drag it, or tap beside its knob to step),
+// a value button that steps the others on.
 void buildReadingPage(UiKit& kit, SceneObject* page) {
     struct Entry {
         const char* setting;
         const char* key;
         const char* text;
+        int sliderSteps;  // 0: a value button
     };
     static constexpr Entry kRows[] = {
-        {"text-speed", "textSpeed", "Text speed"},
-        {"auto", "autoForward", "Auto-forward"},
-        {"skip", "skipRead", "Skip read passages"},
-        {"text-size", "textSize", "Text size"},
-        {"contrast", "highContrast", "High contrast"},
-        {"reduced-motion", "reducedMotion", "Reduced motion"},
-        {"music-volume", "musicVolume", "Music volume"},
-        {"sound-volume", "soundVolume", "Sound volume"},
-        {"captions", "captions", "Captions"},
-        {"self-voicing", "selfVoicing", "Self-voicing"},
+        {"text-speed", "textSpeed", "Text speed", ReadingMenuScript::kSpeedSteps},
+        {"auto", "autoForward", "Auto-forward", 0},
+        {"auto-delay", "autoDelay", "Auto-forward delay", ReadingMenuScript::kDelaySteps},
+        {"skip", "skipRead", "Skip read passages", 0},
+        {"skip-unread", "skipUnread", "Skip unread text", 0},
+        {"skip-after-choices", "skipAfterChoices", "Keep skipping after choices", 0},
+        {"text-size", "textSize", "Text size", 0},
+        {"contrast", "highContrast", "High contrast", 0},
+        {"reduced-motion", "reducedMotion", "Reduced motion", 0},
+        {"music-volume", "musicVolume", "Music volume", ReadingMenuScript::kVolumeSteps},
+        {"sound-volume", "soundVolume", "Sound volume", ReadingMenuScript::kVolumeSteps},
+        {"captions", "captions", "Captions", 0},
+        {"self-voicing", "selfVoicing", "Self-voicing", 0},
     };
+    constexpr float kRowStep = 73;
+    constexpr Color kTrack{222, 196, 206, 255};
     auto* script = page->AddComponent<ReadingMenuScript>();
     UiKit::Label(page, "Title", {"reading", "Reading"}, {0, 470}, {600, 100}, 66, kInk, true);
-    float y = 360;
+    float y = 385;
     for (const Entry& e : kRows) {
         const std::string setting = e.setting;
         ReadingMenuScript::Row row;
         row.setting = setting;
         row.label = UiKit::Label(page, std::string("Label_") + e.setting, {e.key, e.text},
-                                 {-130, y}, {520, 84}, 40, kInk, true, TextAnchor::MiddleLeft)
+                                 {-175, y}, {410, 66}, 36, kInk, true, TextAnchor::MiddleLeft)
                         ->gameObject();
-        Image* value =
-            UiKit::Panel(page, std::string("Value_") + e.setting, {270, y}, {260, 80}, kPlum, 40);
-        row.value = value->gameObject();
         MirrorInArabic(*row.label);
+        if (e.sliderSteps > 0) {
+            // A rectangle taller than its track takes the pointer; the track, its fill from
+            // the start and the knob go on it, and the value beside it.
+            Image* hit = UiKit::Panel(page, std::string("Slider_") + e.setting, {168, y},
+                                      {230, 64}, Color{0, 0, 0, 0}, 0);
+            SceneObject* o = hit->gameObject();
+            UiKit::Panel(o, "Track", {0, 0}, {230, 22}, kTrack, 11)->raycastTarget = false;
+            Image* fill = UiKit::Panel(o, "Fill", {0, 0}, {0, 22}, kRose, 11);
+            fill->raycastTarget = false;
+            Image* knob = UiKit::Panel(o, "Knob", {0, 0}, {46, 46}, kPlum, 23);
+            knob->raycastTarget = false;
+            auto* slider = o->AddComponent<Slider>();
+            slider->steps = e.sliderSteps;
+            slider->fill = fill->gameObject();
+            slider->knob = knob->gameObject();
+            slider->onChange = [script, setting](int v) { script->Slide(setting, v); };
+            row.slider = slider;
+            row.value = o;
+            row.valueText = UiKit::Label(page, std::string("Value_") + e.setting, {"", ""},
+                                         {372, y}, {116, 60}, 30, kInk, true);
+            MirrorInArabic(*row.valueText->gameObject());
+        } else {
+            Image* value = UiKit::Panel(page, std::string("Value_") + e.setting, {290, y},
+                                        {220, 62}, kPlum, 31);
+            row.value = value->gameObject();
+            row.valueText = UiKit::Label(value->gameObject(), "Text", {"", ""}, {0, 0},
+                                         {200, 56}, 32, kCream, true);
+            kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
+        }
+        // Numbers take Arabic-Indic digits as the page shapes the value (ShowTranslated).
         MirrorInArabic(*row.value);
-        row.valueText = UiKit::Label(value->gameObject(), "Text", {"", ""}, {0, 0}, {240, 72}, 38,
-                                     kCream, true);
-        kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
         script->rows.push_back(row);
-        y -= 92;
+        y -= kRowStep;
     }
     backButton(kit, page, [script] { script->Close(); });
 }
