@@ -8,10 +8,10 @@
 #include "stage/audio_manager.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"
-#include "story/story_state_keeper.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 namespace {
