@@ -589,71 +589,122 @@ std::size_t SynthScore::frames() const {
         1, beatFrame(end, tempo) + static_cast<std::size_t>(std::llround(tail * kRate)));
 }
 
-Pcm Synth::Render(const SynthScore& score) {
-    const std::size_t frames = score.frames();
-    const int channels = score.channels == 2 ? 2 : 1;
+struct SynthRendering::State {
+    SynthScore score;
+    std::size_t frames = 0;
+    int channels = 1;
     std::vector<float> mix[2];
-    for (int c = 0; c < channels; ++c) mix[c].assign(frames, 0.0f);
     std::vector<float> note;
     std::uint32_t seed = 0x2545f491u;
-    for (std::size_t vi = 0; vi < score.voices.size(); ++vi) {
-        const SynthVoice& v = score.voices[vi];
-        // Constant-power panning.
-        float angle = (v.pan + 1.0f) * 0.25f * static_cast<float>(M_PI);
-        float gains[2] = {channels == 2 ? std::cos(angle) * 1.4142f : 1.0f,
-                          std::sin(angle) * 1.4142f};
-        for (const SynthNote& n : v.notes) {
-            std::size_t start = beatFrame(n.start, score.tempo);
-            std::size_t held = beatFrame(n.start + n.length, score.tempo) - start;
-            std::size_t count = soundFrames(v, held);
-            if (!score.looping()) {
-                if (start >= frames) continue;
-                count = std::min(count, frames - start);
+    std::size_t voice = 0, next = 0;  // the next note to render
+    enum class Stage { Notes, Effects, Output, Done } stage = Stage::Notes;
+    Pcm pcm;
+};
+
+SynthRendering::SynthRendering(const SynthScore& score) : s_(std::make_unique<State>()) {
+    s_->score = score;
+    s_->frames = score.frames();
+    s_->channels = score.channels == 2 ? 2 : 1;
+    for (int c = 0; c < s_->channels; ++c) s_->mix[c].assign(s_->frames, 0.0f);
+}
+
+SynthRendering::~SynthRendering() = default;
+SynthRendering::SynthRendering(SynthRendering&&) noexcept = default;
+SynthRendering& SynthRendering::operator=(SynthRendering&&) noexcept = default;
+
+bool SynthRendering::done() const {
+    return s_->stage == State::Stage::Done;
+}
+
+bool SynthRendering::Step(std::size_t notes) {
+    State& st = *s_;
+    const SynthScore& score = st.score;
+    const std::size_t frames = st.frames;
+    const int channels = st.channels;
+    switch (st.stage) {
+        case State::Stage::Notes:
+            for (; st.voice < score.voices.size() && notes > 0; ++st.voice, st.next = 0) {
+                const SynthVoice& v = score.voices[st.voice];
+                // Constant-power panning.
+                float angle = (v.pan + 1.0f) * 0.25f * static_cast<float>(M_PI);
+                float gains[2] = {channels == 2 ? std::cos(angle) * 1.4142f : 1.0f,
+                                  std::sin(angle) * 1.4142f};
+                for (; st.next < v.notes.size() && notes > 0; ++st.next) {
+                    const SynthNote& n = v.notes[st.next];
+                    std::size_t start = beatFrame(n.start, score.tempo);
+                    std::size_t held = beatFrame(n.start + n.length, score.tempo) - start;
+                    std::size_t count = soundFrames(v, held);
+                    if (!score.looping()) {
+                        if (start >= frames) continue;
+                        count = std::min(count, frames - start);
+                    }
+                    --notes;
+                    st.note.assign(count, 0.0f);
+                    st.seed = st.seed * 1664525u + 1013904223u;
+                    renderNote(v, freqOf(n.pitch), held, st.note.data(), count, st.seed);
+                    float g = v.volume * n.velocity;
+                    for (int c = 0; c < channels; ++c) {
+                        std::vector<float>& out = st.mix[c];
+                        float gc = g * gains[c];
+                        // In a loop, what rings past the end folds back onto the start.
+                        std::size_t at = score.looping() ? start % frames : start;
+                        for (std::size_t done = 0; done < count;) {
+                            std::size_t run = std::min(count - done, frames - at);
+                            addScaled(out.data() + at, st.note.data() + done, gc, run);
+                            done += run;
+                            at = 0;
+                        }
+                    }
+                }
+                if (st.next < v.notes.size()) return false;
             }
-            note.assign(count, 0.0f);
-            seed = seed * 1664525u + 1013904223u;
-            renderNote(v, freqOf(n.pitch), held, note.data(), count, seed);
-            float g = v.volume * n.velocity;
+            if (st.voice < score.voices.size()) return false;
+            st.stage = State::Stage::Effects;
+            return false;
+        case State::Stage::Effects:
+            applyEffects(score, st.mix, channels, frames);
+            st.stage = State::Stage::Output;
+            return false;
+        case State::Stage::Output: {
+            float peak = 0;
+            for (int c = 0; c < channels; ++c)
+                for (float x : st.mix[c]) peak = std::max(peak, std::abs(x));
+            const float gain = peak > 1e-9f ? score.peak / peak * 32767.0f : 0.0f;
+            if (!score.looping()) {
+                // A short fade so a one-shot cut in the middle of a sound ends without a click.
+                std::size_t fade = std::min<std::size_t>(frames, 220);
+                for (int c = 0; c < channels; ++c)
+                    for (std::size_t i = 0; i < fade; ++i)
+                        st.mix[c][frames - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+            }
+            st.pcm.channels = channels;
+            st.pcm.samples.resize(frames * static_cast<std::size_t>(channels));
             for (int c = 0; c < channels; ++c) {
-                std::vector<float>& out = mix[c];
-                float gc = g * gains[c];
-                // In a loop, what rings past the end folds back onto the start.
-                std::size_t at = score.looping() ? start % frames : start;
-                for (std::size_t done = 0; done < count;) {
-                    std::size_t run = std::min(count - done, frames - at);
-                    addScaled(out.data() + at, note.data() + done, gc, run);
-                    done += run;
-                    at = 0;
+                std::int16_t* out = st.pcm.samples.data() + c;
+                const float* in = st.mix[c].data();
+                for (std::size_t i = 0; i < frames; ++i) {
+                    float x = std::clamp(in[i] * gain, -32767.0f, 32767.0f);
+                    out[i * static_cast<std::size_t>(channels)] =
+                        static_cast<std::int16_t>(x + (x < 0 ? -0.5f : 0.5f));
                 }
             }
+            for (auto& m : st.mix) std::vector<float>().swap(m);
+            st.stage = State::Stage::Done;
+            return true;
         }
+        case State::Stage::Done: return true;
     }
-    applyEffects(score, mix, channels, frames);
+    return true;
+}
 
-    float peak = 0;
-    for (int c = 0; c < channels; ++c)
-        for (float x : mix[c]) peak = std::max(peak, std::abs(x));
-    const float gain = peak > 1e-9f ? score.peak / peak * 32767.0f : 0.0f;
-    if (!score.looping()) {
-        // A short fade so a one-shot cut in the middle of a sound ends without a click.
-        std::size_t fade = std::min<std::size_t>(frames, 220);
-        for (int c = 0; c < channels; ++c)
-            for (std::size_t i = 0; i < fade; ++i)
-                mix[c][frames - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+Pcm SynthRendering::Take() {
+    while (!Step(static_cast<std::size_t>(-1))) {
     }
-    Pcm pcm;
-    pcm.channels = channels;
-    pcm.samples.resize(frames * static_cast<std::size_t>(channels));
-    for (int c = 0; c < channels; ++c) {
-        std::int16_t* out = pcm.samples.data() + c;
-        const float* in = mix[c].data();
-        for (std::size_t i = 0; i < frames; ++i) {
-            float x = std::clamp(in[i] * gain, -32767.0f, 32767.0f);
-            out[i * static_cast<std::size_t>(channels)] =
-                static_cast<std::int16_t>(x + (x < 0 ? -0.5f : 0.5f));
-        }
-    }
-    return pcm;
+    return std::move(s_->pcm);
+}
+
+Pcm Synth::Render(const SynthScore& score) {
+    return SynthRendering(score).Take();
 }
 
 Pcm Synth::Synthesize(std::string_view text, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/std_compat.h"
 #include "platform/audio/synth.h"
 #include "platform/audio/synth_internal.h"
 
@@ -42,7 +43,7 @@ const Defaults kInstruments[] = {
 bool toNumber(std::string_view s, double& out) {
     if (s.empty()) return false;
     if (s[0] == '+') s.remove_prefix(1);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 

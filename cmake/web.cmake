@@ -1,0 +1,63 @@
+# The browser build (configured with emcmake, see `make web`): the game's own sources, the
+# libraries that scripts/install-web-deps built into STAGEBOOK_WEB_SYSROOT, and the chapter
+# templates that the desktop build imported (STAGEBOOK_GENERATED_CONTENT_DIR). It makes
+# stagebook.js, stagebook.wasm and stagebook.data, and copies the page beside them.
+# Libraries are linked by their full paths: a bare -lSDL2 would ask emscripten for a port.
+
+set(STAGEBOOK_WEB_SYSROOT "$ENV{HOME}/.cache/stagebook-web/sysroot" CACHE PATH
+    "Where scripts/install-web-deps installed the libraries")
+set(STAGEBOOK_GENERATED_CONTENT_DIR "" CACHE PATH
+    "The chapter templates the desktop build imported (build/content)")
+if(NOT EXISTS "${STAGEBOOK_WEB_SYSROOT}/lib/libSDL2.a")
+  message(FATAL_ERROR "No libraries in ${STAGEBOOK_WEB_SYSROOT}: run scripts/install-web-deps")
+endif()
+if(NOT IS_DIRECTORY "${STAGEBOOK_GENERATED_CONTENT_DIR}/Chapters")
+  message(FATAL_ERROR "No imported chapters in '${STAGEBOOK_GENERATED_CONTENT_DIR}': build the "
+                      "desktop target story_templates first (make web does)")
+endif()
+
+set(S "${STAGEBOOK_WEB_SYSROOT}")
+add_library(stagebook_web_deps INTERFACE)
+target_include_directories(stagebook_web_deps SYSTEM INTERFACE
+  ${S}/include ${S}/include/SDL2 ${S}/include/fribidi ${S}/include/libxml2 ${S}/include/freetype2)
+target_compile_definitions(stagebook_web_deps INTERFACE UTF8PROC_STATIC)
+target_link_libraries(stagebook_web_deps INTERFACE
+  ${S}/lib/libSDL2_ttf.a ${S}/lib/libSDL2_image.a ${S}/lib/libSDL2_mixer.a ${S}/lib/libSDL2.a
+  ${S}/lib/libfreetype.a ${S}/lib/libfribidi.a ${S}/lib/libutf8proc.a ${S}/lib/libsimdjson.a
+  ${S}/lib/libxml2.a ${S}/lib/libsqlite3.a)
+
+# Everything the game runs on, from the engine layer to the frontends; the authors' tools and
+# the command line stay on the desktop.
+file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS src/*.cpp)
+list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX "/src/(cli|tools)/")
+add_executable(stagebook_web ${WEB_GAME_SOURCES})
+set_target_properties(stagebook_web PROPERTIES OUTPUT_NAME stagebook SUFFIX ".js")
+target_include_directories(stagebook_web PRIVATE src)
+target_link_libraries(stagebook_web PRIVATE stagebook_web_deps)
+# The game reports host errors by exception, so catching stays on.
+target_compile_options(stagebook_web PRIVATE -fexceptions)
+
+set(WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/frontend/web/page)
+set(FONT_DIR /usr/share/fonts/truetype/dejavu)
+set(WEB_LINK_OPTIONS
+  -fexceptions
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -lGL
+  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  "-sEXPORTED_FUNCTIONS=['_main','_stagebook_back','_stagebook_page_hidden','_stagebook_storage_refused']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+  --preload-file ${CMAKE_SOURCE_DIR}/content@/content
+  --preload-file ${STAGEBOOK_GENERATED_CONTENT_DIR}@/generated
+  --preload-file ${FONT_DIR}/DejaVuSans.ttf@${FONT_DIR}/DejaVuSans.ttf
+  --preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@${FONT_DIR}/DejaVuSans-Bold.ttf
+  --exclude-file "*.stamp")
+target_link_options(stagebook_web PRIVATE ${WEB_LINK_OPTIONS})
+file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS content/* ${STAGEBOOK_GENERATED_CONTENT_DIR}/*)
+set_property(TARGET stagebook_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES})
+
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${WEB_PAGE_DIR}/*)
+add_custom_target(stagebook_web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${CMAKE_BINARY_DIR}
+  DEPENDS ${WEB_PAGE_FILES}
+  COMMENT "Copying the page")
