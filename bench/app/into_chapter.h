@@ -24,8 +24,8 @@ inline PlaySession::Options SessionOptions() {
 
 // False, with `error` set, when a step of the way is not there any more.
 inline bool IntoBlueNote(PlaySession& session, std::string& error) {
-    for (const char* c : {"press X", "press Play", "press Play", "wait 1.5", "press X", "wait 2",
-                          "go NoteScene", "wait 1.5", "press X", "wait 2", "go GuitarCast"})
+    for (const char* c : {"close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2",
+                          "go NoteScene", "wait 1.5", "close-ad", "wait 2", "go GuitarCast"})
         if (!session.Run(c, error)) return false;
     return true;
 }

@@ -76,6 +76,7 @@ void BuildLoadingScene(SceneObject& root) {
     const Vec2 screen = Engine::Current().screenSize();
     LoadingTexts texts;
     texts.Load();
+    LoadAdPacing("Loading scene");
 
     SceneObject* canvas = root.AddChild("LoadingCanvas");
     canvas->AddComponent<Canvas>();
@@ -98,7 +99,8 @@ void BuildLoadingScene(SceneObject& root) {
     // The continue button, with its hint; hidden until the count is full.
     Image* button = panel(canvas, "ContinueBtn", {0, -460}, {620, 150}, kCoral, 75);
     button->raycastTarget = true;
-    ui::Label(button->gameObject(), "Label", texts.continueLabel, {0, 0}, {560, 130}, 66, kCream, true);
+    ui::Label(button->gameObject(), "Label", texts.continueLabel, {0, 0}, {560, 130}, 66, kCream,
+              true);
     ui::Label(button->gameObject(), "Hint", texts.hint, {0, -130}, {900, 70}, 42, kCream, false);
 
     Image* black = panel(canvas, "BlackScreen", {0, 0}, screen, kBlack, 0);

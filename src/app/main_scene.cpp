@@ -928,6 +928,7 @@ void BuildMainScene(SceneObject& root) {
     const Vec2 screen = Engine::Current().screenSize();
     SceneData data;
     data.Load();
+    LoadAdPacing("Main scene");
 
     BuildStageScene(root);
     Animator* splash = takeOverSplash(root);

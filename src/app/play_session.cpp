@@ -19,6 +19,7 @@
 #include "changeroom/game_control.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
+#include "platform/core/application.h"
 #include "platform/audio/audio.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -57,7 +58,9 @@ const Text* labelOf(const SceneObject& o) {
     return nullptr;
 }
 
-bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
+bool shown(const SceneObject* o) {
+    return o && o->activeInHierarchy();
+}
 
 std::string oneLine(std::string s) {
     for (char& c : s)
@@ -174,7 +177,9 @@ StoryState storyState(const DesktopHost& host, std::string& cover) {
     return StoryState::Ready;
 }
 
-std::string stepsText(int n) { return std::to_string(n) + (n == 1 ? " step" : " steps"); }
+std::string stepsText(int n) {
+    return std::to_string(n) + (n == 1 ? " step" : " steps");
+}
 
 }  // namespace
 
@@ -281,6 +286,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
 }
 
 PlaySession::~PlaySession() {
+    // The game ends here, as an app that quits: nothing the player did is left unsaved.
+    if (s_->engine) Application::Pause();
     HostChannel::Install(nullptr);
     s_->host.reset();
     s_->engine.reset();
@@ -300,8 +307,10 @@ Engine& PlaySession::engine() {
 void PlaySession::Wait(double seconds) {
     int frames = std::max(1, static_cast<int>(seconds / s_->step + 0.5));
     for (int i = 0; i < frames; ++i) {
-        if (s_->frameStep) s_->frameStep(s_->step);
-        else s_->engine->Step(s_->step);
+        if (s_->frameStep)
+            s_->frameStep(s_->step);
+        else
+            s_->engine->Step(s_->step);
     }
 }
 
@@ -367,7 +376,8 @@ bool PlaySession::advance(int limit, std::string& error) {
             case StoryState::Busy:
                 error = "advance: the story does not go on from '" + at + "'";
                 return false;
-            case StoryState::Ready: break;
+            case StoryState::Ready:
+                break;
         }
         if (steps == limit) {
             output_ = "advance: stopped at " + where + "\n";
@@ -417,7 +427,17 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         if (output_.empty()) output_ = "(no lines yet)\n";
         return true;
     }
-    if (verb == "tap") {
+    if (verb == "close-ad") {
+        // Whether an interstitial shows depends on how long ago the last one did, so a
+        // script closes one if it shows, through its close control, and goes on if not.
+        Button* close = s_->host ? s_->host->interstitialCloseButton() : nullptr;
+        if (s_->host && s_->host->interstitialShown() && close) {
+            Vec3 p = close->gameObject()->position();
+            e.input().QueueTap({p.x, p.y});
+        } else {
+            output_ = "close-ad: no ad shows\n";
+        }
+    } else if (verb == "tap") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.2f});
     } else if (verb == "tap-top") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.95f});

@@ -20,11 +20,11 @@ class SettingsStore;
 class PlaySession {
   public:
     struct Options {
-        std::string contentDir;    // the game's content folder
-        std::string generatedDir;  // what the build generated (the bundled templates), or ""
-        std::string saveDir;       // where the progress store lives ("" keeps it in memory)
+        std::string contentDir;          // the game's content folder
+        std::string generatedDir;        // what the build generated (the bundled templates), or ""
+        std::string saveDir;             // where the progress store lives ("" keeps it in memory)
         SettingsStore* store = nullptr;  // a store of the caller's instead, kept alive by it
-        std::string storiesDir;    // story documents to play instead of the bundled story
+        std::string storiesDir;          // story documents to play instead of the bundled story
         double frameStep = 1.0 / 60;
         // A clock that only moves with advance-clock (scripts and tests); otherwise the
         // system clock.
@@ -54,7 +54,8 @@ class PlaySession {
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    // Runs one command: tap, tap-top, option N, press NAME, back, wait SECONDS,
+    // Runs one command: tap, tap-top, option N, press NAME, back, close-ad (the
+    // interstitial's close control when one shows, nothing otherwise), wait SECONDS,
     // advance-clock HOURS, go PASSAGE (jumps to a passage of the chapter being played,
     // for authors), advance N (up to N times: tap on, or pick the first option, waiting
     // out scene changes and ads; it stops at the chapter's end, or at a change room, which

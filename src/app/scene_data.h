@@ -13,4 +13,8 @@ namespace sb {
 // missing or is not JSON.
 JsonDocument ReadSceneData(const std::string& path, const std::string& reader);
 
+// The pacing of interstitials (the least gap between two, in seconds) from scene/ads.json,
+// given to the ads facade; the default stays when the file or the value is missing.
+void LoadAdPacing(const std::string& reader);
+
 }  // namespace sb

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
+#include "platform/core/application.h"
 #include "platform/services/speech.h"
 #include "platform/core/log_file.h"
 #include "platform/storage/resources.h"
@@ -44,7 +46,7 @@ int headless(PlaySession& session, const std::string& scriptFile,
     std::printf("%s", session.Describe().c_str());
     std::string line;
     int number = 0;
-    while ((!goOn || goOn()) && std::getline(script, line)) {
+    while ((!goOn || goOn()) && !Application::QuitRequested() && std::getline(script, line)) {
         ++number;
         std::string command = Unicode::Trim(line);
         if (command.empty() || command[0] == '#') continue;
@@ -83,7 +85,10 @@ int terminal(PlaySession& session) {
         "set NAME VALUE, history, quit.\n\n%s",
         session.Describe().c_str());
     std::string line;
-    while (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line)) {
+    // The loop ends at the end of input (the terminal closed, or Ctrl-D) and at a signal to
+    // end; the session saves as it closes.
+    while (!Application::QuitRequested() &&
+           (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line))) {
         std::string command = Unicode::Trim(line);
         if (command == "quit" || command == "exit") break;
         if (command.empty()) command = "tap";
@@ -113,9 +118,22 @@ bool textureBudget(const Options& o, std::size_t& bytes) {
     return true;
 }
 
+// A run a signal ended exits as one the signal ended, once its progress is saved.
+int endCode(int code) {
+    const int signal = Application::EndSignal();
+    if (!signal) return code;
+    const bool saved = Application::Pause();
+    std::fprintf(stderr, "stagebook play: ended by signal %d (%s)%s\n", signal, strsignal(signal),
+                 saved ? "" : "; the progress could not be saved");
+    return 128 + signal;
+}
+
 }  // namespace
 
 int RunPlay(const Options& o, const std::string& contentDir, const std::string& generatedDir) {
+    // Ended by the system or the terminal, the game closes as a closed window does, saving
+    // on its way out.
+    Application::CatchEndSignals();
     int code = 0;
     std::unique_ptr<StoryFile> story = StoryFileFromOptions(o, "play", code);
     if (code) return code;
@@ -184,7 +202,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
             s.peakRssBytes = sdl::PeakRssBytes();
             std::printf("%s", s.Report().c_str());
         }
-        return code;
+        return endCode(code);
     }
     sdl::Window view(session.engine(), sdl::ContentResolver(), wo);
     if (!view.ok()) return 1;
@@ -201,7 +219,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
         Speech::Install(nullptr);
     }
     if (stats) std::printf("%s", view.Stats().Report().c_str());
-    return code;
+    return endCode(code);
 }
 
 }  // namespace sb

@@ -1,6 +1,7 @@
 #include "host/ad_manager.h"
 
 #include "host/host_bridge.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
@@ -9,12 +10,38 @@ namespace sb {
 
 bool AdManager::isVideoAvailable = false;
 bool AdManager::didFinishWatchingVideo = false;
+double AdManager::interstitialGap = AdManager::kDefaultInterstitialGap;
+double AdManager::lastInterstitialAt = -1;
 
 namespace {
 const bool registered = StaticState::Register([] {
     AdManager::isVideoAvailable = false;
     AdManager::didFinishWatchingVideo = false;
+    AdManager::interstitialGap = AdManager::kDefaultInterstitialGap;
+    AdManager::lastInterstitialAt = -1;
 });
+
+// True when an interstitial may show now; the caller that gets true sends it.
+bool interstitialAllowed(const char* what) {
+    Engine& e = Engine::Current();
+    if (e.paused()) {
+        Log::Write(std::string("AdManager: ") + what + " dropped, a full-screen ad is showing");
+        return false;
+    }
+    const double now = e.realTime();
+    if (AdManager::lastInterstitialAt >= 0 &&
+        now - AdManager::lastInterstitialAt < AdManager::interstitialGap) {
+        Log::Write(std::string("AdManager: ") + what + " dropped, the last one was " +
+                   std::to_string(static_cast<int>(now - AdManager::lastInterstitialAt)) +
+                   " s ago");
+        return false;
+    }
+    return true;
+}
+
+void noteInterstitial() {
+    if (HostBridge::HostPresent()) AdManager::lastInterstitialAt = Engine::Current().realTime();
+}
 }  // namespace
 
 AdManager::AdManager() {
@@ -40,10 +67,14 @@ void AdManager::HideBanner() {
     HostBridge::HideBanner();
 }
 void AdManager::ShowInterstitial() {
+    if (!interstitialAllowed("interstitial")) return;
     HostBridge::ShowInterstitial();
+    noteInterstitial();
 }
 void AdManager::ShowInterstitialOnStart() {
+    if (!interstitialAllowed("start-up interstitial")) return;
     HostBridge::ShowInterstitialOnStart();
+    noteInterstitial();
 }
 void AdManager::CheckIfVideoAvailable() {
     HostBridge::AskForRewardVideo();

@@ -27,8 +27,17 @@ class AdManager : public Component {
     // throws HostError to the caller, so the caller's remaining steps are skipped.
     static void ShowBanner();
     static void HideBanner();
+    // Interstitials are paced: none while a full-screen ad covers the game (the
+    // application is paused), and none within `interstitialGap` seconds of the last one
+    // asked for, counted in real time. A request that comes too soon is dropped with a log
+    // line; the caller goes on as if the host had shown nothing.
     static void ShowInterstitial();
     static void ShowInterstitialOnStart();
+    // Scene data; 90 seconds unless the scene builders set another gap.
+    static constexpr double kDefaultInterstitialGap = 90;
+    static double interstitialGap;
+    // Real time of the last interstitial asked for, or negative when none was.
+    static double lastInterstitialAt;
     static void CheckIfVideoAvailable();
     // Clears both flags first, with or without a host.
     static void ShowRewardVideo();

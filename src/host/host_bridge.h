@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/application.h"
 #include "platform/services/host_channel.h"
 
 namespace sb {
@@ -51,6 +52,11 @@ class HostBridge {
     static constexpr std::string_view kNativeAdsObject = "NativeADControl";
     static constexpr std::string_view kNativeAdsPathCallback = "SetNativeAdsPath";
     static constexpr std::string_view kNativeAdContentCallback = "GetNativeAdContent";
+    // The phone or the browser sends the app to the background, or is about to end it:
+    // everything not yet saved is saved now. The application itself receives it, on every
+    // screen.
+    static constexpr std::string_view kAppPausedObject = Application::kHostObject;
+    static constexpr std::string_view kAppPaused = Application::kPausedOperation;
 
     // What an old language is called when none was stored before.
     static constexpr std::string_view kNoStoredLanguage = "def";

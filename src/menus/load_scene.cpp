@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/ad_manager.h"
 #include "host/host_bridge.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
@@ -42,7 +43,7 @@ void LoadScene::HideBanner() {
 }
 
 void LoadScene::ShowInterstitialOnStart() {
-    HostBridge::ShowInterstitialOnStart();
+    AdManager::ShowInterstitialOnStart();
 }
 
 void LoadScene::Awake() {

@@ -146,6 +146,10 @@ void AudioManager::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(gameObject());
+    // Keyed by the slot, not the manager: the engine may outlive this manager's object.
+    engine().AddPauseListener(&Instance, [](bool paused) {
+        if (Instance) Instance->PauseUnderAd(paused);
+    });
     if (!musicAsrc || !effectsAsrc || !ringingAsrc)
         Log::Write("AudioManager: a sound source is missing; its sounds stay silent");
     // Every sound is made ahead, off the frame loop, before the first one is asked for.
@@ -381,10 +385,23 @@ void AudioManager::SetVolumes(int musicPercent, int soundPercent) {
 }
 
 void AudioManager::PauseCues(bool paused) {
-    if (ringingAsrc) ringingAsrc->SetPaused(paused);
+    cuesHeld_ = paused;
+    applyPauses();
+}
+
+void AudioManager::PauseUnderAd(bool paused) {
+    underAd_ = paused;
+    applyPauses();
+}
+
+void AudioManager::applyPauses() {
+    if (effectsAsrc && effectsAsrc->paused() != underAd_) effectsAsrc->SetPaused(underAd_);
+    if (ringingAsrc) ringingAsrc->SetPaused(underAd_ || cuesHeld_);
     // The suspense is a cue of the story too; location music plays on under the menu.
-    if (musicAsrc && (paused ? musicAsrc->clip == suspensfulAudio : musicAsrc->paused()))
-        musicAsrc->SetPaused(paused);
+    if (musicAsrc) {
+        const bool hold = underAd_ || (cuesHeld_ && musicAsrc->clip == suspensfulAudio);
+        if (hold || musicAsrc->paused()) musicAsrc->SetPaused(hold);
+    }
 }
 
 }  // namespace sb

@@ -112,8 +112,13 @@ class AudioManager : public Component {
     void SetVolumes(int musicPercent, int soundPercent);
     // The cues (ringing-type and suspense music) held while the story waits, and let go.
     void PauseCues(bool paused);
+    // Everything held while a full-screen ad covers the game (the application is paused),
+    // and let go after it; the cues stay held while the story still waits.
+    void PauseUnderAd(bool paused);
 
   private:
+    void applyPauses();
+    bool cuesHeld_ = false, underAd_ = false;
     void switchMusic(const AudioClipRef& clip);
     void startTemporaryMusic(const AudioClipRef& clip);
     void endTemporaryMusic();

@@ -84,6 +84,9 @@ void RefScript::saveResumePoint() {
         return;
     }
     Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, passage->gameObject()->name());
+    // Saved at once, with the read marks and the history written since the last flush in
+    // the same transaction: a game ended by the system from here on resumes here.
+    Progress::Flush();
 }
 
 void RefScript::DoChange() {

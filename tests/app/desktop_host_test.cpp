@@ -21,6 +21,8 @@ class DesktopHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         StaticState::ResetAll();
+        // The host's own behaviour, each request shown; their pacing has tests of its own.
+        AdManager::interstitialGap = 0;
         engine.CreateObject("AdManager")->AddComponent<AdManager>();
         host = std::make_unique<DesktopHost>(engine);
         HostChannel::Install(host.get());
@@ -181,8 +183,8 @@ TEST_F(DesktopHostTest, RewardVideoClosedEarlyIsReportedNotFinished) {
 
 TEST_F(DesktopHostTest, TestHooksActAsThePlayersControls) {
     getVideoReady();
-    AdManager::ShowRewardVideo();
     AdManager::ShowInterstitial();
+    AdManager::ShowRewardVideo();
     host->WatchRewardVideoToEnd();
     EXPECT_TRUE(host->interstitialShown()) << "other timers keep their own time";
     engine.Step(kFrame);

@@ -59,7 +59,8 @@ TEST(PlaySession, FirstChapterFromAFreshInstallToItsEndThroughTheControls) {
         ASSERT_TRUE(s.Run("press Play", error)) << error << "\n" << s.Describe();
 
         std::string trail;
-        ASSERT_TRUE(sb::testing::WalkChapter(s, 0, trail)) << "stopped at " << trail << "\n" << s.Describe();
+        ASSERT_TRUE(sb::testing::WalkChapter(s, 0, trail)) << "stopped at " << trail << "\n"
+                                                           << s.Describe();
         EXPECT_TRUE(Progress::ChapterUnlocked(1));
         EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
         EXPECT_TRUE(Progress::HasChapterUnlockTime(1));
@@ -104,9 +105,9 @@ TEST(PlaySession, KeepsItsFilesInItsOwnFolders) {
     std::filesystem::create_directories(live);
     // The bundled first chapter, played as an author's own story.
     std::filesystem::create_directories(stories.path() / "en");
-    std::filesystem::copy_file(std::filesystem::path(STAGEBOOK_CONTENT_DIR) / "stories" / "en" /
-                                   "CHAPTER1.txt",
-                               stories.path() / "en" / "CHAPTER1.txt");
+    std::filesystem::copy_file(
+        std::filesystem::path(STAGEBOOK_CONTENT_DIR) / "stories" / "en" / "CHAPTER1.txt",
+        stories.path() / "en" / "CHAPTER1.txt");
     auto ownFolders = [&] {
         std::vector<std::filesystem::path> own;
         for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
@@ -137,8 +138,8 @@ TEST(PlaySession, KeepsItsFilesInItsOwnFolders) {
         ASSERT_TRUE(s.ok()) << s.error();
         const auto own = ownFolders();
         ASSERT_EQ(own.size(), 1u);
-        EXPECT_EQ(own[0].filename().string().find("stagebook-data-" + std::to_string(getpid()) + "-"),
-                  0u)
+        EXPECT_EQ(
+            own[0].filename().string().find("stagebook-data-" + std::to_string(getpid()) + "-"), 0u)
             << own[0];
     }
     std::vector<std::filesystem::path> left;
@@ -177,10 +178,9 @@ TEST(PlaySession, SaysWhichScreenShowsAsAPlayerWould) {
         const char* screen;
     };
     ASSERT_TRUE(s.Run("press X", error)) << error;
-    s.Wait(1);  // the main scene comes in, and asks for an interstitial of its own
-    EXPECT_EQ(screenLine(s), "screen: ad: interstitial (closes in 5 s)");
+    s.Wait(1);  // the main scene comes in; its own interstitial would follow too soon
+    EXPECT_EQ(screenLine(s), "screen: home");
     const Step steps[] = {
-        {"press X", "screen: home"},
         {"press ShopButton", "screen: shop"},
         {"press CloseButton", "screen: home"},
         {"press SettingsButton", "screen: settings"},

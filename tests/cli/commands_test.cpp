@@ -19,7 +19,9 @@ namespace {
 
 using sb::testing::CommandRun;
 
-CommandRun run(const std::string& args) { return sb::testing::RunStagebook(args); }
+CommandRun run(const std::string& args) {
+    return sb::testing::RunStagebook(args);
+}
 
 const std::string kContent = STAGEBOOK_CONTENT_DIR;
 const std::string kFixtures = std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures";
@@ -46,7 +48,7 @@ TEST(Commands, ShotOfAScriptTakesTheSizeTheSaveAndTheStories) {
     {
         std::FILE* f = std::fopen(script.string().c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fputs("press X\nwait 0.5\n", f);
+        std::fputs("close-ad\nwait 0.5\n", f);
         std::fclose(f);
     }
     const std::filesystem::path stories = dir.path() / "stories" / "en";
@@ -85,7 +87,7 @@ TEST(Commands, TheTerminalPlayerLeavesAnAdForThePlayerToClose) {
     {
         std::FILE* f = std::fopen(input.string().c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fputs("wait 5\npress Continue\npress X\nwait 1\npress X\nquit\n", f);
+        std::fputs("wait 5\npress Continue\nclose-ad\nwait 1\nclose-ad\nquit\n", f);
         std::fclose(f);
     }
     CommandRun r =
@@ -107,14 +109,15 @@ TEST(Commands, CheckPassesOnTheBundledStoryInEveryLanguage) {
 
 TEST(Commands, ImportWritesOneTemplatePerChapterAndSaysWhatItMade) {
     sb::testing::ScratchFolder out;
-    CommandRun r = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 1");
+    CommandRun r =
+        run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 1");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("enChapter1: 9 passages, 1 branch, 1 paid option"), std::string::npos)
         << r.output;
     EXPECT_TRUE(std::filesystem::exists(out.path() / "Chapters/local_en/enChapter1.json"));
 
-    CommandRun missing = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() +
-                      "' --chapter 7");
+    CommandRun missing =
+        run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 7");
     EXPECT_EQ(missing.code, 1) << "nothing was read";
     EXPECT_NE(missing.output.find("CHAPTER7.txt: no document, skipped"), std::string::npos);
     EXPECT_NE(missing.output.find("holds no story document to import"), std::string::npos)
@@ -123,9 +126,11 @@ TEST(Commands, ImportWritesOneTemplatePerChapterAndSaysWhatItMade) {
 
 TEST(Commands, BrokenDocumentFailsNamingFilePassageAndProblem) {
     sb::testing::ScratchFolder out;
-    CommandRun r = run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 2");
+    CommandRun r =
+        run("import --lang en --data '" + kFixtures + "' --out '" + out.str() + "' --chapter 2");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.output.find("en/CHAPTER2.txt: error: passage 'Crowd': has 4 links"), std::string::npos)
+    EXPECT_NE(r.output.find("en/CHAPTER2.txt: error: passage 'Crowd': has 4 links"),
+              std::string::npos)
         << r.output;
     EXPECT_FALSE(std::filesystem::exists(out.path() / "Chapters/local_en/enChapter2.json"));
 
@@ -133,7 +138,8 @@ TEST(Commands, BrokenDocumentFailsNamingFilePassageAndProblem) {
     EXPECT_EQ(check.code, 1);
     for (const char* expected : {"passage 'A': a passage without links must be the chapter end",
                                  "passage 'B': the price {lots}", "no start passage"})
-        EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n" << check.output;
+        EXPECT_NE(check.output.find(expected), std::string::npos) << expected << "\n"
+                                                                  << check.output;
 }
 
 TEST(Commands, BadArgumentsAreRefusedWithTheReason) {
@@ -214,7 +220,8 @@ TEST(Commands, EveryFailureSaysWhyAndExitsNonZero) {
         {"import --lang en --data " + d + "/missing --out " + d + "/out", 1, "no such folder"},
         {"check --data " + d + "/missing", 1, "no such folder"},
         {"check " + d + "/en/CHAPTER1.txt", 1, "no such file"},
-        {"import --lang en --data " + d + "/empty --out " + d + "/out", 1, "holds no story document"},
+        {"import --lang en --data " + d + "/empty --out " + d + "/out", 1,
+         "holds no story document"},
         {"check --lang en --data " + d + "/empty", 1, "no story document was found"},
         // Folders where files belong, and files where folders belong.
         {headless + d, 2, "cannot read the script"},

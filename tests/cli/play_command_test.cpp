@@ -15,7 +15,9 @@ namespace {
 
 using sb::testing::CommandRun;
 
-CommandRun run(const std::string& args) { return sb::testing::RunStagebook(args); }
+CommandRun run(const std::string& args) {
+    return sb::testing::RunStagebook(args);
+}
 
 const std::string kFixtures = std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures";
 const std::string kChapter1Script = std::string(STAGEBOOK_BENCH_DIR) + "/scripts/chapter1.txt";
@@ -31,7 +33,8 @@ TEST(PlayCommand, TheChapterScriptPlaysChapterOneToItsEndAndStatsFollowTheTransc
     CommandRun r = run("play --headless --stats --script '" + kChapter1Script + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     const std::size_t end = r.output.rfind("screen: chapter done");
-    ASSERT_NE(end, std::string::npos) << "the chapter did not end:\n" << r.output.substr(r.output.size() - 600);
+    ASSERT_NE(end, std::string::npos) << "the chapter did not end:\n"
+                                      << r.output.substr(r.output.size() - 600);
     EXPECT_NE(r.output.find("gems: 6", end), std::string::npos) << "the first finish earns a gem";
     const std::size_t stats = r.output.find("frames drawn: ", end);
     ASSERT_NE(stats, std::string::npos);
@@ -43,7 +46,7 @@ TEST(PlayCommand, StoriesPlayStraightFromTheirDocuments) {
     sb::testing::ScratchFolder stories;
     stories.Write("en/CHAPTER1.txt", readFile(kFixtures + "/en/CHAPTER1.txt"));
     sb::testing::ScratchFolder folder;
-    folder.Write("script.txt", "press X\npress Play\npress Play\nwait 2\npress X\nwait 3\n");
+    folder.Write("script.txt", "close-ad\npress Play\npress Play\nwait 2\nclose-ad\nwait 3\n");
     CommandRun r = run("play --headless --stories '" + stories.str() + "' --script '" +
                        (folder.path() / "script.txt").string() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
@@ -52,10 +55,12 @@ TEST(PlayCommand, StoriesPlayStraightFromTheirDocuments) {
 
 TEST(PlayCommand, ATextureBudgetOutOfRangeIsRefused) {
     for (const char* budget : {"3", "abc", "5000", ""}) {
-        CommandRun r = run(std::string("play --headless --script x --texture-budget '") + budget + "'");
+        CommandRun r =
+            run(std::string("play --headless --script x --texture-budget '") + budget + "'");
         EXPECT_EQ(r.code, 2) << budget;
         EXPECT_NE(r.output.find("--texture-budget needs a number of MiB"), std::string::npos)
-            << budget << "\n" << r.output;
+            << budget << "\n"
+            << r.output;
     }
 }
 

@@ -24,8 +24,8 @@ TEST(ReadingCommands, SetAndHistoryAnswerInTheTranscriptAndKeepTheSettings) {
     sb::testing::CommandRun r =
         RunStagebook(run +
                      script(dir,
-                            "set text-speed instant\npress X\npress PlayButton\npress Play\n"
-                            "wait 1.5\npress X\nwait 2\ntap\nhistory\n") +
+                            "set text-speed instant\nclose-ad\npress PlayButton\npress Play\n"
+                            "wait 1.5\nclose-ad\nwait 2\ntap\nhistory\n") +
                      "'");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("reading: text-speed instant"), std::string::npos) << r.output;

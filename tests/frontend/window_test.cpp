@@ -39,7 +39,8 @@ TEST(Window, AStillScreenIsNotDrawnAgainAndATapThatChangesItIs) {
     std::string error;
     // The start-up ad counts down its seconds on screen; the home screen under it, once
     // its native ad has come, is still.
-    for (const char* c : {"wait 0.5", "press X", "wait 4"}) ASSERT_TRUE(session.Run(c, error)) << c;
+    for (const char* c : {"wait 0.5", "close-ad", "wait 4"})
+        ASSERT_TRUE(session.Run(c, error)) << c;
     const sdl::FrameStats settled = window.Stats();
     EXPECT_GT(settled.framesDrawn, 0);
 
@@ -65,8 +66,8 @@ TEST(Window, AScriptPlayedInTheWindowKeepsItsTexturesWithinTheBudget) {
     session.SetFrameStep([&](double dt) { window.Frame(dt); });
     std::string error;
     // Two locations and their characters, the chapter list and the story screen.
-    for (const char* c : {"wait 0.5", "press X", "press Play", "press Play", "wait 1.5", "press X",
-                          "wait 2", "go NoteScene", "wait 1.5", "press X", "wait 2"})
+    for (const char* c : {"wait 0.5", "close-ad", "press Play", "press Play", "wait 1.5",
+                          "close-ad", "wait 2", "go NoteScene", "wait 1.5", "close-ad", "wait 2"})
         ASSERT_TRUE(session.Run(c, error)) << c << ": " << error;
     session.SetFrameStep({});
     const sdl::FrameStats s = window.Stats();

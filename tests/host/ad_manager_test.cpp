@@ -20,6 +20,8 @@ class AdManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         StaticState::ResetAll();
+        // Each request reaches the host; their pacing has tests of its own.
+        AdManager::interstitialGap = 0;
         HostChannel::Install(&host);
         object = engine.CreateObject("AdManager");
         ads = object->AddComponent<AdManager>();

@@ -117,7 +117,9 @@ TEST(LoadingScreenSession, ContinueAndWaitReachTheMainMenu) {
     ASSERT_TRUE(session.Run("press X", error)) << error;
     ASSERT_TRUE(session.Run("wait 1", error)) << error;
     EXPECT_EQ(session.engine().sceneName(), kMainSceneName);
-    ASSERT_TRUE(session.Run("press X", error)) << error;  // the main menu's interstitial
+    // The main menu's own interstitial would come back to back with the start-up one: it
+    // is dropped, so the home screen shows at once.
+    EXPECT_EQ(session.ScreenName(), "home");
     EXPECT_NE(session.Describe().find("Play"), std::string::npos) << session.Describe();
 }
 

@@ -136,6 +136,7 @@ TEST_F(ChoiceSelection, EveryFlushAtTheEndHoldsTheGemWithTheUnlock) {
     ASSERT_FALSE(seen.empty());
     for (const std::string& line : seen)
         EXPECT_EQ(line, "gems " + std::to_string(gems + 1) + ", unlocked 1, moment set, resume set");
+    store->SetAfterFlush(nullptr);  // the session saves once more as it closes
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Stage items: character names, location keywords and the splash that covers a change.
 #include <gtest/gtest.h>
 
+#include "host/ad_manager.h"
+
 #include "menus/main_menu_script.h"
 #include "platform/ui/animator.h"
 #include "progress/progress.h"
@@ -18,6 +20,8 @@ class LocationChangeTest : public sb::testing::StageTest {
   protected:
     void SetUp() override {
         StageTest::SetUp();
+        // The splash's own timing, without the pacing of interstitials between changes.
+        AdManager::interstitialGap = 0;
         stage = &buildStage();
         // The passage being played, and the one its first link leads to.
         SceneObject* chapter = engine.CreateObject("Chapter");
@@ -107,11 +111,19 @@ TEST_F(LocationChangeTest, ItemsOutsideTheCastAndTheTableAreLogged) {
 
 TEST_F(LocationChangeTest, TheResumePointIsThePassageUnderTheChapterKey) {
     ChapterControl::currentChapterID = 11;
+    MemorySettingsStore::SavedValues saved;
+    store.SetAfterFlush([&](const MemorySettingsStore::SavedValues& v) { saved = v; });
+    store.SetString("readPassages11", "GoToTheLibrary");  // what the passage shown wrote
     stage->ActivateItem("HOSPITAL");
+    store.SetAfterFlush(nullptr);
     EXPECT_EQ(store.GetString("lastPlayedPassage11"), "GoToTheLibrary");
     EXPECT_EQ(Progress::LastPlayedPassage(11), "GoToTheLibrary");
     EXPECT_FALSE(store.HasKey("lastPlayedPassage1"));
-    EXPECT_EQ(store.FlushCount(), flushesAtStart) << "written, not flushed";
+    // On disk at once, in the same flush as the read marks written before it.
+    EXPECT_EQ(store.FlushCount(), flushesAtStart + 1);
+    EXPECT_FALSE(store.HasPendingWrites());
+    EXPECT_EQ(saved.count("lastPlayedPassage11"), 1u);
+    EXPECT_EQ(saved.count("readPassages11"), 1u);
 }
 
 TEST_F(LocationChangeTest, WithoutACurrentPassageTheResumePointStays) {

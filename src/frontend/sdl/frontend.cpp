@@ -158,7 +158,14 @@ void Window::deliverEvents() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: closed_ = true; break;
+            case SDL_QUIT:
+                closed_ = true;
+                Application::Pause();
+                break;
+            // A phone sends the app to the background, or ends it, with no promise of
+            // another frame; a window that loses the focus may be closed next.
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_TERMINATING: Application::Pause(); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT)
                     engine_.input().QueuePress(toScreen(ev.button.x, ev.button.y));
@@ -180,6 +187,7 @@ void Window::deliverEvents() {
                 // display applies a resize in its own time, so the next few frames are
                 // drawn whatever they show.
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) scene_->Invalidate(true);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Pause();
                 redrawFrames_ = kRedrawFrames;
                 break;
             default: break;

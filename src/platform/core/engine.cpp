@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/services/host_channel.h"
 #include "platform/storage/fetcher.h"
@@ -27,6 +28,23 @@ Engine::Engine() {
     activeRoot_ = MakeRoot("");
     activeRoot_->rootActive_ = true;
     activeRoot_->RefreshActive();
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    // A copy: a listener may remove itself.
+    auto listeners = pauseListeners_;
+    for (auto& [owner, listener] : listeners) listener(paused);
+}
+
+void Engine::AddPauseListener(const void* owner, std::function<void(bool)> listener) {
+    RemovePauseListener(owner);
+    pauseListeners_.emplace_back(owner, std::move(listener));
+}
+
+void Engine::RemovePauseListener(const void* owner) {
+    std::erase_if(pauseListeners_, [owner](const auto& l) { return l.first == owner; });
 }
 
 bool Engine::RunsNow(const Component* c) const {
@@ -55,7 +73,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::Exists() { return g_current != nullptr; }
+bool Engine::Exists() {
+    return g_current != nullptr;
+}
 
 void Engine::Guard(const char* where, const std::function<void()>& fn) {
     try {
@@ -161,7 +181,9 @@ SceneObject* Engine::FindObjectIncludingInactive(std::string_view name) const {
     return nullptr;
 }
 
-void Engine::AddFramePump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
+void Engine::AddFramePump(std::function<void()> pump) {
+    pumps_.push_back(std::move(pump));
+}
 
 // ---------------------------------------------------------------- delayed calls
 
@@ -269,8 +291,12 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         const WaitSpec& w = r->routine.handle().promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case WaitKind::EndOfFrame: ready = endOfFrame; break;
-            case WaitKind::NextFrame: ready = !endOfFrame && frame_ > w.sinceFrame; break;
+            case WaitKind::EndOfFrame:
+                ready = endOfFrame;
+                break;
+            case WaitKind::NextFrame:
+                ready = !endOfFrame && frame_ > w.sinceFrame;
+                break;
             case WaitKind::Seconds:
                 ready = !endOfFrame && frame_ > w.sinceFrame && time_ >= w.untilTime;
                 break;
@@ -281,7 +307,9 @@ void Engine::ResumeRoutines(bool endOfFrame) {
                 ready = ok;
                 break;
             }
-            case WaitKind::None: ready = !endOfFrame; break;
+            case WaitKind::None:
+                ready = !endOfFrame;
+                break;
         }
         if (ready) due.push_back(r.get());
     }
@@ -365,13 +393,21 @@ void Engine::RunRemovals() {
 
 void Engine::DeliverHostCallbacks() {
     for (const HostCallback& cb : HostChannel::TakeCallbacks()) {
+        // The app going to the background concerns the application, whatever scene shows.
+        if (cb.objectName == Application::kHostObject &&
+            cb.operationName == Application::kPausedOperation) {
+            Application::Pause();
+            continue;
+        }
         SceneObject* target = FindObject(cb.objectName);
         if (!target) {
-            Log::Write("Host callback " + cb.operationName + " for missing object " + cb.objectName);
+            Log::Write("Host callback " + cb.operationName + " for missing object " +
+                       cb.objectName);
             continue;
         }
         if (!target->SendMessage(cb.operationName, cb.text))
-            Log::Write("Host callback " + cb.operationName + " has no receiver on " + cb.objectName);
+            Log::Write("Host callback " + cb.operationName + " has no receiver on " +
+                       cb.objectName);
     }
 }
 
@@ -436,7 +472,9 @@ void Engine::DeliverInput() {
     events.swap(input_.queue_);
     for (const Input::Event& ev : events) {
         switch (ev.kind) {
-            case Input::EventKind::Back: input_.backThisFrame_ = true; break;
+            case Input::EventKind::Back:
+                input_.backThisFrame_ = true;
+                break;
             case Input::EventKind::Press: {
                 input_.pressedThisFrame_ = true;
                 input_.held_ = true;
@@ -446,7 +484,8 @@ void Engine::DeliverInput() {
                 pressPos_ = lastPos_ = ev.position;
                 pressTarget_ = HitTest(ev.position);
                 PointerEvent pe{ev.position, pressPos_, {}};
-                if (Component* h = handlerFor(pressTarget_, [](Component& c) { return c.HandlesPress(); }))
+                if (Component* h =
+                        handlerFor(pressTarget_, [](Component& c) { return c.HandlesPress(); }))
                     Guard("OnPointerDown", [&] { h->OnPointerDown(pe); });
                 break;
             }
@@ -455,7 +494,8 @@ void Engine::DeliverInput() {
                 if (!pressed_) break;
                 PointerEvent pe{ev.position, pressPos_, ev.position - lastPos_};
                 lastPos_ = ev.position;
-                Component* h = handlerFor(pressTarget_, [](Component& c) { return c.HandlesDrag(); });
+                Component* h =
+                    handlerFor(pressTarget_, [](Component& c) { return c.HandlesDrag(); });
                 if (!dragging_ && (ev.position - pressPos_).Length() >= kDragThreshold) {
                     dragging_ = true;
                     if (h) Guard("OnBeginDrag", [&] { h->OnBeginDrag(pe); });
@@ -471,18 +511,22 @@ void Engine::DeliverInput() {
                 PointerEvent pe{ev.position, pressPos_, ev.position - lastPos_};
                 if (!dragging_ && (ev.position - pressPos_).Length() >= kDragThreshold) {
                     dragging_ = true;  // a fast swipe: press and release far apart
-                    if (Component* h = handlerFor(pressTarget_, [](Component& c) { return c.HandlesDrag(); })) {
+                    if (Component* h = handlerFor(pressTarget_,
+                                                  [](Component& c) { return c.HandlesDrag(); })) {
                         Guard("OnBeginDrag", [&] { h->OnBeginDrag(pe); });
                         Guard("OnDrag", [&] { h->OnDrag(pe); });
                     }
                 }
                 if (dragging_) {
-                    if (Component* h = handlerFor(pressTarget_, [](Component& c) { return c.HandlesDrag(); }))
+                    if (Component* h =
+                            handlerFor(pressTarget_, [](Component& c) { return c.HandlesDrag(); }))
                         Guard("OnEndDrag", [&] { h->OnEndDrag(pe); });
                 } else {
                     SceneObject* under = HitTest(ev.position);
-                    Component* h = handlerFor(pressTarget_, [](Component& c) { return c.HandlesClick(); });
-                    Component* hu = handlerFor(under, [](Component& c) { return c.HandlesClick(); });
+                    Component* h =
+                        handlerFor(pressTarget_, [](Component& c) { return c.HandlesClick(); });
+                    Component* hu =
+                        handlerFor(under, [](Component& c) { return c.HandlesClick(); });
                     if (h && h == hu) Guard("OnPointerClick", [&] { h->OnPointerClick(pe); });
                 }
                 dragging_ = false;

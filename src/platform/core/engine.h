@@ -39,13 +39,13 @@ namespace sb {
 // then stays at 0.9 until activation is allowed, and the switch happens at the end of a
 // frame.
 class SceneLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool allowSceneActivation = true;
     const std::string& sceneName() const { return name_; }
 
-private:
+  private:
     friend class Engine;
     std::string name_;
     float progress_ = 0;
@@ -54,7 +54,7 @@ private:
 };
 
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(SceneObject& root)>;
 
     Engine();
@@ -84,7 +84,11 @@ public:
     SceneObject& persistentRoot() { return *persistentRoot_; }
     // Objects that keep running while the application is paused (the host's overlays).
     SceneObject& overlayRoot() { return *overlayRoot_; }
-    void SetPaused(bool paused) { paused_ = paused; }
+    void SetPaused(bool paused);
+    // Told each time the application is paused or goes on (a full-screen ad comes and
+    // goes), with the new state; one listener per owner, dropped by RemovePauseListener.
+    void AddPauseListener(const void* owner, std::function<void(bool)> listener);
+    void RemovePauseListener(const void* owner);
     bool paused() const { return paused_; }
     // Time that passes whether paused or not.
     double realTime() const { return realTime_; }
@@ -125,7 +129,7 @@ public:
     // handler never stops the frame loop.
     static void Guard(const char* where, const std::function<void()>& fn);
 
-private:
+  private:
     struct InvokeEntry {
         Component* owner;
         std::string name;
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<SceneObject> persistentRoot_;
     std::unique_ptr<SceneObject> overlayRoot_;
     bool paused_ = false;
+    std::vector<std::pair<const void*, std::function<void(bool)>>> pauseListeners_;
     double realTime_ = 0;
     std::string sceneName_;
     std::map<std::string, SceneBuilder> builders_;
