@@ -34,27 +34,32 @@ add_executable(stagebook_web ${WEB_GAME_SOURCES})
 set_target_properties(stagebook_web PROPERTIES OUTPUT_NAME stagebook SUFFIX ".js")
 target_include_directories(stagebook_web PRIVATE src)
 target_link_libraries(stagebook_web PRIVATE stagebook_web_deps)
-# The game reports host errors by exception, so catching stays on.
-target_compile_options(stagebook_web PRIVATE -fexceptions)
+# The game reports host errors by exception, so catching stays on. This toolchain's coroutines
+# are the experimental ones (see platform/core/std_compat.h), which it warns of on every use.
+target_compile_options(stagebook_web PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine)
 
 set(WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/frontend/web/page)
 set(FONT_DIR /usr/share/fonts/truetype/dejavu)
 set(WEB_LINK_OPTIONS
   -fexceptions
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lGL
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
   "-sEXPORTED_FUNCTIONS=['_main','_stagebook_back','_stagebook_page_hidden','_stagebook_storage_refused']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
-  --preload-file ${CMAKE_SOURCE_DIR}/content@/content
-  --preload-file ${STAGEBOOK_GENERATED_CONTENT_DIR}@/generated
-  --preload-file ${FONT_DIR}/DejaVuSans.ttf@${FONT_DIR}/DejaVuSans.ttf
-  --preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@${FONT_DIR}/DejaVuSans-Bold.ttf
-  --exclude-file "*.stamp")
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/frontend/web/save.pre.js"
+  # SDL's audio needs these JavaScript helpers; a file keeps their "$" away from the shell.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/src/frontend/web/library_funcs.json
+  # The data: content, the imported chapters and the fonts, where the game looks for them.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${STAGEBOOK_GENERATED_CONTENT_DIR}@/generated"
+  "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@${FONT_DIR}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@${FONT_DIR}/DejaVuSans-Bold.ttf"
+  "SHELL:--exclude-file *.stamp")
 target_link_options(stagebook_web PRIVATE ${WEB_LINK_OPTIONS})
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS content/* ${STAGEBOOK_GENERATED_CONTENT_DIR}/*)
-set_property(TARGET stagebook_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES})
+set_property(TARGET stagebook_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES}
+  ${CMAKE_SOURCE_DIR}/src/frontend/web/save.pre.js)
 
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${WEB_PAGE_DIR}/*)
 add_custom_target(stagebook_web_page ALL

@@ -1,0 +1,234 @@
+// The game in the browser: the page (page/index.html) downloads the data, mounts the save
+// folder from IndexedDB and starts this program with what it found; the browser then calls
+// one frame at a time. The game is the desktop's: the same session, the SDL window (on the
+// page's canvas) and the SDL_mixer audio, whose sounds are made between frames here.
+//
+// Arguments from the page:
+//   --save owned     the save folder is this tab's: flushes are written back to IndexedDB
+//   --save shared    another tab owns it: it is read, and nothing is written back
+//   --save none      the browser refused storage: progress lives in memory
+//   --script TEXT    headless script commands, one a line, played as `stagebook shot` plays
+//                    them (the transcript goes to the console); the page then holds its frame
+//   --size WxH       the size of the window at the start
+#include <emscripten.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/play_session.h"
+#include "frontend/sdl/frontend.h"
+#include "frontend/sdl/mixer_backend.h"
+#include "frontend/web/indexed_db_store.h"
+#include "frontend/web/web_host.h"
+#include "platform/core/application.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/text/unicode.h"
+
+namespace sb::web {
+namespace {
+
+constexpr const char* kSaveFolder = "/save";
+// What sound making may take of a frame, in seconds.
+constexpr double kSoundBudget = 0.004;
+
+// clang-format off
+EM_JS(void, jsLog, (int warning, const char* line), {
+    const text = UTF8ToString(line);
+    if (warning) console.warn(text); else console.log(text);
+});
+EM_JS(void, jsFirstFrame, (), {
+    if (Module.stagebookFirstFrame) Module.stagebookFirstFrame();
+});
+EM_JS(void, jsScriptDone, (int failed), {
+    if (Module.stagebookScriptDone) Module.stagebookScriptDone(failed);
+});
+// clang-format on
+
+struct App {
+    std::string saveMode = "owned";
+    std::vector<std::string> script;
+    bool scripted = false;
+    std::size_t next = 0;
+    bool warmedUp = false;
+    bool scriptOver = false;
+    int width = 540, height = 960;
+
+    WebBrowser browser;
+    std::unique_ptr<WebSpeech> speech;
+    std::unique_ptr<IndexedDbStore> store;
+    std::unique_ptr<sdl::MixerBackend> mixer;
+    std::unique_ptr<PlaySession> session;
+    std::unique_ptr<sdl::Window> view;
+    double last = 0;
+};
+
+App* app = nullptr;
+
+void readArguments(App& a, int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--save") {
+            a.saveMode = value;
+        } else if (key == "--script") {
+            a.scripted = true;
+            std::istringstream lines(value);
+            std::string line;
+            while (std::getline(lines, line)) {
+                std::string command = Unicode::Trim(line);
+                if (!command.empty() && command[0] != '#') a.script.push_back(command);
+            }
+        } else if (key == "--size") {
+            int w = 0, h = 0;
+            if (std::sscanf(value.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+                a.width = w;
+                a.height = h;
+            }
+        }
+    }
+}
+
+// One command of the script, its frames drawn as they are stepped; the transcript is the
+// one `stagebook play --script` prints.
+void runScriptCommand(App& a) {
+    const std::string& command = a.script[a.next++];
+    std::string error;
+    if (!a.session->Run(command, error)) {
+        std::printf("script: line %zu: %s\n", a.next, error.c_str());
+        a.scriptOver = true;
+        jsScriptDone(1);
+        return;
+    }
+    std::printf("> %s\n%s%s", command.c_str(), a.session->output().c_str(),
+                a.session->Describe().c_str());
+    if (a.next == a.script.size()) {
+        std::printf("script: done\n");
+        std::fflush(stdout);
+        a.scriptOver = true;
+        jsScriptDone(0);
+    }
+}
+
+void frame() {
+    App& a = *app;
+    const double now = emscripten_get_now();
+    double dt = a.last > 0 ? (now - a.last) / 1000.0 : 0;
+    a.last = now;
+    // A tab in the background gets no frames: the story must not jump ahead when it is back.
+    dt = std::clamp(dt, 0.0, 0.1);
+    if (a.scripted) {
+        // A script plays on the game's fixed step, as headless play does; once it is over the
+        // page holds what it shows.
+        if (!a.warmedUp) {
+            a.warmedUp = true;
+            a.session->Wait(0.5);
+            std::printf("%s", a.session->Describe().c_str());
+        } else if (!a.scriptOver && a.next < a.script.size()) {
+            runScriptCommand(a);
+        } else if (!a.scriptOver) {
+            a.scriptOver = true;
+            std::printf("script: done\n");
+            jsScriptDone(0);
+        }
+    } else {
+        a.view->Frame(dt);
+    }
+    if (a.mixer) a.mixer->Pump(kSoundBudget);
+}
+
+}  // namespace
+}  // namespace sb::web
+
+extern "C" {
+
+// The back gesture of the browser, caught by the page: the game's back key.
+EMSCRIPTEN_KEEPALIVE void stagebook_back() {
+    if (sb::web::app && sb::web::app->session) sb::web::app->session->engine().input().QueueBack();
+}
+
+// The page is hidden or closed: everything not yet saved is saved now (and written back to
+// IndexedDB), since no frame may follow.
+EMSCRIPTEN_KEEPALIVE void stagebook_page_hidden() {
+    if (sb::web::app && sb::web::app->session) sb::Application::Pause();
+}
+
+// The page could not write the save back (quota, storage taken away): the game plays on.
+EMSCRIPTEN_KEEPALIVE void stagebook_storage_refused() {
+    sb::Log::Warn("Saves: the browser refused to keep the progress; the game plays on without saving");
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    using namespace sb;
+    using namespace sb::web;
+    app = new App();
+    App& a = *app;
+    readArguments(a, argc, argv);
+    Log::AddLevelSink([](Log::Level level, std::string_view line) {
+        const std::string text(line);
+        jsLog(level == Log::Level::Warning ? 1 : 0, text.c_str());
+    });
+    Browser::Install(&a.browser);
+    if (WebSpeech::Available()) {
+        a.speech = std::make_unique<WebSpeech>();
+        Speech::Install(a.speech.get());
+    }
+
+    PlaySession::Options po;
+    po.contentDir = "/content";
+    po.generatedDir = "/generated";
+    po.makeHost = [](Engine& engine) { return std::make_unique<WebHost>(engine); };
+    if (a.saveMode != "none") {
+        a.store = std::make_unique<IndexedDbStore>(std::string(kSaveFolder) + "/progress.db",
+                                                   a.saveMode == "owned");
+        po.store = a.store.get();
+        po.saveDir = kSaveFolder;
+    }
+    if (a.saveMode == "shared")
+        Log::Warn("Saves: another tab plays on this save; this tab plays without saving");
+    if (a.scripted) {
+        // As `stagebook shot --script` plays: the main scene, a clock that only scripts move,
+        // and the same random picks.
+        Random::Seed(1);
+        po.manualClock = true;
+        po.startOnLoadingScreen = false;
+        po.warmUpSeconds = 0;
+    } else {
+        // The device opens after the first frame; the browser lets it sound from the
+        // first tap on.
+        a.mixer = std::make_unique<sdl::MixerBackend>(false, false);
+        po.audio = a.mixer.get();
+        po.manualClock = false;
+        po.startOnLoadingScreen = true;
+        po.warmUpSeconds = 0;
+    }
+    a.session = std::make_unique<PlaySession>(po);
+    if (!a.session->ok()) {
+        Log::Warn("The game could not start: " + a.session->error());
+        return 1;
+    }
+    sdl::WindowOptions wo;
+    wo.width = a.width;
+    wo.height = a.height;
+    wo.afterFirstFrame = [] {
+        jsFirstFrame();
+        if (app->mixer) app->mixer->Open();
+    };
+    a.view = std::make_unique<sdl::Window>(a.session->engine(), sdl::ContentResolver(), wo);
+    if (!a.view->ok()) {
+        Log::Warn("The game could not open its canvas");
+        return 1;
+    }
+    if (a.scripted) a.session->SetFrameStep([](double dt) { app->view->Frame(dt); });
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
