@@ -82,8 +82,8 @@ export class Browser {
   }
 
   // A new tab, attached, with its console collected.
-  async newPage({ width = 1080, height = 1920 } = {}) {
-    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
+  async newPage({ width = 1080, height = 1920, browserContextId } = {}) {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank", browserContextId });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await page.send("Page.enable");

@@ -10,6 +10,7 @@
 //   --script TEXT    headless script commands, one a line, played as `stagebook shot` plays
 //                    them (the transcript goes to the console); the page then holds its frame
 //   --size WxH       the size of the window at the start
+//   --stats on       keep frame times; a script's end prints the figures of `play --stats`
 #include <emscripten.h>
 
 #include <SDL.h>
@@ -60,6 +61,7 @@ struct App {
     std::size_t next = 0;
     bool warmedUp = false;
     bool scriptOver = false;
+    bool stats = false;
     int width = 540, height = 960;
 
     WebBrowser browser;
@@ -86,6 +88,8 @@ void readArguments(App& a, int argc, char** argv) {
                 std::string command = Unicode::Trim(line);
                 if (!command.empty() && command[0] != '#') a.script.push_back(command);
             }
+        } else if (key == "--stats") {
+            a.stats = value == "on";
         } else if (key == "--size") {
             int w = 0, h = 0;
             if (std::sscanf(value.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
@@ -96,25 +100,31 @@ void readArguments(App& a, int argc, char** argv) {
     }
 }
 
+// The script is over: the frame drawn last showed the step before the last one, since a
+// frame is drawn before its end-of-frame work. One more frame of no time draws what the last
+// step left, as `stagebook shot` draws it; then the page holds it.
+void endScript(App& a, bool failed) {
+    a.scriptOver = true;
+    a.view->Frame(0);
+    if (!failed) std::printf("script: done\n");
+    if (a.stats) std::printf("%s", a.view->Stats().Report().c_str());
+    std::fflush(stdout);
+    jsScriptDone(failed ? 1 : 0);
+}
+
 // One command of the script, its frames drawn as they are stepped; the transcript is the
 // one `stagebook play --script` prints.
 void runScriptCommand(App& a) {
     const std::string& command = a.script[a.next++];
     std::string error;
     if (!a.session->Run(command, error)) {
-        std::printf("script: line %zu: %s\n", a.next, error.c_str());
-        a.scriptOver = true;
-        jsScriptDone(1);
+        std::printf("script: command %zu (%s): %s\n", a.next, command.c_str(), error.c_str());
+        endScript(a, true);
         return;
     }
     std::printf("> %s\n%s%s", command.c_str(), a.session->output().c_str(),
                 a.session->Describe().c_str());
-    if (a.next == a.script.size()) {
-        std::printf("script: done\n");
-        std::fflush(stdout);
-        a.scriptOver = true;
-        jsScriptDone(0);
-    }
+    if (a.next == a.script.size()) endScript(a, false);
 }
 
 void frame() {
@@ -134,9 +144,7 @@ void frame() {
         } else if (!a.scriptOver && a.next < a.script.size()) {
             runScriptCommand(a);
         } else if (!a.scriptOver) {
-            a.scriptOver = true;
-            std::printf("script: done\n");
-            jsScriptDone(0);
+            endScript(a, false);
         }
     } else {
         a.view->Frame(dt);
@@ -219,6 +227,7 @@ int main(int argc, char** argv) {
     sdl::WindowOptions wo;
     wo.width = a.width;
     wo.height = a.height;
+    wo.keepFrameTimes = a.stats;
     wo.afterFirstFrame = [] {
         jsFirstFrame();
         if (app->mixer) app->mixer->Open();

@@ -55,6 +55,7 @@
   var args = [];
   var script = params.get("script");
   if (script !== null) args.push("--script", script.replace(/;/g, "\n"));
+  if (params.has("stats")) args.push("--stats", "on");
   args.push("--size", window.innerWidth + "x" + window.innerHeight);
 
   // Sound may only start after a tap; until then the page says so once the game shows.
@@ -88,7 +89,8 @@
     },
     stagebookFirstFrame: function () {
       state.state = "playing";
-      state.firstFrameMs = performance.now() - state.startedAt;
+      // From the start of the page's navigation.
+      state.firstFrameMs = performance.now();
       loading.hidden = true;
       console.log("page: first frame after " + Math.round(state.firstFrameMs) + " ms");
       setTimeout(soundHint, 500);
