@@ -162,6 +162,87 @@ test("the page loads and shows its first frame", async (browser) => {
   });
 });
 
+// What the game shows, in a script's words, and a tap as a player makes it: at the control's
+// place on the canvas, by mouse or by touch.
+const describe = (page) => page.eval("Module.ccall('stagebook_describe', 'string', [], [])");
+async function waitScreen(page, pattern, ms = 20000) {
+  const until = Date.now() + ms;
+  for (;;) {
+    const text = await describe(page);
+    if (pattern.test(text)) return text;
+    if (Date.now() > until) throw new Error(`waited for ${pattern} but the game shows: ${text.replace(/\n/g, " | ")}`);
+    await sleep(100);
+  }
+}
+async function tap(page, call, how = "mouse") {
+  const at = await page.eval(`(() => {
+    const p = Module.ccall('stagebook_control', 'string', ['string'], [${JSON.stringify(call)}]);
+    if (!p) return null;
+    const [x, y] = p.split(",").map(Number);
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    const scale = Math.min(r.width / 1080, r.height / 1920);
+    return [r.left + (r.width - 1080 * scale) / 2 + x * scale, r.top + (r.height - 1920 * scale) / 2 + y * scale];
+  })()`);
+  if (!at) throw new Error(`no control ${call} shows: ${(await describe(page)).replace(/\n/g, " | ")}`);
+  const [x, y] = at;
+  if (how === "touch") {
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    await sleep(60);
+    await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  } else {
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+    await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x, y, button: "left", clickCount: 1 });
+    await sleep(60);
+    await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x, y, button: "left", clickCount: 1 });
+  }
+}
+async function closeAds(page) {
+  for (let i = 0; i < 5; i++) {
+    const text = await describe(page);
+    if (!/^screen: ad:/m.test(text)) return;
+    await tap(page, "X");
+    await sleep(400);
+  }
+}
+
+test("taps, touches, Escape and the browser's back reach the game", async (browser) => {
+  await withContext(browser, async (newPage) => {
+    const page = await newPage();
+    await page.goto(`${origin}/index.html`);
+    await waitPlaying(page);
+    await waitScreen(page, /controls: .*Continue/, 30000);
+    await tap(page, "Continue");
+    await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+    await closeAds(page);
+    await waitScreen(page, /^screen: home/m);
+    await tap(page, "Play");
+    await waitScreen(page, /^screen: chapters/m);
+    await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await waitScreen(page, /^screen: home/m);
+    await closeAds(page);
+    await tap(page, "Play", "touch");
+    await waitScreen(page, /^screen: chapters/m);
+    await page.eval("history.back(), true");
+    await waitScreen(page, /^screen: home/m);
+    if (page.exceptions.length) throw new Error(`exceptions: ${page.exceptions.join(" | ")}`);
+  });
+});
+
+test("the canvas follows the window when it turns or resizes", async (browser) => {
+  await withContext(browser, async (newPage) => {
+    const page = await newPage();
+    await page.goto(`${origin}/index.html`);
+    await waitPlaying(page);
+    for (const [w, h] of [[1920, 1080], [412, 915], [1080, 1920]]) {
+      await page.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: 1, mobile: false });
+      const size = await page.waitFor(`(() => { const c = document.getElementById('canvas');
+        return c.width === ${w} && c.height === ${h} ? [c.width, c.height] : null; })()`, 5000, `a ${w}x${h} canvas`);
+      if (!size) throw new Error(`the canvas did not follow ${w}x${h}`);
+    }
+  });
+});
+
 test("a script plays from home through chapter 1's first choice and a change of place", async (browser) => {
   const script = join(repo, "tests/web/chapter1.txt");
   const expected = transcript(native(["play", "--headless", "--script", script]));

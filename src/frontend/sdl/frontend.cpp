@@ -94,11 +94,12 @@ std::string FrameStats::Report() const {
     char text[512];
     std::snprintf(text, sizeof text,
                   "frames drawn: %lld of %lld\n"
-                  "frame time: p50 %.2f ms, p99 %.2f ms (frames that drew: p50 %.2f ms, p99 %.2f ms)\n"
+                  "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (frames that drew: p50 %.2f ms, "
+                  "p99 %.2f ms, max %.2f ms)\n"
                   "peak texture bytes: %zu (%.1f MiB)\n"
                   "peak RSS: %zu bytes (%.1f MiB)\n",
                   static_cast<long long>(framesDrawn), static_cast<long long>(frames), p50Ms,
-                  p99Ms, drawnP50Ms, drawnP99Ms, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
+                  p99Ms, maxMs, drawnP50Ms, drawnP99Ms, drawnMaxMs, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
                   peakRssBytes, static_cast<double>(peakRssBytes) / (1 << 20));
     return text;
 }
@@ -250,14 +251,15 @@ FrameStats Window::Stats() const {
     FrameStats s;
     s.frames = frames_;
     s.framesDrawn = framesDrawn_;
-    auto percentiles = [](std::vector<float> ms, double& p50, double& p99) {
+    auto percentiles = [](std::vector<float> ms, double& p50, double& p99, double& max) {
         if (ms.empty()) return;
         std::sort(ms.begin(), ms.end());
         p50 = ms[ms.size() / 2];
         p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        max = ms.back();
     };
-    percentiles(frameMs_, s.p50Ms, s.p99Ms);
-    percentiles(drawnMs_, s.drawnP50Ms, s.drawnP99Ms);
+    percentiles(frameMs_, s.p50Ms, s.p99Ms, s.maxMs);
+    percentiles(drawnMs_, s.drawnP50Ms, s.drawnP99Ms, s.drawnMaxMs);
     if (scene_) s.peakTextureBytes = scene_->peakTextureBytes();
     s.peakRssBytes = PeakRssBytes();
     return s;

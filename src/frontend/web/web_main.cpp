@@ -32,6 +32,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/scene_object.h"
 #include "platform/text/unicode.h"
 
 namespace sb::web {
@@ -166,6 +167,36 @@ EMSCRIPTEN_KEEPALIVE void stagebook_back() {
 // IndexedDB), since no frame may follow.
 EMSCRIPTEN_KEEPALIVE void stagebook_page_hidden() {
     if (sb::web::app && sb::web::app->session) sb::Application::Pause();
+}
+
+// For tests of the page: what the player sees now, in the words of a headless script.
+EMSCRIPTEN_KEEPALIVE const char* stagebook_describe() {
+    static std::string text;
+    text = sb::web::app && sb::web::app->session ? sb::web::app->session->Describe() : "";
+    return text.c_str();
+}
+
+// For tests of the page: where the control a script calls `call` is, as "x,y" in the
+// scene's pixels from the top left, or "" when none shows. The test taps there as a player.
+EMSCRIPTEN_KEEPALIVE const char* stagebook_control(const char* call) {
+    static std::string text;
+    text.clear();
+    if (!sb::web::app || !sb::web::app->session) return text.c_str();
+    sb::PlaySession& session = *sb::web::app->session;
+    const float height = session.engine().screenSize().y;
+    for (const sb::PlaySession::Control& c : session.VisibleControls())
+        if (c.call == call || c.name == call) {
+            const sb::Vec3 p = c.object->position();
+            text = std::to_string(p.x) + "," + std::to_string(height - p.y);
+            break;
+        }
+    return text.c_str();
+}
+
+// The frame figures of `play --stats`, on the console (with --stats on).
+EMSCRIPTEN_KEEPALIVE void stagebook_stats() {
+    if (sb::web::app && sb::web::app->view) std::printf("%s", sb::web::app->view->Stats().Report().c_str());
+    std::fflush(stdout);
 }
 
 // The page could not write the save back (quota, storage taken away): the game plays on.
