@@ -34,6 +34,7 @@
 #include "platform/storage/temp_folder.h"
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
+#include "progress/salvage.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ Reference reference(const std::vector<std::string>& script) {
 // The store as the next start opens it, read for every key the reference run saved.
 std::optional<Values> readStore(const fs::path& file, const Values& keys) {
     LogCapture log;
-    SqliteSettingsStore store(file, std::chrono::milliseconds(0));
+    SqliteSettingsStore store(file, std::chrono::milliseconds(0), salvageProgress);
     if (!store.IsPersistent()) return std::nullopt;
     Values v;
     for (const auto& [key, kind] : keys) {

@@ -17,6 +17,7 @@
 #include "host/native_ad_control.h"
 #include "host/native_ad_unit.h"
 #include "localisation/right_to_left.h"
+#include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
 #include "menus/daily_challange_script.h"
 #include "menus/main_menu_script.h"
@@ -50,6 +51,7 @@ constexpr Color kBadge{255, 190, 70, 255};
 // A label's designed text and, for interface labels, the catalogue key it is translated by.
 struct LabelText {
     std::string key, text;
+    std::optional<long> count;  // the number a text with plural forms says
     LabelText(std::string k, std::string t) : key(std::move(k)), text(std::move(t)) {}
     LabelText(std::string t) : text(std::move(t)) {}  // NOLINT: plain text stays as it is
     LabelText(const char* t) : text(t) {}             // NOLINT
@@ -110,6 +112,13 @@ struct SceneData {
         Log::Write("Main scene: no label \"" + key + "\"");
         return {key, key};
     }
+    // A label that says the number `n`, in the form the language gives that number.
+    LabelText L(const std::string& key, long n) const {
+        LabelText t = L(key);
+        t.text = TextManager::FillNumber(std::move(t.text), n);
+        t.count = n;
+        return t;
+    }
 };
 
 // Small builders for the user interface; positions are canvas pixels from the parent's
@@ -135,6 +144,8 @@ class UiKit {
                        TextAnchor anchor = TextAnchor::MiddleCenter) {
         Text* t = ui::Label(parent, name, text.text, pos, size, fontSize, color, bold, anchor);
         if (!text.key.empty()) LocaliseLabel(*t->gameObject(), text.key);
+        if (text.count)
+            if (auto* loc = t->gameObject()->GetComponent<tx_LOC>()) loc->count = text.count;
         return t;
     }
     // A rounded button with a centred label; every press plays the click first.
@@ -551,7 +562,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             {70, 70}, {120, 60}, kBadge, 30);
         badge->raycastTarget = false;
         UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
-        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne"), {22, 0}, {60, 50}, 34, kInk,
+        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems), {22, 0}, {60, 50}, 34, kInk,
                      true);
         (r.op == &MainMenuScript::OpenFacebook ? m.facebookGemIndicator : m.instaGemIndicator) =
             badge->gameObject();
@@ -672,7 +683,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&MainMenuScript::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
-    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo"), {50, 0}, {520, 120}, 48, kCream,
+    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems), {50, 0}, {520, 120}, 48, kCream,
                  true);
     m.watchVideoButtonShop = video->gameObject();
     m.watchVideoButtonShop->SetActive(false);
@@ -687,7 +698,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.askToWatchVideo = ask;
     box = BoxOf(ask);
     UiKit::Picture(box, "Icon", "UI/video", {0, 190}, {200, 200});
-    UiKit::Label(box, "Question", data.L("askVideo"), {0, -20}, {780, 170}, 52, kInk, true);
+    UiKit::Label(box, "Question", data.L("askVideo", MainMenuScript::kRewardGems), {0, -20}, {780, 170}, 52, kInk, true);
     ui.Action(box, "YesButton", data.L("watch"), {0, -220}, {560, 130}, kCoral,
               onMenu(&MainMenuScript::ShowVideo));
     ui.IconButton(box, "CloseButton", "UI/close", {380, 310}, {100, 100},
@@ -704,11 +715,11 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         return popup;
     };
     m.videoFinished =
-        resultPopup("VideoFinished", "UI/gem", data.L("videoFinished"), data.L("great"));
+        resultPopup("VideoFinished", "UI/gem", data.L("videoFinished", MainMenuScript::kRewardGems), data.L("great"));
     m.videoNotFinished =
         resultPopup("VideoNotFinished", "UI/video", data.L("videoNotFinished"), data.L("ok"));
     m.afterRateOrLikeReward =
-        resultPopup("AfterRateOrLikeReward", "UI/heart", data.L("socialThanks"), data.L("great"));
+        resultPopup("AfterRateOrLikeReward", "UI/heart", data.L("socialThanks", MainMenuScript::kRewardGems), data.L("great"));
 
     // The first finish of a chapter.
     SceneObject* done = Modal(canvas, "ChapterDoneMenu", screen, {860, 920});
@@ -717,8 +728,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     UiKit::Picture(box, "Star", "UI/star", {0, 280}, {240, 240});
     UiKit::Label(box, "Title", data.L("chapterDone"), {0, 100}, {780, 110}, 74, kInk, true);
     UiKit::Picture(box, "Gem", "UI/gem", {-60, -30}, {110, 110});
-    UiKit::Label(box, "Reward", data.L("plusOne"), {60, -30}, {120, 110}, 76, kRose, true);
-    UiKit::Label(box, "Text", data.L("chapterDoneText"), {0, -170}, {760, 100}, 44, kInk);
+    UiKit::Label(box, "Reward", data.L("plusOne", MainMenuScript::kChapterGems), {60, -30}, {120, 110}, 76, kRose, true);
+    UiKit::Label(box, "Text", data.L("chapterDoneText", MainMenuScript::kWaitHours), {0, -170}, {760, 100}, 44, kInk);
     ui.Action(box, "OkButton", data.L("continue"), {0, -330}, {480, 120}, kCoral,
               [done] { done->SetActive(false); });
 
@@ -793,7 +804,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.debugMenu = debug;
     ui.Action(debug, "FinishChapterButton", data.L("debugFinish"), {-100, 0}, {190, 100},
               Color{90, 90, 110, 230}, onMenu(&MainMenuScript::FinishChapter), 30);
-    ui.Action(debug, "AddGemsButton", data.L("debugGems"), {100, 0}, {190, 100},
+    ui.Action(debug, "AddGemsButton", data.L("debugGems", MainMenuScript::kDebugGems), {100, 0}, {190, 100},
               Color{90, 90, 110, 230}, onMenu(&MainMenuScript::AddDebugGems), 30);
 
     // The gem that flies to the counter: shown at start so that it prepares itself.

@@ -17,10 +17,12 @@
 #include "app/main_scene.h"
 #include "changeroom/change_menu_item_swap.h"
 #include "changeroom/game_control.h"
+#include "localisation/text_manager.h"
+#include "localisation/tx_loc.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
-#include "platform/core/application.h"
 #include "platform/audio/audio.h"
+#include "platform/core/application.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -35,12 +37,14 @@
 #include "platform/storage/settings_store.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/storage/temp_folder.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
+#include "progress/salvage.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -132,13 +136,74 @@ std::string panelName(const SceneObject& o) {
     return "";
 }
 
+// A label's text as the screen draws it: with Arabic-Indic digits where the label draws
+// them.
+std::string drawnText(const Text& t) {
+    std::string out = oneLine(t.text());
+    if (!t.hinduDigits) return out;
+    std::string digits;
+    for (char c : out) {
+        if (c >= '0' && c <= '9') {
+            // U+0660 + n, as UTF-8: D9 A0 + n.
+            digits += '\xD9';
+            digits += static_cast<char>(0xA0 + (c - '0'));
+        } else {
+            digits += c;
+        }
+    }
+    return digits;
+}
+
+// A label's text as it reads once shown: a localised label not shown yet still holds its
+// designed English, and takes its translation when it is enabled.
+std::string textWhenShown(const SceneObject* o, std::string_view child) {
+    const SceneObject* c = o ? o->Find(child) : nullptr;
+    const Text* t = c ? c->GetComponent<Text>() : nullptr;
+    if (!t) return {};
+    const auto* loc = c->GetComponent<tx_LOC>();
+    if (!loc || c->activeInHierarchy() || !TextManager::setLng) return drawnText(*t);
+    std::string text = TextManager::GetText(loc->STRING);
+    return oneLine(PassagScript::isArabic ? ArabicFixer::Fix(text, false, true) : text);
+}
+
+// The chapter the list shows, in words: its number and title, then whether it is open,
+// locked, or waiting with its countdown and the price of opening it now.
+std::string chapterLine(const MainMenuScript& menu) {
+    const SceneObject* card = nullptr;
+    for (const SceneObject* c : menu.chapterButtons)
+        if (shown(c)) card = c;
+    if (!card) return {};
+    const std::string title = textOf(card, "Title");
+    if (!card->Find("Number")) return title;  // the card of chapters still to come
+    std::string line = textOf(card, "Number") + ": " + title + "; ";
+    const SceneObject* lock = card->Find("Lock");
+    const SceneObject* timer = card->Find("Timer");
+    if (shown(lock)) return line + textOf(lock, "HintBox/Hint");
+    if (shown(timer)) {
+        const SceneObject* countdown = timer->Find("TimerText");
+        line += textOf(timer, "Hint") + " " +
+                (countdown ? drawnText(*countdown->GetComponent<Text>()) : std::string());
+        const SceneObject* price =
+            menu.chapterPriceDisplay ? menu.chapterPriceDisplay->gameObject()->parent() : nullptr;
+        if (price && menu.chapterPriceDisplay) {
+            Text probe;
+            probe.SetText(std::to_string(
+                ChapterControl::Instance ? ChapterControl::Instance->chapterGemPrice : 0));
+            probe.hinduDigits = PassagScript::isArabic;
+            line += "; " + textWhenShown(price, "Label") + ": " + drawnText(probe) + " gems";
+        }
+        return line;
+    }
+    return line + textOf(card, "Play/Label");
+}
+
 // The change room in words: the page that is open and the item each page shows.
 std::string changeRoomLine(const GameControl& game) {
     std::string page, items;
     for (std::size_t i = 0; i < game.tabs.size(); ++i) {
         const SceneObject* tab = game.tabs[i];
         const std::string kind = i < game.buttons.size() && game.buttons[i]
-                                     ? textOf(game.buttons[i]->gameObject(), "Label")
+                                     ? textWhenShown(game.buttons[i]->gameObject(), "Label")
                                      : "page " + std::to_string(i + 1);
         if (shown(tab)) page = kind;
         std::string item;
@@ -147,9 +212,9 @@ std::string changeRoomLine(const GameControl& game) {
             if (auto* swap = child->GetComponent<ChangeMenuItemSwap>()) {
                 const int at = swap->currentItem;
                 if (at >= 0 && static_cast<std::size_t>(at) < swap->items.size())
-                    item = textOf(swap->items[at], "Name");
+                    item = textWhenShown(swap->items[at], "Name");
             }
-        if (item.empty()) item = textOf(tab, "Eyes" + std::to_string(game.eyesID) + "/Name");
+        if (item.empty()) item = textWhenShown(tab, "Eyes" + std::to_string(game.eyesID) + "/Name");
         if (!item.empty()) items += (items.empty() ? "" : ", ") + kind + ": " + item;
     }
     return "page " + page + "; " + items;
@@ -177,6 +242,10 @@ StoryState storyState(const DesktopHost& host, std::string& cover) {
     return StoryState::Ready;
 }
 
+bool staleFoldersSwept = false;
+[[maybe_unused]] const bool sweepRegistered =
+    StaticState::Register([] { staleFoldersSwept = false; });
+
 std::string stepsText(int n) {
     return std::to_string(n) + (n == 1 ? " step" : " steps");
 }
@@ -200,9 +269,12 @@ struct PlaySession::State {
 
 PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     StaticState::ResetAll();
-    // What killed runs left in the temporary folder is swept once a process, not per session.
-    static const bool swept = (TempFolder::RemoveStale(), true);
-    (void)swept;
+    // What killed runs left in the temporary folder is swept at a fresh start of the
+    // process: the first session, and again after every reset of the class-level state.
+    if (!staleFoldersSwept) {
+        TempFolder::RemoveStale();
+        staleFoldersSwept = true;
+    }
     s_->step = o.frameStep > 0 ? o.frameStep : 1.0 / 60;
     s_->content = std::make_unique<FolderResources>(o.contentDir);
     std::vector<Resources*> layers;
@@ -210,9 +282,11 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         // The documents are imported into templates handed to chapter control as they are,
         // over the bundled ones.
         int found = 0;
+        ImportOptions importOptions;
+        importOptions.story = o.story;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n);
+                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -254,8 +328,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store =
-            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db");
+        s_->store = std::make_unique<SqliteSettingsStore>(
+            std::filesystem::path(o.saveDir) / "progress.db", std::chrono::seconds(2),
+            salvageProgress);
     }
     SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {
@@ -541,12 +616,42 @@ std::string PlaySession::ScreenName() const {
     return "(nothing)";
 }
 
+PlaySession::EnterKey PlaySession::Enter() const {
+    const std::string screen = ScreenName();
+    // The press of a control by its object's name, under the name a script calls it by
+    // (its label, which follows the language).
+    const std::vector<Control> controls = VisibleControls();
+    auto pressOf = [&](const std::string& object) -> std::string {
+        for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+            if (it->name == object) return "press " + it->call;
+        return {};
+    };
+    if (screen.rfind("ad: interstitial", 0) == 0) return {"close-ad", "close the ad"};
+    if (screen.rfind("loading", 0) == 0) {
+        if (std::string press = pressOf("ContinueBtn"); !press.empty()) return {press, "continue"};
+        return {"wait 0.5", "wait for the game to load"};
+    }
+    if (screen == "home")
+        if (std::string press = pressOf("PlayButton"); !press.empty()) return {press, "play"};
+    if (screen == "chapters")
+        if (std::string press = pressOf("Play"); !press.empty())
+            return {press, "play this chapter"};
+    if (screen == "story") return {"tap", "go on"};
+    return {"tap", "tap the middle of the screen"};
+}
+
 std::string PlaySession::Describe() const {
     std::ostringstream out;
     out << "screen: " << ScreenName() << "\n";
     if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
         out << "change room: " << changeRoomLine(*game) << "\n";
-    out << "gems: " << MainMenuScript::totalGems << "\n";
+    // Before the main menu has read the gem total (the loading screen), the save's own.
+    const int gems = MainMenuScript::Instance ? MainMenuScript::totalGems
+                     : Progress::HasGems()    ? Progress::Gems()
+                                              : MainMenuScript::kFirstGems;
+    out << "gems: " << gems << "\n";
+    if (MainMenuScript* m = MainMenuScript::Instance; m && shown(m->chapterMenu))
+        if (std::string line = chapterLine(*m); !line.empty()) out << "chapter: " << line << "\n";
     PassagScript* node = ChapterScript::currentPassage;
     if (node && node->gameObject()->activeInHierarchy() && !node->isChangeScene) {
         if (node->charNameDisplay && node->charNameDisplay->gameObject()->activeInHierarchy())
@@ -556,6 +661,8 @@ std::string PlaySession::Describe() const {
         if (node->contentDisplay)
             out << "text: " << oneLine(node->contentDisplay->text())
                 << (node->animateText ? " ..." : "") << "\n";
+        if (node->pages.size() > 1)
+            out << "page: " << node->page + 1 << " of " << node->pages.size() << "\n";
         for (int i = 0; i < 3; ++i) {
             Text* label = node->options[i];
             if (!label || !label->gameObject()->activeInHierarchy()) continue;

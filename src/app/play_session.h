@@ -26,6 +26,7 @@ class PlaySession {
         std::string saveDir;             // where the progress store lives ("" keeps it in memory)
         SettingsStore* store = nullptr;  // a store of the caller's instead, kept alive by it
         std::string storiesDir;          // story documents to play instead of the bundled story
+        std::string story;               // the story to take from an archive of several, by name
         double frameStep = 1.0 / 60;
         // A clock that only moves with advance-clock (scripts and tests); otherwise the
         // system clock.
@@ -75,6 +76,14 @@ class PlaySession {
     // What a player would call the screen: "home", "chapters", "story", "change room",
     // "shop", "ad: interstitial (closes in 4 s)", "loading (45%)" and so on.
     std::string ScreenName() const;
+
+    // What Enter alone does in the terminal on the screen that shows now: the command it
+    // stands for ("press Continue" on the loading screen, "press PlayButton" at home, "tap"
+    // in the story...) and, in a word or two, what that does for the player.
+    struct EnterKey {
+        std::string command, meaning;
+    };
+    EnterKey Enter() const;
 
     // Steps the frame loop for this long.
     void Wait(double seconds);

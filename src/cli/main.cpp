@@ -34,11 +34,13 @@
 namespace {
 
 const char* kUsage =
-    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY] [--stats] [--texture-budget MIB]\n"
-    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY] [--stats]\n"
+    "usage: stagebook [play] [--save DIR] [--stories DIR | STORY [--story NAME]] [--size WxH]\n"
+    "                 [--stats] [--texture-budget MIB]\n"
+    "       stagebook play [--headless] --script FILE [--save DIR] [--stories DIR | STORY\n"
+    "                      [--story NAME]] [--size WxH] [--stats]\n"
     "       stagebook shot --demo --out FILE.png [--size WxH]\n"
     "       stagebook shot --script FILE --out FILE.png [--size WxH] [--seed N] [--save DIR]\n"
-    "                      [--stories DIR | STORY]\n"
+    "                      [--stories DIR | STORY [--story NAME]]\n"
     "                                      (plays a headless script, then draws)\n"
     "       stagebook shot --stage LOCATION [--chars NAME,NAME] --out FILE.png [--size WxH]\n"
     "       stagebook import --lang CODE|all --data DIR --out DIR [--chapter N] [--story NAME]\n"
@@ -52,7 +54,8 @@ const char* kUsage =
     "          alone as chapter 1, on a save of its own unless --save says otherwise\n"
     "  play    plays in a window where there is a display, in the terminal otherwise; a\n"
     "          --script plays its commands in the window, or headless without a display;\n"
-    "          --stats prints at exit the frames drawn, frame times, texture bytes and memory\n"
+    "          --stats prints at exit the frames drawn, frame times, texture bytes and memory;\n"
+    "          --size is the window's size in pixels (the game lays out for its shape)\n"
     "  shot    draws a scene headless and writes it as a PNG picture\n"
     "  import  turns story documents into chapter templates, one line per chapter\n"
     "  check   reads story documents and reports every error and warning\n"
@@ -66,16 +69,6 @@ const char* kUsage =
     "Every command also takes --content DIR, the game's content folder, and --quiet (no\n"
     "warnings on standard error) or --verbose (every diagnostic line as well). The game\n"
     "keeps the log of its last two runs in its save folder (stagebook.log, stagebook.log.1).\n";
-
-bool parseSize(const std::string& s, int& w, int& h) {
-    int a = 0, b = 0;
-    char x = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d", &a, &x, &b) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
-    w = a;
-    h = b;
-    return true;
-}
 
 sb::sdl::Resolver resolver() { return sb::sdl::ContentResolver(); }
 
@@ -143,6 +136,10 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     int code = 0;
     std::unique_ptr<sb::StoryFile> story = sb::StoryFileFromOptions(o, "shot", code);
     if (code) return code;
+    if (o.has("--story") && !story && !o.has("--stories")) {
+        std::fprintf(stderr, "stagebook shot: --story picks a story of a STORY file or of --stories DIR\n");
+        return 2;
+    }
     // Boxes that grow with their text are sized by the layout the picture is drawn with.
     sb::sdl::LayoutMeasure measure;
     sb::PlaySession::Options po;
@@ -151,6 +148,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     po.contentDir = content;
     po.generatedDir = story ? "" : generated;
     if (story) po.storiesDir = story->dataDir();
+    po.story = o.get("--story");
     // As `play --headless` does: a store in memory unless a save folder is named.
     po.saveDir = o.get("--save");
     if (!story) po.storiesDir = o.get("--stories");
@@ -181,7 +179,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
 
 int shot(const sb::Options& o, const std::string& content, const std::string& generated) {
     int w = 1080, h = 1920;
-    if (o.has("--size") && !parseSize(o.get("--size"), w, h)) {
+    if (o.has("--size") && !sb::ParseSize(o.get("--size"), w, h)) {
         std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
         return 2;
     }
@@ -207,8 +205,8 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
                      kUsage);
         return 2;
     }
-    if ((o.has("--save") || o.has("--stories")) && !o.has("--script")) {
-        std::fprintf(stderr, "stagebook shot: --save and --stories go with --script\n");
+    if ((o.has("--save") || o.has("--stories") || o.has("--story")) && !o.has("--script")) {
+        std::fprintf(stderr, "stagebook shot: --save, --stories and --story go with --script\n");
         return 2;
     }
     if (o.has("--chars") && !o.has("--stage")) {
@@ -248,13 +246,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::set<std::string> withValue{"--content"}, switches{"--quiet", "--verbose"};
-    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed", "--save", "--stories"}), switches.insert("--demo");
+    if (o.command == "shot") withValue.insert({"--out", "--size", "--stage", "--chars", "--script", "--seed", "--save", "--stories", "--story"}), switches.insert("--demo");
     else if (o.command == "import") withValue.insert({"--lang", "--data", "--out", "--chapter", "--story"});
     else if (o.command == "check") withValue.insert({"--lang", "--data", "--chapter", "--story"});
     else if (o.command == "convert") withValue.insert("--story");
     else if (o.command == "map") withValue.insert({"--lang", "--data", "--chapter", "--out"});
     else if (o.command == "explore") withValue.insert({"--lang", "--data"}), switches.insert("--json");
-    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--texture-budget"}), switches.insert({"--headless", "--stats"});
+    else if (o.command == "play") withValue.insert({"--script", "--save", "--stories", "--story", "--texture-budget", "--size"}), switches.insert({"--headless", "--stats"});
     else {
         std::fprintf(stderr, "stagebook: unknown command %s\n%s", o.command.c_str(), kUsage);
         return 2;
@@ -299,10 +297,14 @@ int main(int argc, char** argv) {
     sb::LayeredResources layered({generated.get(), &resources});
     sb::Resources::Install(&layered);
     int code = 2;
-    if (o.command == "import") {
-        code = sb::RunImport(o, resources);
-    } else if (o.command == "check") {
-        code = sb::RunCheck(o, resources);
+    if (o.command == "import" || o.command == "check") {
+        // Pages are counted by the layout the game draws with, not an estimate.
+        TTF_Init();
+        {
+            sb::sdl::LayoutMeasure measure;
+            code = o.command == "import" ? sb::RunImport(o, resources) : sb::RunCheck(o, resources);
+        }
+        TTF_Quit();
     } else if (o.command == "convert") {
         code = sb::RunConvert(o);
     } else if (o.command == "map") {

@@ -1,6 +1,19 @@
 #include "cli/options.h"
 
+#include <cstdio>
+
 namespace sb {
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    int a = 0, b = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &a, &x, &b, &rest) != 3 || (x != 'x' && x != 'X'))
+        return false;
+    if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+    width = a;
+    height = b;
+    return true;
+}
 
 bool ParseOptions(int argc, char** argv, int first, const std::set<std::string>& withValue,
                   const std::set<std::string>& switches, Options& out, std::string& error) {

@@ -27,4 +27,7 @@ struct Options {
 bool ParseOptions(int argc, char** argv, int first, const std::set<std::string>& withValue,
                   const std::set<std::string>& switches, Options& out, std::string& error);
 
+// Reads "WIDTHxHEIGHT" in pixels, each from 64 to 8192; false for anything else.
+bool ParseSize(const std::string& text, int& width, int& height);
+
 }  // namespace sb

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,8 +16,8 @@
 #include "frontend/sdl/mixer_backend.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/application.h"
-#include "platform/services/speech.h"
 #include "platform/core/log_file.h"
+#include "platform/services/speech.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -78,12 +77,18 @@ void settle(PlaySession& session) {
     }
 }
 
+// The screen, then what Enter alone does on it.
+std::string screenWithEnter(const PlaySession& session) {
+    return session.Describe() + "Enter: " + session.Enter().meaning + "\n";
+}
+
 int terminal(PlaySession& session) {
     std::printf(
-        "stagebook in the terminal. Enter: tap. A digit: that option. Or a command:\n"
-        "tap, tap-top, option N, press NAME, back, wait SECONDS, advance N,\n"
+        "stagebook in the terminal. Enter: what the line under the screen says (continue,\n"
+        "play, go on...). A digit: that option. Or a command:\n"
+        "tap, tap-top, option N, press NAME, back, close-ad, wait SECONDS, advance N,\n"
         "set NAME VALUE, history, quit.\n\n%s",
-        session.Describe().c_str());
+        screenWithEnter(session).c_str());
     std::string line;
     // The loop ends at the end of input (the terminal closed, or Ctrl-D) and at a signal to
     // end; the session saves as it closes.
@@ -91,8 +96,9 @@ int terminal(PlaySession& session) {
            (std::printf("> "), std::fflush(stdout), std::getline(std::cin, line))) {
         std::string command = Unicode::Trim(line);
         if (command == "quit" || command == "exit") break;
-        if (command.empty()) command = "tap";
-        if (command.size() == 1 && command[0] >= '1' && command[0] <= '3') command = "option " + command;
+        if (command.empty()) command = session.Enter().command;
+        if (command.size() == 1 && command[0] >= '1' && command[0] <= '3')
+            command = "option " + command;
         std::string error;
         if (!session.Run(command, error)) {
             std::printf("%s\n", error.c_str());
@@ -100,7 +106,7 @@ int terminal(PlaySession& session) {
         }
         std::string answer = session.output();
         settle(session);
-        std::printf("%s%s", answer.c_str(), session.Describe().c_str());
+        std::printf("%s%s", answer.c_str(), screenWithEnter(session).c_str());
     }
     return 0;
 }
@@ -137,11 +143,17 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     int code = 0;
     std::unique_ptr<StoryFile> story = StoryFileFromOptions(o, "play", code);
     if (code) return code;
+    if (o.has("--story") && !story && !o.has("--stories")) {
+        std::fprintf(stderr,
+                     "stagebook play: --story picks a story of a STORY file or of --stories DIR\n");
+        return 2;
+    }
     PlaySession::Options po;
     po.contentDir = contentDir;
     // A story file is played alone, as chapter 1: the bundled chapters stay out of it.
     po.generatedDir = story ? "" : generatedDir;
     po.storiesDir = story ? story->dataDir() : o.get("--stories");
+    po.story = o.get("--story");
     const bool headlessOnly = o.has("--headless");
     const bool scripted = o.has("--script");
     // A script or a story file without --save plays on a store in memory, never on the
@@ -153,13 +165,19 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     sdl::WindowOptions wo;
     wo.keepFrameTimes = o.has("--stats");
+    if (o.has("--size") && !ParseSize(o.get("--size"), wo.width, wo.height)) {
+        std::fprintf(stderr, "stagebook play: --size needs WIDTHxHEIGHT, each from 64 to 8192\n");
+        return 2;
+    }
     if (!textureBudget(o, wo.textureBudget)) {
-        std::fprintf(stderr, "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
+        std::fprintf(stderr,
+                     "stagebook play: --texture-budget needs a number of MiB from 8 to 4096\n");
         return 2;
     }
     std::error_code ec;
     if (o.has("--script") && !std::filesystem::is_regular_file(o.get("--script"), ec)) {
-        std::fprintf(stderr, "stagebook play: cannot read the script %s\n", o.get("--script").c_str());
+        std::fprintf(stderr, "stagebook play: cannot read the script %s\n",
+                     o.get("--script").c_str());
         return 2;
     }
     if (o.has("--stories") && !std::filesystem::is_directory(o.get("--stories"), ec)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/story_file.h"
+#include "localisation/catalogue_check.h"
 #include "platform/storage/files.h"
 #include "story/json_parser_script.h"
 #include "story/story_formats.h"
@@ -303,6 +304,13 @@ int RunCheck(const Options& o, Resources& content) {
     errors += compareTranslations(jobs, o);
     for (const StoryProblem& p : CheckStage(content)) {
         printProblem("characters", p);
+        (p.error ? errors : warnings)++;
+    }
+    for (CatalogueProblem& c : CheckCatalogues(content)) {
+        StoryProblem p = c.problem;
+        if (!p.passage.empty()) p.message = "msgid \"" + p.passage + "\": " + p.message;
+        p.passage.clear();
+        printProblem(c.catalogue, p);
         (p.error ? errors : warnings)++;
     }
     if (ignored.any()) std::printf("%s\n", ignored.Summary().c_str());

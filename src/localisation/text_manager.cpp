@@ -1,5 +1,6 @@
 #include "localisation/text_manager.h"
 
+#include <cctype>
 #include <unordered_set>
 #include <vector>
 
@@ -19,16 +20,22 @@ namespace sb {
 
 std::optional<std::unordered_map<std::string, std::string>> TextManager::textTable;
 bool TextManager::setLng = false;
+std::unordered_map<std::string, std::vector<std::string>> TextManager::pluralTable;
+PluralForms TextManager::pluralForms;
 
 namespace {
 
 const bool registered = StaticState::Register([] {
     TextManager::textTable.reset();
     TextManager::setLng = false;
+    TextManager::pluralTable.clear();
+    TextManager::pluralForms = PluralForms();
 });
 
 constexpr std::string_view kMsgid = "msgid \"";
 constexpr std::string_view kMsgstr = "msgstr \"";
+constexpr std::string_view kMsgidPlural = "msgid_plural \"";
+constexpr std::string_view kMsgstrForm = "msgstr[";
 
 void swapNameset(const std::string& catalogue) {
     if (RefScript::Instance)
@@ -88,19 +95,36 @@ void TextManager::Init() {
 namespace {
 
 // Translators' tools need a PO header entry and may write comments; neither is a text of
-// the game. The header is the first entry when its key and its text are both empty.
-std::vector<std::pair<std::size_t, std::string>> catalogueLines(const std::string& text) {
+// the game. The header is the first entry when its key and its text are both empty; its
+// quoted lines, joined, go to `header`.
+std::vector<std::pair<std::size_t, std::string>> catalogueLines(const std::string& text,
+                                                                std::string& header) {
     std::vector<std::pair<std::size_t, std::string>> lines;
     std::vector<std::string> all = splitLines(text);
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i].empty() || all[i][0] != '#') lines.emplace_back(i + 1, std::move(all[i]));
     if (lines.size() >= 2 && lines[0].second == "msgid \"\"" && lines[1].second == "msgstr \"\"") {
         std::size_t end = 2;
-        while (end < lines.size() && !lines[end].second.empty()) ++end;
+        while (end < lines.size() && !lines[end].second.empty()) {
+            const std::string& l = lines[end].second;
+            if (l.size() >= 2 && l.front() == '"' && l.back() == '"')
+                header += l.substr(1, l.size() - 2);
+            ++end;
+        }
         lines.erase(lines.begin(),
                     lines.begin() + static_cast<long>(std::min(end + 1, lines.size())));
     }
     return lines;
+}
+
+// "Plural-Forms: nplurals=...; plural=...;" out of the joined header, up to its "\n".
+std::optional<std::string> pluralHeader(const std::string& header) {
+    constexpr std::string_view kField = "Plural-Forms:";
+    std::size_t at = header.find(kField);
+    if (at == std::string::npos) return std::nullopt;
+    at += kField.size();
+    std::size_t end = header.find("\\n", at);
+    return header.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 }  // namespace
@@ -108,11 +132,30 @@ std::vector<std::pair<std::size_t, std::string>> catalogueLines(const std::strin
 bool TextManager::ParseCatalogue(const std::string& text,
                                  std::unordered_map<std::string, std::string>& out,
                                  std::string& error) {
+    Catalogue c;
+    if (!ParseCatalogue(text, c, error)) return false;
+    out = std::move(c.texts);
+    return true;
+}
+
+bool TextManager::ParseCatalogue(const std::string& text, Catalogue& out, std::string& error) {
+    std::string header;
     std::vector<std::string> lines;
     std::vector<std::size_t> numbers;
-    for (auto& [number, line] : catalogueLines(text)) {
+    for (auto& [number, line] : catalogueLines(text, header)) {
         numbers.push_back(number);
         lines.push_back(std::move(line));
+    }
+    PluralForms forms;
+    const std::optional<std::string> rule = pluralHeader(header);
+    if (rule) {
+        std::string why;
+        std::optional<PluralForms> parsed = PluralForms::Parse(*rule, why);
+        if (!parsed) {
+            error = "the Plural-Forms header cannot be read: " + why;
+            return false;
+        }
+        forms = std::move(*parsed);
     }
     if (lines.empty()) {
         error = "the catalogue is empty";
@@ -123,6 +166,8 @@ bool TextManager::ParseCatalogue(const std::string& text,
         return false;
     }
     std::unordered_map<std::string, std::string> table;
+    std::unordered_map<std::string, std::vector<std::string>> plurals;
+    std::unordered_map<std::string, std::size_t> pluralLine;
     std::unordered_set<std::string> keys;
     std::optional<std::string> currentKey, pendingKey, pendingText;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -139,6 +184,39 @@ bool TextManager::ParseCatalogue(const std::string& text,
                 return false;
             }
             currentKey = pendingKey = key;
+        } else if (startsWith(line, kMsgidPlural)) {
+            if (!currentKey || plurals.count(*currentKey)) {
+                error = where + "msgid_plural without a msgid before it";
+                return false;
+            }
+            plurals[*currentKey];
+            pluralLine[*currentKey] = numbers[i];
+        } else if (startsWith(line, kMsgstrForm)) {
+            const std::size_t close = line.find("] \"", kMsgstrForm.size());
+            std::size_t form = 0;
+            bool digits = close != std::string::npos && close > kMsgstrForm.size() &&
+                          close - kMsgstrForm.size() <= 3;
+            for (std::size_t k = kMsgstrForm.size(); digits && k < close; ++k) {
+                digits = std::isdigit(static_cast<unsigned char>(line[k])) != 0;
+                if (digits) form = form * 10 + static_cast<std::size_t>(line[k] - '0');
+            }
+            std::optional<std::string> formText;
+            if (digits) formText = quoted(line, close + 3);
+            if (!formText) {
+                error = where + "a msgstr[N] line that is not msgstr[N] \"TEXT\"";
+                return false;
+            }
+            auto entry = currentKey ? plurals.find(*currentKey) : plurals.end();
+            if (entry == plurals.end()) {
+                error = where + "msgstr[" + std::to_string(form) + "] without msgid_plural";
+                return false;
+            }
+            if (form != entry->second.size()) {
+                error = where + "msgstr[" + std::to_string(form) + "] out of order";
+                return false;
+            }
+            entry->second.push_back(*formText);
+            if (form == 0) pendingText = formText;
         } else if (startsWith(line, kMsgstr)) {
             pendingText = quoted(line, kMsgstr.size());
             if (!pendingText) {
@@ -157,9 +235,45 @@ bool TextManager::ParseCatalogue(const std::string& text,
             pendingText = line;
         }
     }
-    out = std::move(table);
+    for (const auto& [key, list] : plurals)
+        if (list.size() != static_cast<std::size_t>(forms.count())) {
+            error = "line " + std::to_string(pluralLine[key]) + ": \"" + key + "\" has " +
+                    std::to_string(list.size()) + " plural forms, the catalogue's rule " +
+                    std::to_string(forms.count());
+            return false;
+        }
+    out.texts = std::move(table);
+    out.plurals = std::move(plurals);
+    out.forms = std::move(forms);
+    out.hasPluralHeader = rule.has_value();
     return true;
 }
+
+namespace {
+
+// The interface names the characters as the story of its language does: the default names
+// written in a catalogue become the language's names, as chapter loading does for the
+// story. Arabic texts carry their Arabic names already (the Arabic set is kept shaped for
+// the stage, the catalogue is shaped when shown).
+void putNamesIn(const std::string& catalogue, TextManager::Catalogue& c) {
+    RefScript* stage = RefScript::Instance;
+    const std::size_t bar = catalogue.find('_');
+    if (!stage || bar == std::string::npos) return;
+    const NameSet* names = stage->NamesForCode(catalogue.substr(bar + 1));
+    if (!names) return;
+    auto from = stage->defaultNames.fields();
+    auto to = names->fields();
+    auto replace = [&](std::string& text) {
+        for (std::size_t i = 0; i < from.size(); ++i)
+            if (!from[i]->empty() && *from[i] != *to[i] && !to[i]->empty())
+                text = ReplaceAll(std::move(text), *from[i], *to[i]);
+    };
+    for (auto& [key, text] : c.texts) replace(text);
+    for (auto& [key, list] : c.plurals)
+        for (std::string& text : list) replace(text);
+}
+
+}  // namespace
 
 bool TextManager::LoadLanguage(const std::optional<std::string>& filename) {
     if (!filename) {
@@ -177,16 +291,19 @@ bool TextManager::LoadLanguage(const std::optional<std::string>& filename) {
         textTable.emplace();
     }
     // Parsed aside first: a file the rules cannot load must not leave a half-filled table.
-    std::unordered_map<std::string, std::string> table;
+    Catalogue catalogue;
     std::string error;
-    if (!ParseCatalogue(*text, table, error)) {
+    if (!ParseCatalogue(*text, catalogue, error)) {
         Log::Write("TextManager: " + std::string(kFolder) + *filename +
                    " cannot be loaded: " + error);
         return false;
     }
-    *textTable = std::move(table);
     Progress::SetUsedLanguage(*filename);
     swapNameset(*filename);
+    putNamesIn(*filename, catalogue);
+    *textTable = std::move(catalogue.texts);
+    pluralTable = std::move(catalogue.plurals);
+    pluralForms = std::move(catalogue.forms);
     Progress::Flush();
     return true;
 }
@@ -224,6 +341,31 @@ void TextManager::SetLanguage(const std::string& lang) {
         if (auto* anim = panel->GetComponent<Animator>()) anim->Play("Empty", 0, 1.0f);
     }
     tx_LOC::RefreshEnabled();
+}
+
+std::string TextManager::FillNumber(std::string text, long n) {
+    const std::string number = std::to_string(n);
+    for (std::size_t at = text.find("{0}"); at != std::string::npos;
+         at = text.find("{0}", at + number.size()))
+        text.replace(at, 3, number);
+    return text;
+}
+
+std::string TextManager::GetText(const std::string& key, long n) {
+    if (textTable) {
+        auto it = pluralTable.find(key);
+        if (it != pluralTable.end() && !it->second.empty()) {
+            // Plural rules are written for numbers from 0 up; a negative count takes the
+            // form of its size.
+            const unsigned long size = static_cast<unsigned long>(n < 0 ? -n : n);
+            const std::vector<std::string>& forms = it->second;
+            const std::size_t form = static_cast<std::size_t>(pluralForms.FormFor(size));
+            const std::string& text =
+                form < forms.size() && !forms[form].empty() ? forms[form] : forms[0];
+            if (!text.empty()) return FillNumber(text, n);
+        }
+    }
+    return FillNumber(GetText(key), n);
 }
 
 std::string TextManager::GetText(const std::string& key) {

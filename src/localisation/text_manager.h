@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/component.h"
+#include "platform/text/plural_forms.h"
 
 namespace sb {
 
@@ -20,6 +22,18 @@ class TextManager : public Component {
     static std::optional<std::unordered_map<std::string, std::string>> textTable;
     // A catalogue has been loaded and labels are to be translated.
     static bool setLng;
+    // The texts that say a number, each with its forms in the order of the catalogue's
+    // plural rule (msgstr[0], msgstr[1], ...), and that rule.
+    static std::unordered_map<std::string, std::vector<std::string>> pluralTable;
+    static PluralForms pluralForms;
+
+    // What one catalogue file holds.
+    struct Catalogue {
+        std::unordered_map<std::string, std::string> texts;  // a plural entry: its msgstr[0]
+        std::unordered_map<std::string, std::vector<std::string>> plurals;
+        PluralForms forms;
+        bool hasPluralHeader = false;
+    };
 
     TextManager();
 
@@ -32,6 +46,9 @@ class TextManager : public Component {
     void SetLanguage(const std::string& lang);
     // The translation, or the key itself when the table lacks it or holds the empty text.
     static std::string GetText(const std::string& key);
+    // The text for the number `n`: a plural entry's form for `n` by the catalogue's rule,
+    // or the plain text of `key`; every "{0}" in it becomes `n`.
+    static std::string GetText(const std::string& key, long n);
     // An absent key gives an absent result.
     static std::optional<std::string> GetText(std::nullopt_t) { return std::nullopt; }
 
@@ -40,6 +57,10 @@ class TextManager : public Component {
     static bool ParseCatalogue(const std::string& text,
                                std::unordered_map<std::string, std::string>& out,
                                std::string& error);
+    // The same with the plural entries (msgid_plural, msgstr[N]) and the Plural-Forms header.
+    static bool ParseCatalogue(const std::string& text, Catalogue& out, std::string& error);
+    // Every "{0}" of `text` replaced by `n`.
+    static std::string FillNumber(std::string text, long n);
 
   private:
     static void fallBackToEnglish();

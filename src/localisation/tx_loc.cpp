@@ -47,7 +47,8 @@ void tx_LOC::Refresh() {
             Log::Write("tx_LOC: " + gameObject()->name() + " has no text to translate");
             return;
         }
-        ShowTranslated(*label, TextManager::GetText(STRING));
+        ShowTranslated(*label,
+                       count ? TextManager::GetText(STRING, *count) : TextManager::GetText(STRING));
     } catch (const std::exception& e) {
         Log::Write(std::string("tx_LOC: ") + e.what());
     }

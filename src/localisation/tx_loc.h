@@ -2,6 +2,7 @@
 // translated, shaped right to left and stacked bottom-up in Arabic mode.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class tx_LOC : public Component {
   public:
     // The catalogue key, scene data.
     std::string STRING;
+    // The number the text says, for a text with plural forms ("Watch for {0} gem").
+    std::optional<long> count;
 
     ~tx_LOC() override;
     void OnEnable() override;

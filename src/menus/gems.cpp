@@ -30,7 +30,6 @@ constexpr double kGemAfterVideoDelay = 0.75;
 constexpr double kSocialRewardDelay = 0.5;
 constexpr double kVideoButtonShown = 5.0;
 constexpr double kVideoButtonRest = 5.0;
-constexpr int kDebugGems = 100;
 
 }  // namespace
 
@@ -69,12 +68,12 @@ void MainMenuScript::ShowShopPanel() {
 void MainMenuScript::ShowShopPanelShortOf(int missingGems) {
     ShowShopPanel();
     if (!shortOfGemsDisplay) return;
-    const bool one = missingGems == 1;
-    std::string line = !TextManager::setLng
-                           ? (one ? shortOfGemText : shortOfGemsText)
-                           : TextManager::GetText(one ? "shortOfGem" : "shortOfGems");
-    if (auto at = line.find("{0}"); at != std::string::npos)
-        line.replace(at, 3, std::to_string(missingGems));
+    // The catalogue says the number in the form its language gives it; the designed texts
+    // are English.
+    std::string line = TextManager::setLng
+                           ? TextManager::GetText("shortOfGems", missingGems)
+                           : TextManager::FillNumber(
+                                 missingGems == 1 ? shortOfGemText : shortOfGemsText, missingGems);
     tx_LOC::ShowTranslated(*shortOfGemsDisplay, std::move(line));
     Show(shortOfGemsDisplay->gameObject());
     Hide(shopTextDisplay);
@@ -120,7 +119,7 @@ void MainMenuScript::AwardPlayerAfterVideo() {
         AdManager::didFinishWatchingVideo = false;
         Show(videoFinished);
         Hide(videoNotFinished);
-        totalGems = Progress::AddGems(totalGems, 1);
+        totalGems = Progress::AddGems(totalGems, kRewardGems);
         Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
         Progress::SetGems(totalGems);
         Progress::Flush();
@@ -193,7 +192,7 @@ bool MainMenuScript::openPage(const std::string& url, const char* what) {
 
 void MainMenuScript::grantSocialGem(SceneObject* indicator) {
     Hide(indicator);
-    totalGems = Progress::AddGems(totalGems, 1);
+    totalGems = Progress::AddGems(totalGems, kRewardGems);
     Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
     RefreshGemDisplay(0);
     Show(afterRateOrLikeReward);

@@ -55,7 +55,7 @@ class MainMenuScript : public Component {
     Text* shortOfGemsDisplay = nullptr;
     SceneObject* shopTextDisplay = nullptr;
     // Its designed texts, for one gem and for "{0}" gems, shown until a catalogue is chosen;
-    // the catalogue keys are "shortOfGem" and "shortOfGems".
+    // the catalogue key is "shortOfGems", with its plural forms.
     std::string shortOfGemText = "You need 1 more gem";
     std::string shortOfGemsText = "You need {0} more gems";
     SceneObject* watchVideoButtonShop = nullptr;
@@ -106,6 +106,10 @@ class MainMenuScript : public Component {
     // Gems of a fresh install, and the gem of each chapter's first finish.
     static constexpr int kFirstGems = 5;
     static constexpr int kChapterGems = 1;
+    // Gems of a reward video watched to the end and of a first visit to a social page, and
+    // the debug gift.
+    static constexpr int kRewardGems = 1;
+    static constexpr int kDebugGems = 100;
     DateTime unlockTime;
     TimeSpan tmpSpan;
     Text* timerDisplayToUpdate = nullptr;

@@ -1,13 +1,16 @@
 // What an active passage node does: its activation, the taps it reacts to, typing its
 // text, setting up the stage for a scene change, and the sound cues of its action lists.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "changeroom/game_control.h"
+#include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
@@ -22,6 +25,15 @@
 #include "story/passage_view.h"
 
 namespace sb {
+
+std::string PassagScript::StandInName(bool arabic) {
+    constexpr const char* kKey = "stranger";
+    std::string word = TextManager::GetText(kKey);
+    if (word == kKey) word = kStandIn;
+    // Names on the stage are kept shaped, in display order.
+    return arabic ? ArabicFixer::Fix(word, false) : word;
+}
+
 namespace {
 
 // The text split into its characters (code points), each as UTF-8.
@@ -59,6 +71,7 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
 
 void PassagScript::OnEnable() {
     activatedInFrame_ = engine().frameCount();
+    if (AudioManager::Instance) cueMark_ = AudioManager::Instance->cuesStarted();
     RefScript* stage = RefScript::Instance;
     MainMenuScript* menu = MainMenuScript::Instance;
 
@@ -89,53 +102,88 @@ void PassagScript::OnEnable() {
             GameControl::Instance->nodeToContinueFromAfterChange = this;
         }
     } else if (!optionsHolder) {
-        animateText = true;
-        checkForInput = true;
         StyleForReading(*this);
-        // A node shown again in the same chapter (a story loop) types from an empty box.
-        if (contentDisplay) contentDisplay->SetText("");
-        if (Reading::skipping && (!readBefore_ || EndsChapter()))
-            Reading::skipping = false;
-        StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
+        if (Reading::skipping && (!readBefore_ || EndsChapter())) Reading::skipping = false;
+        showPage(0);
         if (stage) stage->FocusCamera(charName);
     } else {
         Reading::skipping = false;
         StyleForReading(*this);
-        animateText = false;
         if (stage) {
             stage->ActivateItem(charName);
             stage->FocusCamera(charName);
         }
-        if (contentDisplay) contentDisplay->SetText(text);
-        for (std::size_t i = 0; i < options.size(); ++i) {
-            Text* label = options[i];
-            if (!label) continue;
-            // Option labels name the characters as the passage text does.
-            if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
-            SceneObject* tag = PriceTagOf(*label);
-            // Any mark makes the option free: the label's, written in the language it was
-            // bought in (or as earlier versions wrote it), or the slot's, the same in every
-            // language.
-            const std::string& earlier = earlierMarks[i];
-            if (tag && (Progress::OptionBought(label->text()) ||
-                        (!earlier.empty() && Progress::OptionBought(earlier)) ||
-                        Progress::OptionBought(ChapterControl::currentChapterID,
-                                               gameObject()->name(), static_cast<int>(i)))) {
-                tag->SetActive(false);
-                tag->Destroy();
-            }
-        }
-        optionsHolder->SetActive(true);
+        showPage(0);
     }
 
     if (isArabic && charNameDisplay && stage) {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
     topLimit = engine().screenSize().y * 0.8f;
-    if (MainMenuScript::isDebug && menu && menu->debugText) menu->debugText->SetText(gameObject()->name());
+    if (MainMenuScript::isDebug && menu && menu->debugText)
+        menu->debugText->SetText(gameObject()->name());
     if (menu) menu->CheckForVideoAndActivateButton();
     if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
+}
+
+const std::string& PassagScript::PageText() const {
+    return page < pages.size() ? pages[page] : text;
+}
+
+void PassagScript::showPage(std::size_t index) {
+    page = pages.empty() ? 0 : std::min(index, pages.size() - 1);
+    if (!optionsHolder) {
+        animateText = true;
+        checkForInput = true;
+        // A node shown again in the same chapter (a story loop) types from an empty box.
+        if (contentDisplay) contentDisplay->SetText("");
+        StartRoutine(isArabic ? AnimateTextArabic() : AnimateText());
+        return;
+    }
+    // A branch shows each page at once; taps turn its pages until the options come.
+    animateText = false;
+    if (contentDisplay) contentDisplay->SetText(PageText());
+    checkForInput = !OnLastPage();
+    if (OnLastPage())
+        showOptions();
+    else
+        optionsHolder->SetActive(false);
+}
+
+void PassagScript::tapOn() {
+    if (!OnLastPage()) {
+        if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
+        showPage(page + 1);
+        return;
+    }
+    SelectOption0();
+}
+
+void PassagScript::showOptions() {
+    RefScript* stage = RefScript::Instance;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        Text* label = options[i];
+        if (!label) continue;
+        // Option labels name the characters as the passage text does.
+        if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
+        SceneObject* tag = PriceTagOf(*label);
+        // Any mark makes the option free: the label's, written in the language it was
+        // bought in (or as earlier versions wrote it), or the slot's, the same in every
+        // language.
+        const std::string& earlier = earlierMarks[i];
+        if (tag && (Progress::OptionBought(label->text()) ||
+                    (!earlier.empty() && Progress::OptionBought(earlier)) ||
+                    Progress::OptionBought(ChapterControl::currentChapterID, gameObject()->name(),
+                                           static_cast<int>(i)))) {
+            tag->SetActive(false);
+            tag->Destroy();
+        }
+    }
+    optionsHolder->SetActive(true);
 }
 
 // Every kind is kept, so that resuming at a scene change finds where to rewind the history
@@ -155,7 +203,7 @@ void PassagScript::SkipIfRead() {
     }
     if (animateText) {
         animateText = false;
-        if (contentDisplay) contentDisplay->SetText(text);
+        if (contentDisplay) contentDisplay->SetText(PageText());
         return;  // the typing routine ends and hands over to typed()
     }
     StartRoutine(skipOn());
@@ -171,14 +219,14 @@ void PassagScript::typed() {
 }
 
 Routine PassagScript::autoForward() {
-    double left = Reading::AutoForwardWait(Unicode::Length(text));
+    double left = Reading::AutoForwardWait(Unicode::Length(PageText()));
     while (left > 0) {
         co_await NextFrame();
         if (!Reading::StoryWaits()) left -= engine().deltaTime();
     }
     // A tap may have moved on already, or the Skip control taken over.
     if (checkForInput && !animateText && !Reading::skipping && gameObject()->activeInHierarchy())
-        SelectOption0();
+        tapOn();
 }
 
 Routine PassagScript::skipOn() {
@@ -187,7 +235,7 @@ Routine PassagScript::skipOn() {
         co_await NextFrame();
         if (!Reading::StoryWaits()) left -= engine().deltaTime();
     }
-    if (Reading::skipping && checkForInput && gameObject()->activeInHierarchy()) SelectOption0();
+    if (Reading::skipping && checkForInput && gameObject()->activeInHierarchy()) tapOn();
 }
 
 void PassagScript::OnDisable() {
@@ -209,19 +257,20 @@ void PassagScript::Update() {
     }
     if (animateText) {
         animateText = false;
-        if (contentDisplay) contentDisplay->SetText(text);
+        if (contentDisplay) contentDisplay->SetText(PageText());
         if (AudioManager::Instance) AudioManager::Instance->PlayTextClickSound();
         return;
     }
-    SelectOption0();
+    tapOn();
 }
 
 Routine PassagScript::AnimateText() {
     if (myChar) myChar->StartTalking(emotion);
-    const std::vector<std::string> glyphs = glyphsOf(text);
+    const std::string& shown = PageText();
+    const std::vector<std::string> glyphs = glyphsOf(shown);
     const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
     // A skipped passage, or instant text, shows whole at once.
-    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
+    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(shown);
     for (std::size_t i = 0;
          i < glyphs.size() && animateText && !rate.instant && !Reading::skipping;) {
         for (std::size_t n = 0; n < rate.glyphs && i < glyphs.size(); ++n, ++i)
@@ -237,9 +286,10 @@ Routine PassagScript::AnimateText() {
 Routine PassagScript::AnimateTextArabic() {
     if (myChar) myChar->StartTalking(emotion);
     // Shaped Arabic is stored in display order: the line grows from its right end.
-    const std::vector<std::string> glyphs = glyphsOf(text);
+    const std::string& shown = PageText();
+    const std::vector<std::string> glyphs = glyphsOf(shown);
     const Reading::Rate rate = Reading::RateOf(ReadingProgress::Speed());
-    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(text);
+    if ((rate.instant || Reading::skipping) && contentDisplay) contentDisplay->SetText(shown);
     for (std::size_t i = glyphs.size();
          i > 0 && animateText && !rate.instant && !Reading::skipping;) {
         for (std::size_t n = 0; n < rate.glyphs && i > 0; ++n, --i)
@@ -266,20 +316,32 @@ void PassagScript::StopTalking() {
     if (myChar) myChar->StopTalking(emotion);
 }
 
+void PassagScript::startCue(void (AudioManager::*play)()) {
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio) return;
+    (audio->*play)();
+    cueMark_ = audio->cuesStarted();
+}
+
 void PassagScript::IncomingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayRingingSound();
+    startCue(&AudioManager::PlayRingingSound);
 }
 void PassagScript::OutgoingCall() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayOutgoingSound();
+    startCue(&AudioManager::PlayOutgoingSound);
 }
 void PassagScript::SchoolRing() {
-    if (AudioManager::Instance) AudioManager::Instance->PlaySchoolRingSound();
+    startCue(&AudioManager::PlaySchoolRingSound);
 }
 void PassagScript::Knocking() {
-    if (AudioManager::Instance) AudioManager::Instance->PlayKnockingSound();
+    startCue(&AudioManager::PlayKnockingSound);
 }
+// A passage stops the cue that sounded while it showed, its own or an earlier one, but
+// never one started by another passage since: a passage is left after the next one is
+// active, and of two ringing passages in a row the second keeps ringing.
 void PassagScript::StopRinging() {
-    if (AudioManager::Instance) AudioManager::Instance->StopRinging();
+    AudioManager* audio = AudioManager::Instance;
+    if (!audio || audio->cuesStarted() != cueMark_) return;
+    audio->StopRinging();
 }
 void PassagScript::SuspensfulMusic() {
     if (AudioManager::Instance) AudioManager::Instance->PlaySuspensfulMusic();

@@ -312,6 +312,7 @@ void AudioManager::playCue(const AudioClipRef& clip) {
     if (!isAudioOn || !ringingAsrc) return;
     ringingAsrc->clip = clip;
     ringingAsrc->Play();
+    ++cuesStarted_;
 }
 
 void AudioManager::PlayRingingSound() {

@@ -10,6 +10,7 @@
 // "clips" names every clip and its score; "slots" says which clip each field below holds.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ class AudioManager : public Component {
     void PlaySchoolRingSound();
     void PlayKnockingSound();
     void StopRinging();
+    // How many ringing-type cues have started so far: a caller that started one can tell
+    // whether the ringing source still holds its cue or a later one.
+    std::uint64_t cuesStarted() const { return cuesStarted_; }
 
     // Effects, played once over whatever plays.
     void PlayClickSound();
@@ -125,6 +129,7 @@ class AudioManager : public Component {
     void playCue(const AudioClipRef& clip);
     void playEffect(const AudioClipRef& clip);
 
+    std::uint64_t cuesStarted_ = 0;
     AudioClipRef remembered_;  // what temporary music gives back; never cleared
     // The sources' volumes as the clip table set them, before the player's volumes.
     float musicBase_ = 1, effectsBase_ = 1, ringingBase_ = 1;

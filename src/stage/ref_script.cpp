@@ -191,6 +191,19 @@ const NameSet* RefScript::NamesForCode(const std::string& code) const {
     return nullptr;
 }
 
+std::string RefScript::InEarlierNames(const std::string& code, std::string text) const {
+    auto earlier = earlierNames.find(code);
+    const NameSet* now = NamesForCode(code);
+    if (earlier == earlierNames.end() || !now) return "";
+    const std::string before = text;
+    auto from = now->fields();
+    auto to = earlier->second.fields();
+    for (std::size_t i = 0; i < 8; ++i)
+        if (!from[i]->empty() && *from[i] != *to[i])
+            text = ReplaceAll(std::move(text), *from[i], *to[i]);
+    return text == before ? "" : text;
+}
+
 void RefScript::ShapeArabicNames() {
     for (std::string* name : arabicNames.fields()) *name = ArabicFixer::Fix(*name, false);
 }
@@ -221,6 +234,20 @@ bool RefScript::LoadNameSets(const std::string& json) {
             *s.set = read;
         } catch (const JsonError& e) {
             Log::Write(std::string("Name set ") + s.key + " is incomplete: " + e.what());
+            ok = false;
+        }
+    }
+    earlierNames.clear();
+    if (doc.Root().Has("earlierNames")) {
+        try {
+            for (JsonMember m : doc.Root()["earlierNames"].Members()) {
+                NameSet read;
+                auto fields = read.fields();
+                for (std::size_t i = 0; i < 8; ++i) *fields[i] = m.value[kFieldNames[i]].Text();
+                earlierNames[std::string(m.key)] = read;
+            }
+        } catch (const JsonError& e) {
+            Log::Write(std::string("Earlier names are incomplete: ") + e.what());
             ok = false;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,13 @@ class RefScript : public Component {
     // it; null for a code outside the table.
     const NameSet* NamesForCode(const std::string& code) const;
 
+    // The names a language used before its set was changed, by two-letter code (scene data,
+    // "earlierNames"): paid options bought under the earlier names stay bought.
+    std::map<std::string, NameSet> earlierNames;
+    // `text` of language `code` with that language's names put back as they were before
+    // its set changed; empty when the language never changed its names or the text names
+    // nobody who changed.
+    std::string InEarlierNames(const std::string& code, std::string text) const;
     // Reads the name sets from scene data (a JSON document with one object per set:
     // "defaultNames", "arabicNames", "englishNames", ...). False, with log lines, when the
     // data is unusable; the sets read so far stay.

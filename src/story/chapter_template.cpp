@@ -12,6 +12,7 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "stage/location_table.h"
+#include "stage/ref_script.h"
 #include "story/chapter_paths.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"
@@ -235,6 +236,7 @@ std::string ChapterTemplate::ToJson() const {
         w.Key("text").String(p.text);
         writeStrings(w, "links", p.links);
         w.Key("speakerLabel").String(p.speakerLabel);
+        if (p.speakerStandIn) w.Key("speakerStandIn").Bool(true);
         writeStrings(w, "next", p.next);
         w.Key("options").BeginArray();
         for (const TemplateOption& o : p.options) {
@@ -292,6 +294,7 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             tp.text = p["text"].Text();
             tp.links = readStrings(p["links"]);
             tp.speakerLabel = p["speakerLabel"].Text();
+            tp.speakerStandIn = p.Has("speakerStandIn") && p["speakerStandIn"].Bool();
             tp.next = readStrings(p["next"]);
             for (JsonValue o : p["options"].Elements()) {
                 TemplateOption to;
@@ -349,6 +352,7 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         n->text = p.text;
         n->emotion = p.emotion;
         n->links = p.links;
+        n->speakerStandIn = p.speakerStandIn;
         n->endsChapter = p.kind == PassageKind::End;
         n->OnStartEvent.actions = p.onStart;
         n->OnDisableEvent.actions = p.onDisable;
@@ -417,6 +421,7 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
         p.emotion = n.emotion;
         p.links = n.links;
         p.speakerLabel = n.charName == "Narrator" ? "" : n.charName;
+        p.speakerStandIn = n.speakerStandIn;
         if (!doc.Has("text")) err(p.name, "the passage has no text");
         // Twison writes no link list for a passage without links, such as an ending.
         std::size_t count = 0;
@@ -458,6 +463,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
             if (JsonParserScript::isArabic) {
                 if (o.price) o.earlierMark = o.label;
                 o.label = ArabicFixer::Fix(o.label, true);
+            } else if (o.price && RefScript::Instance) {
+                // A language whose names changed keeps the label its players bought.
+                o.earlierMark = RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
             }
             p.next.push_back(o.target);
             p.options.push_back(std::move(o));
@@ -509,6 +517,13 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
             problems.push_back({p.name, "speaker '" + p.charName + "' is no character of the stage", false});
         if (p.kind == PassageKind::Branch && p.charName == "Narrator")
             problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+        if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
+            if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
+                problems.push_back({p.name,
+                                    "the text takes " + std::to_string(pages) +
+                                        " pages on a phone screen: split it into passages of "
+                                        "at most three",
+                                    false});
     }
     const ChapterPaths paths = TraceChapterPaths(t);
     ReportUnreachablePassages(t, paths, problems);

@@ -37,6 +37,7 @@ struct TemplatePassage {
     std::string charName, text, emotion;
     std::vector<std::string> links;
     std::string speakerLabel;          // the speaker label's text; empty for narration
+    bool speakerStandIn = false;       // the label shows the stand-in until the speaker is named
     std::vector<std::string> next;     // link targets by passage name, entry i for option i
     std::vector<TemplateOption> options;  // a branch passage's two or three options
     std::vector<Action> onStart, onDisable;

@@ -94,6 +94,8 @@ void readTags(const JsonValue& passage, PassagScript& node) {
             node.isChangeScene = true;
         } else if (tag == "CHANGEROOM") {
             node.isChangeRoom = true;
+        } else if (tag == "STRANGER") {
+            node.speakerStandIn = true;
         } else if (tag == "DEFAULTCLOTHES") {
             node.isChangeCharsDefaultClothes = -1;
         } else if (tag == "CHANGECHARSCLOTHESBALL") {
@@ -109,7 +111,11 @@ void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneOb
     const std::string whole = passage["text"].Text();
     std::string_view text = whole;
     long k = find(text, "\n\n[[");
-    if (k >= 1) {
+    if (IsLinksOnly(text)) {
+        // Links alone, as Twine writes a passage of choices: the whole text is links.
+        k = 1;
+        text = {};
+    } else if (k >= 1) {
         text = text.substr(0, static_cast<std::size_t>(k));
     } else {
         k = find(text, "\n[[");

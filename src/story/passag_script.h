@@ -16,6 +16,7 @@
 
 namespace sb {
 
+class AudioManager;
 class Text;
 class CharacterScript;
 
@@ -28,6 +29,9 @@ public:
     bool isChangeRoom = false;
     int isChangeCharsDefaultClothes = 0;  // 0 none, -1 default, 1 ball, 2 first dress
     std::vector<std::string> itemsToActivate;
+    // The passage's tag STRANGER: the story has not named the speaker yet, so the speaker's
+    // tag shows the stand-in ("Stranger" in the player's language) instead of the name.
+    bool speakerStandIn = false;
     // Filled by the chapter template.
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
@@ -52,6 +56,14 @@ public:
     ActionList OnDisableEvent;
     bool animateText = false;
     bool checkForInput = false;
+    // The text cut to the box at the player's text size (set at each activation), and the
+    // page on screen. A tap on a page that has typed shows the next; a branch's options
+    // come with its last page.
+    std::vector<std::string> pages;
+    std::size_t page = 0;
+    // The text of the page on screen: the whole text while there are no pages.
+    const std::string& PageText() const;
+    bool OnLastPage() const { return page + 1 >= pages.size(); }
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
 
@@ -99,6 +111,11 @@ public:
     void SuspensfulMusic();
     void StopSuspensfulMusic();
 
+    // The stand-in a speaker's tag shows before the story names them: the catalogue's
+    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    static constexpr const char* kStandIn = "Stranger";
+    static std::string StandInName(bool arabic);
+
     // The price tag of an option's label (its button's second child), or null for a free
     // option.
     static SceneObject* PriceTagOf(const Text& label);
@@ -117,12 +134,22 @@ private:
     bool MoveTo(std::size_t index);
     // Typing done: auto-forward, when on, moves on after a wait that grows with the text.
     void typed();
+    // What a tap on a shown page does: the next page, or on the last one moving on.
+    void tapOn();
+    // Shows page `index` (typed on a plain passage, at once on a branch).
+    void showPage(std::size_t index);
+    // A branch's options, shown with its last page.
+    void showOptions();
     Routine autoForward();
     Routine skipOn();
     // Read mark and history line of a passage that shows text.
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+    // The audio manager's count of ringing-type cues when this node was activated, or once
+    // it started one of its own.
+    std::uint64_t cueMark_ = 0;
+    void startCue(void (AudioManager::*play)());
 };
 
 }  // namespace sb

@@ -16,6 +16,7 @@
 #include "stage/ref_script.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
+#include "story/passage_pages.h"
 
 namespace sb {
 namespace {
@@ -122,8 +123,10 @@ class OptionsLayout : public Component {
     // The top of what the options stand on: the speaker's tag, or the text box without one.
     float bandFloor(Vec2 screen) const {
         SceneObject* under = nullptr;
-        if (node && node->charNameDisplay) under = node->charNameDisplay->gameObject()->parent();
-        else if (node && node->contentDisplay) under = node->contentDisplay->gameObject()->parent();
+        if (node && node->charNameDisplay)
+            under = node->charNameDisplay->gameObject()->parent();
+        else if (node && node->contentDisplay)
+            under = node->contentDisplay->gameObject()->parent();
         if (!under) return -screen.y / 2 + kTagCentre + kTagHeight / 2;
         return under->localPosition().y + under->size().y / 2;
     }
@@ -215,8 +218,8 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
             // The price tag is the button's second child; its first child holds the price.
             SceneObject* tag = b->AddChild("PriceTag");
             panel(tag, {150, 84}, kPrice, 40);
-            Text* price = label(tag->AddChild("Price"), {70, 90}, 46, TextAnchor::MiddleRight,
-                                kOptionInk);
+            Text* price =
+                label(tag->AddChild("Price"), {70, 90}, 46, TextAnchor::MiddleRight, kOptionInk);
             price->gameObject()->SetLocalPosition({-30, 0, 0});
             price->bold = true;
             // Prices in Arabic take the digits of the passage text.
@@ -233,6 +236,26 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
     }
 }
 
+// The box may reach the middle of the screen: the stage's faces and the options keep the
+// upper half.
+float MaxContentHeight(float screenHeight) {
+    return std::max(kContentHeight, screenHeight / 2 - kBoxBottom - kBoxPadding);
+}
+
+std::size_t PagesOnPhone(const std::string& text, bool rtl) {
+    Text probe;
+    probe.fontSize = kContentFont;
+    probe.lineSpacing = rtl ? -1.1f : 1.1f;
+    probe.displayOrderRtl = rtl;
+    const float most = MaxContentHeight(1920);
+    const TextMeasure& measure = TextMeasure::Current();
+    return PagesOf(text, rtl,
+                   [&](const std::string& s) {
+                       return measure.WrappedHeight(probe, s, kContentWidth) + 8 <= most;
+                   })
+        .size();
+}
+
 void StyleForReading(PassagScript& node) {
     Text* content = node.contentDisplay;
     SceneObject* box = content ? content->gameObject()->parent() : nullptr;
@@ -247,9 +270,16 @@ void StyleForReading(PassagScript& node) {
     // The box grows instead: text never shrinks below the size the player chose.
     content->minFontSize = 0;
     content->color = contrast ? kContrastInk : kInk;
-    const float needed =
-        TextMeasure::Current().WrappedHeight(*content, node.text, kContentWidth) + 8;
-    const float contentHeight = std::max(kContentHeight, needed);
+    const TextMeasure& measure = TextMeasure::Current();
+    const float most = MaxContentHeight(Engine::Current().screenSize().y);
+    auto heightOf = [&](const std::string& s) {
+        return measure.WrappedHeight(*content, s, kContentWidth) + 8;
+    };
+    node.pages = PagesOf(node.text, content->displayOrderRtl,
+                         [&](const std::string& s) { return heightOf(s) <= most; });
+    float needed = 0;
+    for (const std::string& page : node.pages) needed = std::max(needed, heightOf(page));
+    const float contentHeight = std::clamp(needed, kContentHeight, most);
     const float boxHeight = contentHeight + kBoxPadding;
     const float bottom = -Engine::Current().screenSize().y / 2 + kBoxBottom;
     const float boxTop = bottom + boxHeight;
@@ -262,7 +292,8 @@ void StyleForReading(PassagScript& node) {
         SceneObject* tag = node.charNameDisplay->gameObject()->parent();
         // Larger, it moves inward so that it stays on the screen.
         const float side = tag->localPosition().x < 0 ? -1.0f : 1.0f;
-        tag->SetLocalPosition({side * std::min(300.0f, 500.0f - 190.0f * scale), boxTop + kTagAboveBox, 0});
+        tag->SetLocalPosition(
+            {side * std::min(300.0f, 500.0f - 190.0f * scale), boxTop + kTagAboveBox, 0});
         tag->SetSize({380 * scale, kTagHeight * scale});
         node.charNameDisplay->gameObject()->SetSize({350 * scale, 90 * scale});
         node.charNameDisplay->fontSize = scaled(kSpeakerFont);

@@ -1,5 +1,6 @@
 #include "story/story_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
@@ -27,6 +28,7 @@ std::string quote(std::string_view markup) {
 // Where the parser cuts a passage's text: what stands before is shown, the rest is the
 // link section.
 std::size_t shownLength(const std::string& text) {
+    if (IsLinksOnly(text)) return 0;
     std::size_t k = text.find("\n\n[[");
     if (k != std::string::npos && k >= 1) return k;
     k = text.find("\n[[");
@@ -347,6 +349,124 @@ void CompareTranslation(const std::string& englishJson, const std::string& trans
     for (const auto& [name, shape] : other)
         if (!englishNames.count(name))
             problems.push_back({name, "English has no passage of this name", true});
+}
+
+}  // namespace sb
+
+namespace sb {
+
+namespace {
+
+constexpr std::string_view kNamedTag = "NAMED-";
+
+// Passages reached from `from` without passing a passage of `stops` (which are reached,
+// but not gone through).
+std::set<std::size_t> reachedBefore(const ChapterTemplate& t,
+                                    const std::map<std::string, std::size_t>& index,
+                                    const std::vector<std::size_t>& from,
+                                    const std::set<std::size_t>& stops) {
+    std::set<std::size_t> seen;
+    std::vector<std::size_t> todo;
+    for (std::size_t f : from)
+        if (seen.insert(f).second) todo.push_back(f);
+    while (!todo.empty()) {
+        const std::size_t i = todo.back();
+        todo.pop_back();
+        if (stops.count(i) && std::find(from.begin(), from.end(), i) == from.end()) continue;
+        for (const std::string& next : t.passages[i].next) {
+            auto it = index.find(next);
+            if (it != index.end() && seen.insert(it->second).second) todo.push_back(it->second);
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+void CheckStandIns(const ChapterTemplate& chapter, const JsonValue& passages,
+                   std::vector<StoryProblem>& problems) {
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < chapter.passages.size(); ++i)
+        index.emplace(chapter.passages[i].name, i);
+    // Each character's naming passages, by upper-case name, from the document's tags.
+    std::map<std::string, std::set<std::size_t>> naming;
+    std::map<std::string, std::string> spelled;  // upper-case name: as the tag writes it
+    for (JsonValue p : passages.Elements()) {
+        if (!p.IsObject() || !p.Has("name") || !p.Has("tags") || !p["tags"].IsArray()) continue;
+        auto it = index.find(p["name"].Text());
+        if (it == index.end()) continue;
+        for (JsonValue tag : p["tags"].Elements()) {
+            const std::string text = tag.Text();
+            const std::string upper = Unicode::ToUpper(text);
+            if (upper.compare(0, kNamedTag.size(), kNamedTag) != 0) continue;
+            const std::string who = upper.substr(kNamedTag.size());
+            naming[who].insert(it->second);
+            spelled.emplace(who, text.substr(kNamedTag.size()));
+        }
+    }
+    std::map<std::string, std::vector<std::size_t>> spoken, standIns;
+    for (std::size_t i = 0; i < chapter.passages.size(); ++i) {
+        const TemplatePassage& p = chapter.passages[i];
+        if (p.speakerLabel.empty()) continue;
+        const std::string who = Unicode::ToUpper(p.charName);
+        (p.speakerStandIn ? standIns : spoken)[who].push_back(i);
+    }
+    for (const auto& [who, where] : naming)
+        if (!spoken.count(who) && !standIns.count(who))
+            for (std::size_t i : where)
+                problems.push_back({chapter.passages[i].name,
+                                    "the tag NAMED-" + spelled[who] +
+                                        " names a character who never speaks in this chapter"});
+    auto start = index.find(chapter.firstPassage);
+    if (start == index.end()) return;
+    for (const auto& [who, shown] : spoken) {
+        const bool hasStandIn = standIns.count(who) > 0;
+        auto named = naming.find(who);
+        if (!hasStandIn && named == naming.end()) continue;
+        const std::set<std::size_t> stops =
+            named == naming.end() ? std::set<std::size_t>{} : named->second;
+        const std::set<std::size_t> before = reachedBefore(chapter, index, {start->second}, stops);
+        for (std::size_t i : shown) {
+            const TemplatePassage& p = chapter.passages[i];
+            if (stops.count(i)) continue;  // the naming passage may say the name itself
+            if (named != naming.end() && before.count(i)) {
+                problems.push_back({p.name, "the tag shows " + p.charName +
+                                                " before the story names them: tag the passage "
+                                                "STRANGER, or name them earlier"});
+                continue;
+            }
+            if (!hasStandIn) continue;
+            // Shown by name, then a stand-in again on the way on.
+            const std::set<std::size_t> after = reachedBefore(chapter, index, {i}, stops);
+            for (std::size_t s : standIns.at(who))
+                if (after.count(s) && s != i) {
+                    problems.push_back({p.name, "the tag shows " + p.charName +
+                                                    ", but the passage " +
+                                                    chapter.passages[s].name +
+                                                    " after it shows them as a stranger: tag "
+                                                    "NAMED-" +
+                                                    p.charName +
+                                                    " where the story "
+                                                    "names them"});
+                    break;
+                }
+        }
+    }
+    for (const auto& [who, hidden] : standIns) {
+        auto named = naming.find(who);
+        if (named == naming.end()) continue;
+        std::vector<std::size_t> from;
+        for (std::size_t n : named->second)
+            for (const std::string& next : chapter.passages[n].next)
+                if (auto it = index.find(next); it != index.end()) from.push_back(it->second);
+        const std::set<std::size_t> after = reachedBefore(chapter, index, from, {});
+        for (std::size_t s : hidden)
+            if (after.count(s))
+                problems.push_back({chapter.passages[s].name,
+                                    "a stranger's tag after the passage that names " +
+                                        chapter.passages[s].charName,
+                                    false});
+    }
 }
 
 }  // namespace sb

@@ -46,6 +46,15 @@ void CheckCharacterEmotions(const CharacterStates& states, std::vector<StoryProb
 void CheckHouseRules(const ChapterTemplate& chapter, const std::vector<std::string>& characterNames,
                      const CharacterStates& states, std::vector<StoryProblem>& problems);
 
+// Speakers the story has not named yet. A passage tagged STRANGER shows its speaker's tag
+// as the stand-in; a passage tagged NAMED-<name> is where the story names that character.
+// Errors: a character's name shown on a passage the story reaches before the passage that
+// names them, or before a stand-in of theirs; a NAMED tag for a character nobody plays. A
+// stand-in reached after the naming passage is a warning. `passages` is the "passages"
+// list of the passage document the chapter was made from.
+void CheckStandIns(const ChapterTemplate& chapter, const JsonValue& passages,
+                   std::vector<StoryProblem>& problems);
+
 // Compares a translation's passage document with the English one: passage names, tags,
 // stage lines, link targets and prices. Each difference is an error naming the passage.
 void CompareTranslation(const std::string& englishJson, const std::string& translationJson,

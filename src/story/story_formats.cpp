@@ -534,6 +534,22 @@ std::vector<std::string> LinkMarkupOf(const std::string& text) {
     return out;
 }
 
+bool IsLinksOnly(std::string_view text) {
+    if (text.substr(0, 2) != "[[") return false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string line(
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        for (const std::string& inner : LinkMarkupOf(line))
+            if (std::size_t at = line.find("[[" + inner + "]]"); at != std::string::npos)
+                line.erase(at, inner.size() + 4);
+        if (!Unicode::Trim(line).empty()) return false;
+    }
+    return true;
+}
+
 std::string LinkTarget(const std::string& inner) {
     const std::string s = withoutSetter(inner);
     Divider d = dividerOf(s);

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sb {
@@ -38,6 +39,9 @@ std::optional<std::string> ToPassageJson(const std::string& text, std::string& e
 
 // The texts between "[[" and "]]" on one line, in order: Twine's own link markup.
 std::vector<std::string> LinkMarkupOf(const std::string& text);
+// Whether a passage text is links alone, one or more to a line from its very start, as
+// Twine writes a passage of choices: it shows no text of its own.
+bool IsLinksOnly(std::string_view text);
 // The target of a link's text as Twine 2 reads it: a setter ("][...") is dropped, then the
 // rightmost "->" wins, then the leftmost "<-", then the last "|"; else the whole text.
 std::string LinkTarget(const std::string& inner);

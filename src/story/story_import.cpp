@@ -62,6 +62,7 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
             for (const std::string* n : stage->defaultNames.fields()) folders.push_back(*n);
             CheckHouseRules(out.result, names, LoadCharacterStates(content, folders), out.problems);
             CheckShownMarkup(JsonParserScript::_data.Root()["passages"], out.problems, out.ignored);
+            CheckStandIns(out.result, JsonParserScript::_data.Root()["passages"], out.problems);
         }
     }
     Files::SetPersistentDataPath(previousData);

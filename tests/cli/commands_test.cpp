@@ -308,6 +308,23 @@ TEST(Commands, AnArchiveIsReadOnlyWithTheStoryNamed) {
     EXPECT_EQ(converted.code, 0) << converted.output;
     EXPECT_NE(sb::Files::ReadFile(out.str() + "/e.json").value_or("").find("Down."),
               std::string::npos);
+    // play and shot take the same choice, and ask for it as check does.
+    out.Write("tap.txt", "wait 6\npress Play\npress Play\nwait 3\n");
+    const std::string file = data.str() + "/en/CHAPTER1.txt";
+    CommandRun played = run("play --headless --script '" + out.str() + "/tap.txt' '" + file +
+                            "' --story Evening");
+    EXPECT_EQ(played.code, 0) << played.output;
+    EXPECT_NE(played.output.find("text: Down."), std::string::npos) << played.output;
+    CommandRun unpicked = run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "'");
+    EXPECT_NE(unpicked.code, 0);
+    EXPECT_NE(unpicked.output.find("pick one with --story NAME"), std::string::npos)
+        << unpicked.output;
+    CommandRun shot = run("shot --script '" + out.str() + "/tap.txt' '" + file +
+                          "' --story Morning --out '" + out.str() + "/m.png'");
+    EXPECT_EQ(shot.code, 0) << shot.output;
+    EXPECT_TRUE(std::filesystem::exists(out.str() + "/m.png"));
+    CommandRun alone = run("play --headless --script '" + out.str() + "/tap.txt' --story Evening");
+    EXPECT_EQ(alone.code, 2) << alone.output;
 }
 
 TEST(Commands, CheckComparesEveryTranslationWithEnglishAndSumsWhatIsIgnored) {

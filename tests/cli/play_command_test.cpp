@@ -38,7 +38,7 @@ TEST(PlayCommand, TheChapterScriptPlaysChapterOneToItsEndAndStatsFollowTheTransc
     EXPECT_NE(r.output.find("gems: 6", end), std::string::npos) << "the first finish earns a gem";
     const std::size_t stats = r.output.find("frames drawn: ", end);
     ASSERT_NE(stats, std::string::npos);
-    for (const char* line : {"frame time: p50 ", "peak texture bytes: 0", "peak RSS: "})
+    for (const char* line : {"frame time: p50 ", ", max ", "peak texture bytes: 0", "peak RSS: "})
         EXPECT_NE(r.output.find(line, stats), std::string::npos) << line;
 }
 
@@ -53,14 +53,25 @@ TEST(PlayCommand, StoriesPlayStraightFromTheirDocuments) {
     EXPECT_NE(r.output.find("You came back!"), std::string::npos) << r.output;
 }
 
-TEST(PlayCommand, ATextureBudgetOutOfRangeIsRefused) {
-    for (const char* budget : {"3", "abc", "5000", ""}) {
-        CommandRun r =
-            run(std::string("play --headless --script x --texture-budget '") + budget + "'");
-        EXPECT_EQ(r.code, 2) << budget;
-        EXPECT_NE(r.output.find("--texture-budget needs a number of MiB"), std::string::npos)
-            << budget << "\n"
-            << r.output;
+TEST(PlayCommand, ATextureBudgetOrAWindowSizeOutOfRangeIsRefused) {
+    struct Case {
+        std::string option;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--texture-budget '3'", "--texture-budget needs a number of MiB"},
+        {"--texture-budget 'abc'", "--texture-budget needs a number of MiB"},
+        {"--texture-budget '5000'", "--texture-budget needs a number of MiB"},
+        {"--texture-budget ''", "--texture-budget needs a number of MiB"},
+        {"--size '1080'", "--size needs WIDTHxHEIGHT"},
+        {"--size '1080x1920x3'", "--size needs WIDTHxHEIGHT"},
+        {"--size '10x1920'", "--size needs WIDTHxHEIGHT"},
+        {"--size 'x'", "--size needs WIDTHxHEIGHT"},
+    };
+    for (const Case& c : cases) {
+        CommandRun r = run("play --headless --script x " + c.option);
+        EXPECT_EQ(r.code, 2) << c.option;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.option << "\n" << r.output;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/play_session.h"
+#include "app/story_walk.h"
 #include "frontend/sdl/frontend.h"
 #include "host/host_bridge.h"
 #include "platform/core/engine.h"
@@ -54,9 +55,14 @@ TEST_P(GoingToTheBackground, SavesTheReadMarksOfThePassagesSinceTheLastFlush) {
     ASSERT_TRUE(window.ok());
     session.SetFrameStep([&](double dt) { window.Frame(dt); });
     std::string error;
-    for (const char* c :
-         {"press X", "press Play", "press Play", "wait 1.5", "press X", "wait 2", "advance 4"})
-        ASSERT_TRUE(session.Run(c, error)) << c << ": " << error << "\n" << session.Describe();
+    // Any ad on the way is closed, however often they come.
+    for (const std::string c :
+         {"X", "press Play", "press Play", "wait 1.5", "X", "wait 2", "X", "advance 4"}) {
+        if (c == "X")
+            sb::testing::closeAds(session);
+        else
+            ASSERT_TRUE(session.Run(c, error)) << c << ": " << error << "\n" << session.Describe();
+    }
     ASSERT_TRUE(store.HasPendingWrites()) << "the passages read since the change of place";
     const std::string shown = ChapterScript::currentPassage->gameObject()->name();
     MemorySettingsStore::SavedValues saved;

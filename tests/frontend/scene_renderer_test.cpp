@@ -156,4 +156,19 @@ TEST_F(SceneRendererTest, RoundedPanelsFillTheirBodyAndLeaveTheCornersOut) {
         EXPECT_EQ(pixel(x, y), kBlue) << "corner " << x << "," << y;
 }
 
+TEST_F(SceneRendererTest, ATabDrawsAsASpaceNotAsAMissingGlyph) {
+    SceneObject* o = canvas_->AddChild("Label");
+    o->SetSize({180, 180});
+    o->SetPosition({100, 100, 0});
+    auto* text = o->AddComponent<Text>();
+    text->fontSize = 60;
+    text->color = kRed;
+    text->SetText("\t\t\t\n\t\t\t");
+    scene_->Draw(engine_);
+    int inked = 0;
+    for (int y = 10; y < 190; y += 2)
+        for (int x = 10; x < 190; x += 2) inked += !(pixel(x, y) == kBlue);
+    EXPECT_EQ(inked, 0) << "tabs left ink where a space leaves none";
+}
+
 }  // namespace

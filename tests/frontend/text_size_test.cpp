@@ -65,12 +65,16 @@ TEST(TextSize, AtOneHundredFiftyPercentNoPassageOfTheStoryIsCutInAnyLanguage) {
                     Text* text = node->contentDisplay;
                     const Vec2 box = text->gameObject()->size();
                     EXPECT_EQ(text->fontSize, 75);
-                    EXPECT_LE(layout.WrappedHeight(*text, p.text, box.x), box.y)
-                        << code << " chapter " << n << " " << p.name;
-                    // Headless play sizes boxes by the estimate: it must never come out short.
-                    EXPECT_GE(EstimatedTextMeasure().WrappedHeight(*text, p.text, box.x),
-                              layout.WrappedHeight(*text, p.text, box.x))
-                        << code << " chapter " << n << " " << p.name;
+                    // A text longer than the box may grow to is paged: each page fits.
+                    for (const std::string& page : node->pages) {
+                        EXPECT_LE(layout.WrappedHeight(*text, page, box.x), box.y)
+                            << code << " chapter " << n << " " << p.name;
+                        // Headless play sizes boxes by the estimate: it must never come out
+                        // short.
+                        EXPECT_GE(EstimatedTextMeasure().WrappedHeight(*text, page, box.x),
+                                  layout.WrappedHeight(*text, page, box.x))
+                            << code << " chapter " << n << " " << p.name;
+                    }
                     // The grown box stays on the screen.
                     SceneObject* panel = text->gameObject()->parent();
                     EXPECT_LE(panel->localPosition().y + panel->size().y / 2, 960.0f) << p.name;

@@ -263,3 +263,178 @@ TEST(CatalogueFiles, MsgfmtAcceptsEveryShippedCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kPluralHeader =
+    "msgid \"\"\nmsgstr \"\"\n\"Language: ru\\n\"\n"
+    "\"Plural-Forms: nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+    "(n%100<10 || n%100>=20) ? 1 : 2);\\n\"\n\n";
+
+TEST(CatalogueRules, PluralEntriesAreReadAsGettextReadsThem) {
+    const std::string text = std::string(kPluralHeader) +
+                             "msgid \"gems\"\nmsgid_plural \"gems\"\nmsgstr[0] \"{0} камень\"\n"
+                             "msgstr[1] \"{0} камня\"\nmsgstr[2] \"{0} камней\"\n\n"
+                             "msgid \"play\"\nmsgstr \"Играть\"\n\n";
+    TextManager::Catalogue c;
+    std::string error;
+    ASSERT_TRUE(TextManager::ParseCatalogue(text, c, error)) << error;
+    EXPECT_TRUE(c.hasPluralHeader);
+    EXPECT_EQ(c.forms.count(), 3);
+    EXPECT_EQ(c.plurals.at("gems"),
+              (std::vector<std::string>{"{0} камень", "{0} камня", "{0} камней"}));
+    // The plain table holds the first form, so a lookup without a number still shows text.
+    EXPECT_EQ(c.texts, (Table{{"gems", "{0} камень"}, {"play", "Играть"}}));
+}
+
+TEST(CatalogueRules, RefusePluralEntriesGettextWouldRefuse) {
+    const std::string h = kPluralHeader;
+    const std::pair<const char*, std::string> cases[] = {
+        {"too few forms for the rule",
+         h + "msgid \"g\"\nmsgid_plural \"g\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n\n"},
+        {"too many forms",
+         h + "msgid \"g\"\nmsgid_plural \"g\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\nmsgstr[2] "
+             "\"c\"\nmsgstr[3] \"d\"\n\n"},
+        {"forms out of order",
+         h + "msgid \"g\"\nmsgid_plural \"g\"\nmsgstr[1] \"a\"\nmsgstr[0] \"b\"\nmsgstr[2] "
+             "\"c\"\n\n"},
+        {"a form without msgid_plural", h + "msgid \"g\"\nmsgstr[0] \"a\"\n\n"},
+        {"a form line without its text", h + "msgid \"g\"\nmsgid_plural \"g\"\nmsgstr[0] \n\n"},
+        {"a form number that is no number",
+         h + "msgid \"g\"\nmsgid_plural \"g\"\nmsgstr[x] \"a\"\n\n"},
+        {"msgid_plural twice",
+         h + "msgid \"g\"\nmsgid_plural \"g\"\nmsgid_plural \"g\"\nmsgstr[0] \"a\"\n\n"},
+        {"a header gettext cannot read",
+         "msgid \"\"\nmsgstr \"\"\n\"Plural-Forms: nplurals=2; plural=(n !! 1);\\n\"\n\n"
+         "msgid \"a\"\nmsgstr \"x\"\n\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        TextManager::Catalogue c;
+        c.texts = {{"kept", "yes"}};
+        std::string error;
+        EXPECT_FALSE(TextManager::ParseCatalogue(text, c, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_EQ(c.texts, (Table{{"kept", "yes"}})) << name;
+    }
+    // Without a Plural-Forms header the rule is one against the rest, with two forms.
+    TextManager::Catalogue c;
+    std::string error;
+    EXPECT_TRUE(TextManager::ParseCatalogue(
+        "msgid \"g\"\nmsgid_plural \"g\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n\n", c, error))
+        << error;
+    EXPECT_FALSE(c.hasPluralHeader);
+}
+
+TEST_F(TextManagerTest, ANumberTakesItsFormAndTextsWithoutFormsTakeTheNumberToo) {
+    resources.AddText("Languages/local_ru",
+                      std::string(kPluralHeader) +
+                          "msgid \"gems\"\nmsgid_plural \"gems\"\nmsgstr[0] \"{0} камень\"\n"
+                          "msgstr[1] \"{0} камня\"\nmsgstr[2] \"\"\n\n"
+                          "msgid \"plain\"\nmsgstr \"всего {0}, {0}\"\n\n");
+    EXPECT_EQ(TextManager::GetText("gems", 3), "gems");  // nothing loaded: the key
+    ASSERT_TRUE(TextManager::LoadLanguage(std::string("local_ru")));
+    EXPECT_EQ(TextManager::GetText("gems", 21), "21 камень");
+    EXPECT_EQ(TextManager::GetText("gems", 3), "3 камня");
+    EXPECT_EQ(TextManager::GetText("gems", 5), "5 камень");  // an empty form: the first
+    EXPECT_EQ(TextManager::GetText("gems", -2), "-2 камня");
+    EXPECT_EQ(TextManager::GetText("plain", 7), "всего 7, 7");
+    EXPECT_EQ(TextManager::GetText("missing", 7), "missing");
+}
+
+TEST_F(TextManagerTest, LabelsSayTheirNumberInTheLanguagesForm) {
+    resources.AddText("Languages/local_ru",
+                      std::string(kPluralHeader) +
+                          "msgid \"gems\"\nmsgid_plural \"gems\"\nmsgstr[0] \"{0} камень\"\n"
+                          "msgstr[1] \"{0} камня\"\nmsgstr[2] \"{0} камней\"\n\n");
+    Text* gems = label("gems", "2 gems");
+    gems->gameObject()->GetComponent<tx_LOC>()->count = 2;
+    texts->SetLanguage("local_ru");
+    gems->gameObject()->SetActive(true);
+    EXPECT_EQ(gems->text(), "2 камня");
+}
+
+// What each language says for the numbers where plural rules change: the shop's line for
+// the gems a purchase lacks.
+TEST_F(TextManagerTest, EveryLanguageSaysEachNumberInItsForm) {
+    FolderResources content(STAGEBOOK_CONTENT_DIR);
+    Resources::Install(&content);
+    const long numbers[] = {0, 1, 2, 3, 5, 11, 21, 100};
+    const std::pair<const char*, std::vector<std::string>> expected[] = {
+        {"en",
+         {"You need 0 more gems", "You need 1 more gem", "You need 2 more gems",
+          "You need 3 more gems", "You need 5 more gems", "You need 11 more gems",
+          "You need 21 more gems", "You need 100 more gems"}},
+        {"de",
+         {"Dir fehlen noch 0 Edelsteine", "Dir fehlt noch 1 Edelstein",
+          "Dir fehlen noch 2 Edelsteine", "Dir fehlen noch 3 Edelsteine",
+          "Dir fehlen noch 5 Edelsteine", "Dir fehlen noch 11 Edelsteine",
+          "Dir fehlen noch 21 Edelsteine", "Dir fehlen noch 100 Edelsteine"}},
+        {"fr",
+         {"Il vous manque 0 gemme", "Il vous manque 1 gemme", "Il vous manque 2 gemmes",
+          "Il vous manque 3 gemmes", "Il vous manque 5 gemmes", "Il vous manque 11 gemmes",
+          "Il vous manque 21 gemmes", "Il vous manque 100 gemmes"}},
+        {"it",
+         {"Ti servono ancora 0 gemme", "Ti serve ancora 1 gemma", "Ti servono ancora 2 gemme",
+          "Ti servono ancora 3 gemme", "Ti servono ancora 5 gemme", "Ti servono ancora 11 gemme",
+          "Ti servono ancora 21 gemme", "Ti servono ancora 100 gemme"}},
+        {"es",
+         {"Necesitas 0 gemas más", "Necesitas 1 gema más", "Necesitas 2 gemas más",
+          "Necesitas 3 gemas más", "Necesitas 5 gemas más", "Necesitas 11 gemas más",
+          "Necesitas 21 gemas más", "Necesitas 100 gemas más"}},
+        {"pt",
+         {"Você precisa de mais 0 joia", "Você precisa de mais 1 joia",
+          "Você precisa de mais 2 joias", "Você precisa de mais 3 joias",
+          "Você precisa de mais 5 joias", "Você precisa de mais 11 joias",
+          "Você precisa de mais 21 joias", "Você precisa de mais 100 joias"}},
+        {"tr",
+         {"0 mücevher daha gerekiyor", "1 mücevher daha gerekiyor", "2 mücevher daha gerekiyor",
+          "3 mücevher daha gerekiyor", "5 mücevher daha gerekiyor", "11 mücevher daha gerekiyor",
+          "21 mücevher daha gerekiyor", "100 mücevher daha gerekiyor"}},
+        {"ru",
+         {"Нужно ещё 0 кристаллов", "Нужен ещё 1 кристалл", "Нужно ещё 2 кристалла",
+          "Нужно ещё 3 кристалла", "Нужно ещё 5 кристаллов", "Нужно ещё 11 кристаллов",
+          "Нужен ещё 21 кристалл", "Нужно ещё 100 кристаллов"}},
+        {"pl",
+         {"Potrzebnych jest jeszcze 0 klejnotów", "Potrzebny jest jeszcze 1 klejnot",
+          "Potrzebne są jeszcze 2 klejnoty", "Potrzebne są jeszcze 3 klejnoty",
+          "Potrzebnych jest jeszcze 5 klejnotów", "Potrzebnych jest jeszcze 11 klejnotów",
+          "Potrzebnych jest jeszcze 21 klejnotów", "Potrzebnych jest jeszcze 100 klejnotów"}},
+        {"ar",
+         {"لا تحتاج إلى جواهر أخرى", "تحتاج إلى جوهرة واحدة أخرى", "تحتاج إلى جوهرتين أخريين",
+          "تحتاج إلى 3 جواهر أخرى", "تحتاج إلى 5 جواهر أخرى", "تحتاج إلى 11 جوهرة أخرى",
+          "تحتاج إلى 21 جوهرة أخرى", "تحتاج إلى 100 جوهرة أخرى"}},
+    };
+    for (const auto& [code, texts] : expected) {
+        ASSERT_TRUE(TextManager::LoadLanguage(std::string("local_") + code)) << code;
+        for (std::size_t i = 0; i < std::size(numbers); ++i)
+            EXPECT_EQ(TextManager::GetText("shortOfGems", numbers[i]), texts[i])
+                << code << " " << numbers[i];
+        // Every text that says a number has the forms its language's rule asks for.
+        for (const auto& [key, forms] : TextManager::pluralTable)
+            EXPECT_EQ(forms.size(), static_cast<std::size_t>(TextManager::pluralForms.count()))
+                << code << " " << key;
+    }
+}
+
+TEST_F(TextManagerTest, CatalogueTextsNameTheCharactersAsTheStoryOfTheLanguageDoes) {
+    ref->defaultNames.Emma = "Emma";
+    ref->defaultNames.Nick = "Nick";
+    ref->turkishNames = ref->defaultNames;
+    ref->turkishNames.Emma = "Elif";
+    ref->turkishNames.Nick = "Mert";
+    ref->arabicNames.Emma = "إيما";
+    const char* catalogue =
+        "msgid \"room\"\nmsgstr \"Emma ile Nick\"\n\n"
+        "msgid \"gems\"\nmsgid_plural \"gems\"\nmsgstr[0] \"Emma {0}\"\nmsgstr[1] \"Emma {0}\"\n\n";
+    resources.AddText("Languages/local_tr", catalogue);
+    resources.AddText("Languages/local_ar", catalogue);
+    ASSERT_TRUE(TextManager::LoadLanguage(std::string("local_tr")));
+    EXPECT_EQ(TextManager::GetText("room"), "Elif ile Mert");
+    EXPECT_EQ(TextManager::GetText("gems", 2), "Elif 2");
+    // Arabic catalogues write their names themselves: a Latin name stays as it is, for
+    // check to find.
+    ASSERT_TRUE(TextManager::LoadLanguage(std::string("local_ar")));
+    EXPECT_EQ(TextManager::GetText("room"), "Emma ile Nick");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "app/story_walk.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/static_state.h"
+#include "platform/text/arabic_shaper.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
 #include "story/chapter_script.h"
@@ -109,6 +110,58 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     run("press ShopButton");
     EXPECT_TRUE(m.shopPanel->activeInHierarchy());
     EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
+}
+
+// Arabic says two of a thing in the dual, and from three to ten in the plural.
+TEST_F(StoryScreen, ShortOfGemsInArabicTakesTheDual) {
+    closeAds(*session);
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    MainMenuScript& m = *MainMenuScript::Instance;
+    MainMenuScript::totalGems = 0;
+    run("option 3");
+    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
+    EXPECT_EQ(m.shortOfGemsDisplay->text(), ArabicFixer::Fix("تحتاج إلى جوهرتين أخريين", false, true));
+    run("press CloseButton");
+    MainMenuScript::totalGems = 1;
+    run("option 3");
+    EXPECT_EQ(m.shortOfGemsDisplay->text(),
+              ArabicFixer::Fix("تحتاج إلى جوهرة واحدة أخرى", false, true));
+}
+
+// A speaker the story has not named yet wears the stand-in on the tag, in the player's
+// language, until the passage that names them; the stage still knows who it is.
+TEST_F(StoryScreen, TheStrangerIsNamedOnlyOnceTheStoryNamesHim) {
+    closeAds(*session);
+    run("press Play");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
+    PassagScript* node = ChapterScript::currentPassage;
+    ASSERT_NE(node->charNameDisplay, nullptr);
+    EXPECT_EQ(node->charNameDisplay->text(), "Stranger");
+    EXPECT_NE(node->myChar, nullptr);  // Oliver's figure talks all the same
+    ASSERT_TRUE(WalkTo(*session, "CrashForgive")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), "Stranger");
+    ASSERT_TRUE(WalkTo(*session, "CrashName")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), "Stephen");
+}
+
+TEST_F(StoryScreen, TheStrangerInArabic) {
+    closeAds(*session);
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
+          "press PlayButton", "press Play"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريب", false));
 }
 
 TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {

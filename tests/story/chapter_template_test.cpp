@@ -253,3 +253,41 @@ TEST_F(TemplateTest, EndingsKeepTheirMarkThroughTheStoredTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Portuguese changed its names; a paid option bought under the earlier names keeps the label
+// its players bought as its earlier mark, and an option that names nobody who changed has none.
+TEST_F(TemplateTest, APaidOptionOfALanguageWhoseNamesChangedKeepsItsEarlierLabel) {
+    ImportedChapter c = import(std::string(STAGEBOOK_CONTENT_DIR) + "/stories", 11, "pt");
+    ASSERT_FALSE(c.hasErrors());
+    int withMark = 0, paid = 0;
+    for (const TemplatePassage& p : c.result.passages)
+        for (const TemplateOption& o : p.options) {
+            if (!o.price) continue;
+            ++paid;
+            if (o.label == "Pedir ao Stefano um desenho da cidade") {
+                EXPECT_EQ(o.earlierMark, "Pedir ao Estêvão um desenho da cidade");
+                ++withMark;
+            } else if (o.label.find("Stefano") == std::string::npos &&
+                       o.label.find("Nicolas") == std::string::npos &&
+                       o.label.find("Simon") == std::string::npos &&
+                       o.label.find("Oliver") == std::string::npos &&
+                       o.label.find("Emma") == std::string::npos) {
+                EXPECT_EQ(o.earlierMark, "") << o.label;
+            }
+        }
+    EXPECT_EQ(withMark, 1);
+    EXPECT_GT(paid, 1);
+    // The template keeps the mark through its file.
+    std::string error;
+    auto again = ChapterTemplate::FromJson(c.result.ToJson(), error);
+    ASSERT_TRUE(again) << error;
+    int kept = 0;
+    for (const TemplatePassage& p : again->passages)
+        for (const TemplateOption& o : p.options)
+            kept += o.earlierMark == "Pedir ao Estêvão um desenho da cidade";
+    EXPECT_EQ(kept, 1);
+}
+
+}  // namespace

@@ -61,6 +61,11 @@ TEST_F(ParserTest, SpeakerEmotionAndBody) {
         {"Emma: (sad) Bye.", "Emma", "", "(sad) Bye."},
         // Markup at the very start is not cut either.
         {"\n[[Go]]", "", "", "[[Go]]"},
+        // A passage of links alone, as Twine writes one, shows no text: no raw brackets.
+        {"[[Go]]", "", "NORMAL", ""},
+        {"[[Left]]\n[[Right->Far right]]\n\n[[Back|Start]] [[Stay]]", "", "NORMAL", ""},
+        // Text after a link is text: the whole passage is shown as it stands.
+        {"[[Go]] now", "", "", "[[Go]] now"},
         // A colon at position 0 is no speaker.
         {":(HAPPY) text\n\n[[Go]]", "", "HAPPY", ": text"},
         {"Time: noon\n\n[[Go]]", "Time", "NORMAL", "noon"},

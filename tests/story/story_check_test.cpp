@@ -195,6 +195,13 @@ TEST_F(StoryCheckTest, WhatThePlayerWouldSeeRawIsReportedAndSummed) {
         check(":: Start\nEmma: (smile) A price {2} and a time: noon.\n\n[[CHAPTEREND]]" +
               std::string(kEnd));
     EXPECT_FALSE(clean.ignored.any()) << all(clean);
+
+    // A passage of links alone, one to a line, is Twine's way of writing choices: nothing
+    // of it would show raw, so nothing is said.
+    ImportedChapter choices =
+        check(":: Start\n[[Left|CHAPTEREND]]\n[[Right->CHAPTEREND]]" + std::string(kEnd));
+    EXPECT_FALSE(choices.ignored.any()) << all(choices);
+    EXPECT_EQ(choices.result.passages.at(0).text, "");
 }
 
 TEST_F(StoryCheckTest, TheHouseRulesOfWritingAChapter) {
@@ -286,6 +293,103 @@ TEST(Translations, EveryDifferenceFromTheEnglishChapterIsAnError) {
         std::string said;
         for (const StoryProblem& p : problems) said += p.passage + ": " + p.message + "\n";
         EXPECT_TRUE(found) << c.what << "\n" << said;
+    }
+}
+
+TEST_F(StoryCheckTest, APassageOfMoreThanThreePagesOnAPhoneIsWarnedAbout) {
+    std::string sentences;
+    for (int i = 0; i < 60; ++i) sentences += "The boats broke loose in the night, one by one. ";
+    ImportedChapter r = check(":: Start\nNarrator: " + sentences + "\n\n[[Short]]\n\n:: Short\n" +
+                              "Narrator: " + sentences.substr(0, 300) + "\n\n[[CHAPTEREND]]" +
+                              std::string(kEnd));
+    EXPECT_TRUE(has(r, {"Start", "pages on a phone screen", false})) << all(r);
+    EXPECT_FALSE(has(r, {"Short", "pages on a phone screen", false})) << all(r);
+    EXPECT_FALSE(r.hasErrors()) << all(r);
+}
+
+}  // namespace
+
+namespace {
+
+// A stranger helps, is shown as a stranger, and is named in one branch only; the other way
+// never names him.
+const char* kStrangerChapter = R"(:: Start
+Narrator: A street.
+
+[[Help]]
+
+:: Help [STRANGER]
+Oliver: (smile) Allow me.
+
+[[Choice]]
+
+:: Choice
+Emma: What now?
+
+[[Ask his name|Name]]
+[[Walk on|Walk]]
+
+:: Name [NAMED-Oliver]
+Oliver: Oliver Caldwell.
+
+[[After]]
+
+:: Walk
+Narrator: She walks on.
+
+[[After]]
+
+:: After
+%s
+
+[[CHAPTEREND]]
+
+:: CHAPTEREND
+Narrator: The end.
+)";
+
+std::string strangerChapter(const std::string& after) {
+    std::string s = kStrangerChapter;
+    s.replace(s.find("%s"), 2, after);
+    return s;
+}
+
+TEST_F(StoryCheckTest, ASpeakerIsShownByNameOnlyOnceTheStoryHasNamedThem) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::vector<Expect> expected;
+        int problems;  // stand-in problems in all
+    } cases[] = {
+        // A stranger again where one way has named him: a warning, since the other way needs
+        // the stranger.
+        {"named on one way, a stranger still on the other", strangerChapter("Oliver: [STRANGER]"),
+         {{"After", "a stranger's tag after the passage that names Oliver", false}}, 1},
+        {"his name shown where one way has not named him", strangerChapter("Oliver: Again."),
+         {{"After", "the tag shows Oliver before the story names them", true}}, 1},
+        {"no naming passage, shown by name and then as a stranger again",
+         ":: Start\nOliver: Hello.\n\n[[Later]]\n\n:: Later [STRANGER]\nOliver: Me again.\n\n"
+         "[[CHAPTEREND]]" + std::string(kEnd),
+         {{"Start", "after it shows them as a stranger", true}}, 1},
+        {"a stranger after the passage that names him",
+         ":: Start [NAMED-Oliver]\nOliver: I am Oliver.\n\n[[Later]]\n\n:: Later [STRANGER]\n"
+         "Oliver: Me again.\n\n[[CHAPTEREND]]" + std::string(kEnd),
+         {{"Later", "a stranger's tag after the passage that names Oliver", false}}, 1},
+        {"a naming tag for someone who never speaks",
+         ":: Start [NAMED-Simon]\nNarrator: Nobody.\n\n[[CHAPTEREND]]" + std::string(kEnd),
+         {{"Start", "names a character who never speaks", true}}, 1},
+    };
+    for (Case& c : cases) {
+        // The "[STRANGER]" of the first case is a tag on After, written in its header.
+        std::string doc = c.document;
+        if (auto at = doc.find(":: After\nOliver: [STRANGER]"); at != std::string::npos)
+            doc.replace(at, std::string(":: After\nOliver: [STRANGER]").size(),
+                        ":: After [STRANGER]\nOliver: Again.");
+        ImportedChapter r = check(doc);
+        int found = count(r, "before the story names") + count(r, "shows them as a stranger") +
+                    count(r, "never speaks") + count(r, "stranger's tag");
+        EXPECT_EQ(found, c.problems) << c.what << "\n" << all(r);
+        for (const Expect& e : c.expected) EXPECT_TRUE(has(r, e)) << c.what << "\n" << all(r);
     }
 }
 

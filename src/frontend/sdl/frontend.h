@@ -71,7 +71,7 @@ struct FrameStats {
     std::int64_t framesDrawn = 0;  // frames that drew something new
     double p50Ms = 0, p99Ms = 0;   // time of a frame's work: events, step, drawing, present
     double drawnP50Ms = 0, drawnP99Ms = 0;  // the same over the frames that drew
-    double maxMs = 0, drawnMaxMs = 0;        // the longest frame, and the longest that drew
+    double maxMs = 0, drawnMaxMs = 0;       // the slowest frame, and the slowest that drew
     std::size_t peakTextureBytes = 0;
     std::size_t peakRssBytes = 0;  // of the whole process
     std::string Report() const;

@@ -70,12 +70,13 @@ Coverage coverage(SDL_Surface* s) {
     return c;
 }
 
-// Splits UTF-8 text into words at spaces, keeping explicit line breaks as "\n" words.
+// Splits UTF-8 text into words at spaces, keeping explicit line breaks as "\n" words. A
+// tab is a space: the font has no glyph for it.
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
     std::string cur;
     for (char ch : text) {
-        if (ch == ' ' || ch == '\n') {
+        if (ch == ' ' || ch == '\t' || ch == '\n') {
             if (!cur.empty()) out.push_back(cur);
             cur.clear();
             if (ch == '\n') out.emplace_back("\n");

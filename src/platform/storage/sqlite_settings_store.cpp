@@ -203,10 +203,10 @@ namespace {
 
 // How the file's table is laid out.
 enum class Shape {
-    Fresh,   // no tables at all: a store still to be laid out
-    Keyed,   // one row per key: the key is the primary key
-    Rowid,   // key and value without a primary key, as another tool may have made it: a key
-             // may have several rows, and the newest is the one inserted last (highest rowid)
+    Fresh,  // no tables at all: a store still to be laid out
+    Keyed,  // one row per key: the key is the primary key
+    Rowid,  // key and value without a primary key, as another tool may have made it: a key
+            // may have several rows, and the newest is the one inserted last (highest rowid)
 };
 
 Outcome checkSchema(sqlite3* db, Shape& shape) {
@@ -270,13 +270,28 @@ Outcome migrate(sqlite3* db, const fs::path& path) {
         return failed;
     }
     Log::Warn("Progress store " + path.string() + ": laid out with one row per key (" +
-               std::to_string(dropped) + " older duplicate rows dropped, the newest kept)");
+              std::to_string(dropped) + " older duplicate rows dropped, the newest kept)");
     return {};
 }
 
-// `seen`, when given, counts the rows of each key.
-Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache& cache,
-                   std::map<std::string, int>* seen = nullptr) {
+// A stored value as the store holds it: a 32-bit integer or text; nothing for any other.
+std::optional<SettingsCache::Value> valueAt(const Statement& s, int column) {
+    switch (sqlite3_column_type(s.get(), column)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(s.get(), column);
+            if (v >= std::numeric_limits<std::int32_t>::min() &&
+                v <= std::numeric_limits<std::int32_t>::max())
+                return static_cast<std::int32_t>(v);
+            return std::nullopt;
+        }
+        case SQLITE_TEXT:
+            return s.Text(column);
+        default:
+            return std::nullopt;
+    }
+}
+
+Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache& cache) {
     // In rowid order a later row of the same key overwrites an earlier one.
     Statement s(db, shape == Shape::Rowid
                         ? "SELECT key, value FROM settings WHERE key IS NOT NULL ORDER BY rowid"
@@ -284,25 +299,12 @@ Outcome loadValues(sqlite3* db, const fs::path& path, Shape shape, SettingsCache
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         std::string key = s.Text(0);
-        if (seen) ++(*seen)[key];
-        switch (sqlite3_column_type(s.get(), 1)) {
-            case SQLITE_INTEGER: {
-                sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
-                if (v >= std::numeric_limits<std::int32_t>::min() &&
-                    v <= std::numeric_limits<std::int32_t>::max()) {
-                    cache.Load(std::move(key), static_cast<std::int32_t>(v));
-                    continue;
-                }
-                break;
-            }
-            case SQLITE_TEXT:
-                cache.Load(std::move(key), s.Text(1));
-                continue;
-            default:
-                break;
+        if (std::optional<SettingsCache::Value> v = valueAt(s, 1)) {
+            cache.Load(std::move(key), std::move(*v));
+            continue;
         }
         Log::Warn("Progress store " + path.string() + ": ignored key \"" + key +
-                   "\": its value is neither a 32-bit integer nor text");
+                  "\": its value is neither a 32-bit integer nor text");
     }
     return rc == SQLITE_DONE ? Outcome{} : fromSqlite(rc, db);
 }
@@ -364,7 +366,7 @@ Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
         if (rc != SQLITE_ROW) return fail(fromSqlite(rc, db));
         if (std::string m = mode.Text(0); m != "wal") {
             Log::Warn("Progress store " + path.string() +
-                       ": write-ahead journal unavailable, using journal mode " + m);
+                      ": write-ahead journal unavailable, using journal mode " + m);
         }
     }
     if (rc = run(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK) {
@@ -389,7 +391,8 @@ Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
 }  // namespace
 
 SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
-                                         std::chrono::milliseconds busyTimeout)
+                                         std::chrono::milliseconds busyTimeout,
+                                         const SalvageRule& salvageRule)
     : path_(std::move(path)) {
     const std::string where = "Progress store " + path_.string();
     const std::string notSaved = "; progress will not be saved this session";
@@ -404,17 +407,17 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         std::optional<fs::path> aside = moveAside(path_, error);
         if (!aside) {
             Log::Warn(where + " could not be read (" + o.outcome.reason + ") nor moved aside (" +
-                       error + ")" + notSaved);
+                      error + ")" + notSaved);
             return;
         }
         Log::Warn(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
-                   aside->string() + " and started a fresh store");
+                  aside->string() + " and started a fresh store");
         o = openStore(path_, busyTimeout, cache_);
         salvageFrom = *aside;
     }
     if (o.outcome.verdict != Verdict::Ok) {
         Log::Warn(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
-                   notSaved);
+                  notSaved);
         return;
     }
     if (o.readOnly) {
@@ -422,13 +425,15 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         return;
     }
     db_ = std::move(o.db);
-    if (salvageFrom) salvage(*salvageFrom);
+    if (salvageFrom) salvage(*salvageFrom, salvageRule);
 }
 
 // What can still be read of a damaged file goes into the fresh store, so one bad page or
-// a key out of order costs the player that much and not the whole progress. A key read
-// twice is left out: which of its values is the newer cannot be told.
-void SqliteSettingsStore::salvage(const fs::path& aside) {
+// a key out of order costs the player that much and not the whole progress. Which of the
+// keys found go is the rule's (the game keeps keys that belong together together); by
+// default a key read twice is left out, since which of its values is the newer cannot be
+// told.
+void SqliteSettingsStore::salvage(const fs::path& aside, const SalvageRule& rule) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
         SQLITE_OK) {
@@ -436,31 +441,36 @@ void SqliteSettingsStore::salvage(const fs::path& aside) {
         return;
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    SettingsCache found;
-    std::map<std::string, int> seen;
+    std::map<std::string, std::vector<SettingsCache::Value>> rows;
     {
-        LogCapture quiet;  // lines about values of the wrong type, already told once
-        loadValues(db, aside, Shape::Keyed, found, &seen);
+        Statement s(db, "SELECT key, value FROM settings");
+        // A damaged page ends the reading early: what came before it is kept.
+        while (s.Step() == SQLITE_ROW) {
+            std::vector<SettingsCache::Value>& values = rows[s.Text(0)];
+            if (std::optional<SettingsCache::Value> v = valueAt(s, 1)) values.push_back(*v);
+        }
     }
     sqlite3_close(db);
-    int kept = 0, twice = 0;
-    for (const auto& [key, count] : seen) {
-        if (count > 1) {
-            ++twice;
-            continue;
-        }
-        if (!found.Has(key)) continue;
-        if (const std::string t = found.GetString(key, "\x01"); t != "\x01") {
-            cache_.Set(key, t);
-        } else {
-            cache_.Set(key, found.GetInt(key, 0));
-        }
-        ++kept;
+    Salvage found;
+    for (auto& [key, values] : rows) {
+        if (values.size() == 1)
+            found.once.emplace(key, values.front());
+        else if (values.size() > 1)
+            found.twice.emplace(key, std::move(values));
     }
-    if (kept == 0 && twice == 0) return;
-    Log::Warn("Progress store " + path_.string() + ": recovered " + std::to_string(kept) +
+    const std::map<std::string, SettingsCache::Value> kept = rule ? rule(found) : found.once;
+    for (const auto& [key, value] : kept) cache_.Set(key, value);
+    if (found.once.empty() && found.twice.empty()) return;
+    std::size_t twiceLeft = 0, onceLeft = 0;
+    for (const auto& [key, values] : found.twice) twiceLeft += kept.count(key) ? 0 : 1;
+    for (const auto& [key, value] : found.once) onceLeft += kept.count(key) ? 0 : 1;
+    Log::Warn("Progress store " + path_.string() + ": recovered " + std::to_string(kept.size()) +
               " keys from the damaged file" +
-              (twice ? "; " + std::to_string(twice) + " keys found twice were left out" : ""));
+              (twiceLeft ? "; " + std::to_string(twiceLeft) + " keys found twice were left out"
+                         : std::string()) +
+              (onceLeft ? "; " + std::to_string(onceLeft) +
+                              " keys were left out with what they belong with"
+                        : std::string()));
     Flush();
 }
 
@@ -522,7 +532,7 @@ bool SqliteSettingsStore::Flush() {
         std::string reason = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
         Log::Warn("Progress not saved to " + path_.string() + " (" + reason + "); " + kept +
-                   " for the next flush");
+                  " for the next flush");
         return false;
     }
     cache_.CommitPending();
@@ -560,7 +570,7 @@ std::filesystem::path SqliteSettingsStore::DefaultPath() {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
             Log::Warn("Progress store: could not create " + partial.string() + " (" +
-                       std::strerror(errno) + ")");
+                      std::strerror(errno) + ")");
             break;
         }
     }

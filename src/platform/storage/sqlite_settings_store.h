@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/storage/settings_cache.h"
 #include "platform/storage/settings_store.h"
@@ -24,10 +27,20 @@ class SqliteSettingsStore final : public SettingsStore {
     // is left as it is. Whenever no file can be written, the store works in memory and
     // every Flush fails (saying so once). A table without its primary key is laid out anew
     // with the newest row of each key. What can still be read of a file moved aside is
-    // saved into the fresh store, but for keys found twice.
+    // saved into the fresh store as `salvageRule` decides; without one, every key read
+    // once (a key found twice is left out).
     // busyTimeout is how long a flush waits for another process holding the file.
+    struct Salvage {
+        // Each key read once, with its value; each key read more than once, with them all.
+        std::map<std::string, SettingsCache::Value> once;
+        std::map<std::string, std::vector<SettingsCache::Value>> twice;
+    };
+    // What of a damaged file's keys goes into the fresh store.
+    using SalvageRule =
+        std::function<std::map<std::string, SettingsCache::Value>(const Salvage& found)>;
     explicit SqliteSettingsStore(std::filesystem::path path,
-                                 std::chrono::milliseconds busyTimeout = std::chrono::seconds(2));
+                                 std::chrono::milliseconds busyTimeout = std::chrono::seconds(2),
+                                 const SalvageRule& salvageRule = {});
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -48,7 +61,7 @@ class SqliteSettingsStore final : public SettingsStore {
     static std::filesystem::path DefaultPath();
 
   private:
-    void salvage(const std::filesystem::path& aside);
+    void salvage(const std::filesystem::path& aside, const SalvageRule& rule);
 
     std::filesystem::path path_;
     std::unique_ptr<SqliteConnection> db_;

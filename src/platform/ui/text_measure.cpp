@@ -41,7 +41,7 @@ float EstimatedTextMeasure::WrappedHeight(const Text& label, const std::string& 
     std::size_t lines = 1, used = 0;
     std::size_t from = 0;
     while (from <= text.size()) {
-        std::size_t end = text.find_first_of(" \n", from);
+        std::size_t end = text.find_first_of(" \t\n", from);
         if (end == std::string::npos) end = text.size();
         const std::size_t word = Unicode::Length(std::string_view(text).substr(from, end - from));
         if (used > 0 && used + 1 + word > perLine) {
