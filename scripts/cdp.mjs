@@ -83,6 +83,7 @@ export class Browser {
 
   // A new tab, attached, with its console collected.
   async newPage({ width = 1080, height = 1920, browserContextId } = {}) {
+    // The window's size, then the page's metrics (what a phone or a desktop shows).
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank", browserContextId });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);

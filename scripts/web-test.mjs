@@ -9,7 +9,7 @@
 // to the first frame, frame times at 1080x1920 and the tab's peak memory over chapter 1.
 import http from "node:http";
 import { spawnSync } from "node:child_process";
-import { readFileSync, existsSync, statSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
+import { readFileSync, writeFileSync, existsSync, statSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
 import { join, extname, resolve, dirname } from "node:path";
 import { tmpdir } from "node:os";
 import { gzipSync, brotliCompressSync, constants as zc } from "node:zlib";
@@ -26,6 +26,7 @@ const webDir = resolve(repo, opt("--build", "build-web"));
 const nativeDir = resolve(repo, opt("--native", "build"));
 const only = opt("--only", null);
 const figures = argv.includes("--figures");
+const pictures = opt("--pictures", null);
 const stagebook = join(nativeDir, "stagebook");
 for (const f of ["index.html", "stagebook.js", "stagebook.wasm", "stagebook.data"])
   if (!existsSync(join(webDir, f))) {
@@ -398,6 +399,23 @@ test("a browser without WebAssembly gets a message", async (browser) => {
     if (!/WebAssembly/.test(text)) throw new Error(`the message says "${text}"`);
   });
 });
+
+// The README's pictures of the game in the browser: a desktop window and a phone.
+if (pictures) {
+  test("pictures", async (browser) => {
+    for (const [name, w, h, dpr, script] of [
+      ["web-desktop", 1280, 800, 1, "docs/screenshots/scripts/typing.txt"],
+      ["web-phone-ar", 412, 892, 2, "docs/screenshots/scripts/typing-ar.txt"],
+    ])
+      await withContext(browser, async (newPage) => {
+        const page = await newPage({ width: w, height: h });
+        await page.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: dpr, mobile: dpr > 1 });
+        await page.goto(scriptUrl(join(repo, script)));
+        await waitScript(page);
+        writeFileSync(join(resolve(repo, pictures), `${name}.png`), await page.screenshot());
+      });
+  });
+}
 
 if (figures) {
   test("figures", async (browser) => {
