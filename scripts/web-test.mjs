@@ -435,9 +435,35 @@ if (figures) {
         firsts.push((await waitPlaying(page)).firstFrameMs);
       });
     facts.firstFrames = firsts;
+    // Real-time play with sound: home, chapter 1, the story's first passages, with a look at
+    // the in-story menu now and then; the longest frames and sound-making steps are kept.
+    await withContext(browser, async (newPage) => {
+      const page = await newPage();
+      await page.goto(`${origin}/index.html?stats`);
+      await waitPlaying(page);
+      await waitScreen(page, /controls: .*Continue/, 30000);
+      await tap(page, "Continue");
+      await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+      await closeAds(page);
+      await waitScreen(page, /^screen: home/m);
+      await tap(page, "Play");
+      await waitScreen(page, /^screen: chapters/m);
+      await tap(page, "Play");
+      await waitScreen(page, /^screen: (story|ad:)/m, 30000);
+      await closeAds(page);
+      for (let i = 0; i < 20; i++) {
+        await sleep(700);
+        await tap(page, "MenuButton").catch(() => {});
+        await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+      }
+      await page.eval("Module._stagebook_stats(), 1");
+      await sleep(300);
+      facts.realTimeAudio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+      facts.realTimeStats = page.console.map((l) => l.text).filter((l) => /^(frames drawn|frame time|peak texture|sound making)/.test(l));
+    });
     // Chapter 1 played through at 1080x1920, every frame drawn and timed.
-    const chapter = join(scratch, "chapter.txt");
-    const lines = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2", "advance 400"];
+    const lines = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2"];
+    for (let i = 0; i < 12; i++) lines.push("advance 400");
     await withContext(browser, async (newPage) => {
       const page = await newPage();
       const url = `${origin}/index.html?stats&script=${encodeURIComponent(lines.join(";"))}`;

@@ -286,7 +286,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         importOptions.story = o.story;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c = ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
+                ImportedChapter c =
+                    ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -328,9 +329,9 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     } else if (!o.store) {
         std::error_code ec2;
         std::filesystem::create_directories(o.saveDir, ec2);
-        s_->store = std::make_unique<SqliteSettingsStore>(
-            std::filesystem::path(o.saveDir) / "progress.db", std::chrono::seconds(2),
-            salvageProgress);
+        s_->store =
+            std::make_unique<SqliteSettingsStore>(std::filesystem::path(o.saveDir) / "progress.db",
+                                                  std::chrono::seconds(2), salvageProgress);
     }
     SettingsStore::Install(o.store ? o.store : s_->store.get());
     if (o.manualClock) {

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/core/std_compat.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/core/std_compat.h"
 #include "platform/storage/resources.h"
 #include "platform/text/json_reader.h"
 

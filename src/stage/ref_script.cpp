@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "platform/core/std_compat.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/core/std_compat.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
 #include "platform/text/unicode.h"

@@ -23,18 +23,12 @@ constexpr int kChannels = 24;
 // The lowest channels are kept for looping voices (music, a looping cue), so a burst of
 // clicks can never take them.
 constexpr int kLoopChannels = 4;
-// A build without threads (the browser's) makes its sounds in Pump, between frames.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
 constexpr std::size_t kNotesPerStep = 4;
 
 }  // namespace
 
-MixerBackend::MixerBackend(bool openDummyDevice, bool openNow)
-    : openDummyDevice_(openDummyDevice) {
+MixerBackend::MixerBackend(bool openDummyDevice, bool openNow, bool betweenFrames)
+    : openDummyDevice_(openDummyDevice), betweenFrames_(betweenFrames) {
     if (openNow) Open();
 }
 
@@ -63,7 +57,7 @@ void MixerBackend::Open() {
     // A few workers: enough to have every piece ready soon after the start, few enough to
     // leave the frame loop its core.
     const unsigned count =
-        kThreads ? std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u) : 0;
+        !betweenFrames_ ? std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u) : 0;
     for (unsigned i = 0; i < count; ++i) {
         try {
             workers_.emplace_back([this] { work(); });
@@ -71,9 +65,9 @@ void MixerBackend::Open() {
             break;
         }
     }
-    if (kThreads && workers_.empty())
+    if (!betweenFrames_ && workers_.empty())
         Log::Write("Audio: no thread to prepare sounds on; sound is off");
-    if (kThreads && workers_.empty()) {
+    if (!betweenFrames_ && workers_.empty()) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         open_ = false;
@@ -154,8 +148,8 @@ void MixerBackend::finish(const std::string& path, Mix_Chunk* chunk) {
             ++it;
             continue;
         }
-        if (chunk && start(it->first, chunk, it->second.loop, it->second.volume,
-                           it->second.muted) &&
+        if (chunk &&
+            start(it->first, chunk, it->second.loop, it->second.volume, it->second.muted) &&
             it->second.paused)
             Mix_Pause(voices_[it->first].channel);
         it = waiting_.erase(it);
@@ -163,10 +157,12 @@ void MixerBackend::finish(const std::string& path, Mix_Chunk* chunk) {
 }
 
 void MixerBackend::Pump(double seconds) {
-    if (!open_ || !workers_.empty()) return;
+    if (!open_ || !betweenFrames_) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::lock_guard<std::mutex> lock(mutex_);
-    while (!jobs_.empty() && std::chrono::steady_clock::now() < until) {
+    // One step at least, however short the time: the sounds always move on.
+    for (bool first = true; !jobs_.empty() && (first || std::chrono::steady_clock::now() < until);
+         first = false) {
         Job& job = jobs_.front();
         if (job.score) {
             if (!job.rendering) job.rendering.emplace(*job.score);

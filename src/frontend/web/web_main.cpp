@@ -72,6 +72,7 @@ struct App {
     std::unique_ptr<PlaySession> session;
     std::unique_ptr<sdl::Window> view;
     double last = 0;
+    double soundMaxMs = 0;  // the longest sound-making step between two frames
 };
 
 App* app = nullptr;
@@ -150,7 +151,11 @@ void frame() {
     } else {
         a.view->Frame(dt);
     }
-    if (a.mixer) a.mixer->Pump(kSoundBudget);
+    if (a.mixer) {
+        const double start = emscripten_get_now();
+        a.mixer->Pump(kSoundBudget);
+        a.soundMaxMs = std::max(a.soundMaxMs, emscripten_get_now() - start);
+    }
 }
 
 }  // namespace
@@ -195,13 +200,16 @@ EMSCRIPTEN_KEEPALIVE const char* stagebook_control(const char* call) {
 
 // The frame figures of `play --stats`, on the console (with --stats on).
 EMSCRIPTEN_KEEPALIVE void stagebook_stats() {
-    if (sb::web::app && sb::web::app->view) std::printf("%s", sb::web::app->view->Stats().Report().c_str());
+    if (!sb::web::app || !sb::web::app->view) return;
+    std::printf("%s", sb::web::app->view->Stats().Report().c_str());
+    std::printf("sound making between frames: longest step %.2f ms\n", sb::web::app->soundMaxMs);
     std::fflush(stdout);
 }
 
 // The page could not write the save back (quota, storage taken away): the game plays on.
 EMSCRIPTEN_KEEPALIVE void stagebook_storage_refused() {
-    sb::Log::Warn("Saves: the browser refused to keep the progress; the game plays on without saving");
+    sb::Log::Warn(
+        "Saves: the browser refused to keep the progress; the game plays on without saving");
 }
 
 }  // extern "C"

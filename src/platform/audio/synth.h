@@ -137,8 +137,9 @@ class SynthRendering {
     SynthRendering(SynthRendering&&) noexcept;
     SynthRendering& operator=(SynthRendering&&) noexcept;
 
-    // Renders up to `notes` more notes; once they are all in, a step runs the echo and
-    // reverb, and the last one makes the samples. True when the samples are made.
+    // Renders up to `notes` more notes; once they are all in, each step runs the echo and
+    // reverb, then finds the peak, then makes the samples over a stretch of some 16000
+    // frames. True when the samples are made.
     bool Step(std::size_t notes);
     bool done() const;
     // Runs to the end and hands the samples over.

@@ -7,15 +7,14 @@
 #include <map>
 #include <string>
 
-#include "platform/core/std_compat.h"
 #include "platform/audio/synth.h"
 #include "platform/audio/synth_internal.h"
+#include "platform/core/std_compat.h"
 
 namespace sb {
 namespace {
 
 using namespace synth_detail;
-
 
 struct Defaults {
     const char* name;

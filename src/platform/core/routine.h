@@ -17,12 +17,13 @@
 // Deactivating or removing the owner's object stops its routines.
 #pragma once
 
-#include "platform/core/std_compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "platform/core/std_compat.h"
 
 namespace sb {
 

@@ -5,10 +5,10 @@
 // names are the standard ones.
 #pragma once
 
-#include <charconv>
-#include <cmath>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,8 +46,9 @@ std::from_chars_result from_chars(const char* first, const char* last, T& value)
     } else {
         const char* p = first;
         if (p != last && *p == '-') ++p;
-        if (p == last || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' ||
-                           *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N') ||
+        if (p == last ||
+            !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'i' || *p == 'I' ||
+              *p == 'n' || *p == 'N') ||
             (p + 1 < last && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')))
             return {first, std::errc::invalid_argument};
         const std::string copy(first, last);
