@@ -55,7 +55,8 @@ set(WEB_LINK_OPTIONS
   "SHELL:--preload-file ${STAGEBOOK_GENERATED_CONTENT_DIR}@/generated"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@${FONT_DIR}/DejaVuSans.ttf"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@${FONT_DIR}/DejaVuSans-Bold.ttf"
-  "SHELL:--exclude-file *.stamp")
+  # The story documents were imported into the chapters: the game never reads them.
+  "SHELL:--exclude-file *.stamp" "SHELL:--exclude-file */content/stories/*")
 target_link_options(stagebook_web PRIVATE ${WEB_LINK_OPTIONS})
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS content/* ${STAGEBOOK_GENERATED_CONTENT_DIR}/*)
 set_property(TARGET stagebook_web APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES}

@@ -463,7 +463,7 @@ if (figures) {
     });
     // Chapter 1 played through at 1080x1920, every frame drawn and timed.
     const lines = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2"];
-    for (let i = 0; i < 12; i++) lines.push("advance 400");
+    lines.push("advance 400", "advance 400");  // to the change room, then to the end
     await withContext(browser, async (newPage) => {
       const page = await newPage();
       const url = `${origin}/index.html?stats&script=${encodeURIComponent(lines.join(";"))}`;

@@ -23,7 +23,7 @@ constexpr int kChannels = 24;
 // The lowest channels are kept for looping voices (music, a looping cue), so a burst of
 // clicks can never take them.
 constexpr int kLoopChannels = 4;
-constexpr std::size_t kNotesPerStep = 4;
+constexpr std::size_t kNotesPerStep = 1;
 
 }  // namespace
 
@@ -166,7 +166,7 @@ void MixerBackend::Pump(double seconds) {
         Job& job = jobs_.front();
         if (job.score) {
             if (!job.rendering) job.rendering.emplace(*job.score);
-            // A few notes at a time keep each step well inside a frame.
+            // A note at a time keeps each step well inside a frame.
             if (!job.rendering->Step(kNotesPerStep)) continue;
         }
         Mix_Chunk* chunk = toChunk(job.rendering ? job.rendering->Take() : silentPcm());
