@@ -19,9 +19,13 @@
 #include "localisation/right_to_left.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
+#include "menus/chapter_list.h"
 #include "menus/daily_challange_script.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "menus/moving_gem_script.h"
+#include "menus/rating_prompt.h"
+#include "menus/social_rewards.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -182,10 +186,12 @@ ChapterControl* chapters() {
     return ChapterControl::Instance;
 }
 
-// Calls a menu operation when the button is pressed (the controller may be replaced).
-std::function<void()> onMenu(void (MainMenuScript::*op)()) {
+// Calls an operation of the home or of a component beside it when the button is pressed
+// (the controller may be replaced).
+template <class Controller>
+std::function<void()> onMenu(void (Controller::*op)()) {
     return [op] {
-        if (MainMenuScript* m = menu()) (m->*op)();
+        if (Controller* c = Controller::Instance) (c->*op)();
     };
 }
 
@@ -319,7 +325,7 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
     hint->raycastTarget = false;
     UiKit::Label(hint->gameObject(), "Hint", data.L("lockedHint"), {0, 0}, {540, 130}, 40, kCream,
                  true);
-    m.chapterButtons.push_back(c);
+    m.chapters->chapterButtons.push_back(c);
 }
 
 // An ad slot: a card with the ad's picture, its headline and its button, a badge that
@@ -395,11 +401,13 @@ struct AdData {
 };
 
 // The daily reward panel: a box of seven day tiles, the amount of the day to collect and
-// the collect button. It removes itself when its component starts.
+// the collect button. Offered once a local day; with the scene data's switch off, it
+// removes itself when its component starts.
 SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     const char* file = "scene/daily_reward.json";
     std::vector<int> rewards;
     std::string title = "Daily reward", dayLabel = "Day {0}", collect = "Collect";
+    bool enabled = true;
     if (std::optional<std::string> text = Resources::Current()->LoadText(file)) {
         JsonDocument doc = JsonDocument::Parse(*text);
         try {
@@ -411,6 +419,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
             if (root.Has("title")) title = root["title"].Text();
             if (root.Has("day")) dayLabel = root["day"].Text();
             if (root.Has("collect")) collect = root["collect"].Text();
+            if (root.Has("enabled")) enabled = root["enabled"].Bool();
         } catch (const JsonError& e) {
             Log::Write(std::string("Main scene: ") + file + ": " + e.what());
         }
@@ -422,6 +431,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
     SceneObject* box = BoxOf(panel);
     auto* daily = panel->AddComponent<DailyChallangeScript>();
     daily->rewards = rewards;
+    daily->removesItself = !enabled;
     UiKit::Label(box, "Title", LabelText("dailyReward", title), {0, 470}, {760, 110}, 72, kInk,
                  true);
     const Vec2 tile{190, 230};
@@ -439,23 +449,27 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
         UiKit::Label(day->gameObject(), "Name", LabelText("dailyDay" + std::to_string(i + 1), name),
                      {0, 82}, {170, 50}, 34, kRose, true);
         UiKit::Picture(day->gameObject(), "Gem", "UI/gem", {0, 0}, {90, 90});
-        UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]), {0, -80},
-                     {170, 50}, 38, kInk, true);
+        DigitsInArabic(*UiKit::Label(day->gameObject(), "Amount", "x" + std::to_string(rewards[i]),
+                                     {0, -80}, {170, 50}, 38, kInk, true));
         SceneObject* glow =
             UiKit::Picture(day->gameObject(), "Glow", "UI/sparkles", {0, 0}, {180, 80})
                 ->gameObject();
         glow->SetActive(false);
         daily->dailyButtonAnimators.push_back(glow->AddComponent<Animator>());
         SceneObject* check =
-            UiKit::Picture(day->gameObject(), "Check", "UI/check", {60, 60}, {64, 64})
-                ->gameObject();
+            UiKit::Picture(day->gameObject(), "Check", "UI/check", {68, 8}, {48, 48})->gameObject();
         check->SetActive(false);
         daily->checkmarks.push_back(check);
         daily->locks.push_back(
-            UiKit::Picture(day->gameObject(), "Lock", "UI/lock", {60, 60}, {60, 60})->gameObject());
+            UiKit::Picture(day->gameObject(), "Lock", "UI/lock", {68, 8}, {46, 46})->gameObject());
+        // In Arabic the days read from the right, their marks on the other side.
+        MirrorInArabic(*day->gameObject());
+        MirrorInArabic(*check);
+        MirrorInArabic(*daily->locks.back());
     }
     daily->rewardDisplay =
         UiKit::Label(box, "RewardDisplay", "", {0, -300}, {400, 100}, 80, kRose, true);
+    DigitsInArabic(*daily->rewardDisplay);
     ui.Action(box, "CollectButton", LabelText("collect", collect), {0, -440}, {560, 130}, kCoral,
               [daily] { daily->CollectReward(); });
     SceneObject* effect =
@@ -521,13 +535,13 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
             // Shown before the refresh: a waiting chapter's countdown runs only while the
             // list is shown, and would end at its first step.
             if (MainMenuScript* mm = menu()) {
-                mm->ShowChaptersMenu();
-                mm->CheckUnlockedChapters();
+                mm->chapters->ShowChaptersMenu();
+                mm->chapters->CheckUnlockedChapters();
             }
         },
         76);
     Button* shop = ui.Action(m.mainMenu, "ShopButton", "", {0, at.shopY}, {640, 130}, kRose,
-                             onMenu(&MainMenuScript::ShowShopPanel));
+                             onMenu(&GemShop::ShowShopPanel));
     MirrorInArabic(
         *UiKit::Picture(shop->gameObject(), "Gem", "UI/gem", {-170, 0}, {80, 80})->gameObject());
     MirrorInArabic(*UiKit::Label(shop->gameObject(), "Label", data.L("shop"), {40, 0}, {380, 110},
@@ -539,33 +553,36 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         const char* icon;
         const char* label;
         float x;
-        void (MainMenuScript::*op)();
+        std::function<void()> op;
+        SceneObject** gemIndicator;  // the social pages' badges
     };
-    const Round rounds[] = {
-        {"SettingsButton", "UI/gear", "settings", -260, &MainMenuScript::ShowSettingsMenu},
-        {"FacebookButton", "UI/heart", "likeUs", 0, &MainMenuScript::OpenFacebook},
-        {"InstagramButton", "UI/camera", "followUs", 260, &MainMenuScript::OpenInstagram}};
+    const Round rounds[] = {{"SettingsButton", "UI/gear", "settings", -260,
+                             onMenu(&MainMenuScript::ShowSettingsMenu), nullptr},
+                            {"FacebookButton", "UI/heart", "likeUs", 0,
+                             onMenu(&SocialRewards::OpenFacebook), &m.social->facebookGemIndicator},
+                            {"InstagramButton", "UI/camera", "followUs", 260,
+                             onMenu(&SocialRewards::OpenInstagram), &m.social->instaGemIndicator}};
     for (const Round& r : rounds) {
         Image* disc = UiKit::Panel(m.mainMenu, r.name, {r.x, at.discsY}, {170, 170},
                                    Color{59, 31, 74, 200}, 85);
         UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
-        ui.Bind(disc->gameObject(), onMenu(r.op));
+        ui.Bind(disc->gameObject(), r.op);
         // In Arabic the row reads from the right: settings first.
         MirrorInArabic(*disc->gameObject());
         MirrorInArabic(*UiKit::Label(m.mainMenu, std::string(r.name) + "Label", data.L(r.label),
                                      {r.x, at.labelsY}, {240, 60}, 38, kCream, true)
                             ->gameObject());
-        if (r.op == &MainMenuScript::ShowSettingsMenu) continue;
-        Image* badge = UiKit::Panel(
-            disc->gameObject(),
-            r.op == &MainMenuScript::OpenFacebook ? "FacebookGemIndicator" : "InstaGemIndicator",
-            {70, 70}, {120, 60}, kBadge, 30);
+        if (!r.gemIndicator) continue;
+        Image* badge =
+            UiKit::Panel(disc->gameObject(),
+                         r.gemIndicator == &m.social->facebookGemIndicator ? "FacebookGemIndicator"
+                                                                           : "InstaGemIndicator",
+                         {70, 70}, {120, 60}, kBadge, 30);
         badge->raycastTarget = false;
         UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
         UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems), {22, 0}, {60, 50}, 34, kInk,
                      true);
-        (r.op == &MainMenuScript::OpenFacebook ? m.facebookGemIndicator : m.instaGemIndicator) =
-            badge->gameObject();
+        *r.gemIndicator = badge->gameObject();
     }
     const std::string adBadge = AdData::Badge();
     buildAdSlot(m.mainMenu, "MainMenuNativeAd", {0, at.adY}, {1000, HomeLayout::kAdHeight},
@@ -587,7 +604,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     };
     turnAround(
         ui.IconButton(m.chapterMenu, "CloseChaptersButton", "UI/arrow_left", {-440, top - 170},
-                      {110, 110}, onMenu(&MainMenuScript::CloseChaptersMenu)),
+                      {110, 110}, onMenu(&ChapterList::CloseChaptersMenu)),
         towardsRight);
     const Vec2 cardSize{800, 1180};
     for (int i = 0; i < static_cast<int>(data.chapters.size()); ++i)
@@ -598,13 +615,14 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                  kInk, true);
     UiKit::Label(soon->gameObject(), "Text", data.L("comingSoonText"), {0, -330}, {680, 200}, 46,
                  kRose);
-    m.chapterButtons.push_back(soon->gameObject());
-    for (std::size_t i = 1; i < m.chapterButtons.size(); ++i) m.chapterButtons[i]->SetActive(false);
+    m.chapters->chapterButtons.push_back(soon->gameObject());
+    for (std::size_t i = 1; i < m.chapters->chapterButtons.size(); ++i)
+        m.chapters->chapterButtons[i]->SetActive(false);
     turnAround(ui.IconButton(m.chapterMenu, "PreviousButton", "UI/arrow_left", {-480, 10},
-                             {110, 110}, onMenu(&MainMenuScript::PreviousChapter)),
+                             {110, 110}, onMenu(&ChapterList::PreviousChapter)),
                towardsRight);
     turnAround(ui.IconButton(m.chapterMenu, "NextButton", "UI/arrow_right", {480, 10}, {110, 110},
-                             onMenu(&MainMenuScript::NextChapter)),
+                             onMenu(&ChapterList::NextChapter)),
                towardsLeft);
     buildAdSlot(m.chapterMenu, "ChaptersNativeAd", {0, -770}, {1000, 150}, m.chapterMenu, adBadge);
 
@@ -615,21 +633,21 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     SceneObject* gemIcon =
         UiKit::Picture(counter->gameObject(), "GemIcon", "UI/gem", {-115, 0}, {84, 84})
             ->gameObject();
-    m.gemDisplay = UiKit::Label(counter->gameObject(), "GemDisplay", "0", {15, 0}, {150, 90}, 58,
-                                kCream, true, TextAnchor::MiddleLeft);
+    m.shop->gemDisplay = UiKit::Label(counter->gameObject(), "GemDisplay", "0", {15, 0}, {150, 90},
+                                      58, kCream, true, TextAnchor::MiddleLeft);
     Button* plus = ui.Action(counter->gameObject(), "PlusButton", "+", {125, 0}, {76, 76}, kCoral,
-                             onMenu(&MainMenuScript::ShowShopPanel), 56);
+                             onMenu(&GemShop::ShowShopPanel), 56);
     // In Arabic the counter stands at the top left, its parts in the mirrored order.
     for (SceneObject* part :
-         {counter->gameObject(), gemIcon, m.gemDisplay->gameObject(), plus->gameObject()})
+         {counter->gameObject(), gemIcon, m.shop->gemDisplay->gameObject(), plus->gameObject()})
         MirrorInArabic(*part);
-    DigitsInArabic(*m.gemDisplay);
+    DigitsInArabic(*m.shop->gemDisplay);
 
     // Continue or start over.
     SceneObject* options = Modal(canvas, "OptionsPanel", screen, {900, 1000});
     m.optionsPanel = options;
     SceneObject* box = BoxOf(options);
-    m.chapIconDisplay = UiKit::Picture(box, "ChapterIcon", "", {0, 230}, {360, 360});
+    m.chapters->chapIconDisplay = UiKit::Picture(box, "ChapterIcon", "", {0, 230}, {360, 360});
     UiKit::Label(box, "Question", data.L("continueQuestion"), {0, -60}, {800, 170}, 50, kInk, true);
     ui.Action(box, "ContinueButton", data.L("continue"), {0, -240}, {640, 130}, kCoral, [] {
         if (MainMenuScript* mm = menu(); mm && mm->optionsPanel) mm->optionsPanel->SetActive(false);
@@ -644,63 +662,66 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
 
     // Timer panel.
     SceneObject* timer = Modal(canvas, "TimerPanel", screen, {900, 1060});
-    m.timerPanel = timer;
+    m.chapters->timerPanel = timer;
     box = BoxOf(timer);
-    m.timerPanelChapterDisplay = UiKit::Picture(box, "ChapterIcon", "", {0, 290}, {320, 320});
+    m.chapters->timerPanelChapterDisplay =
+        UiKit::Picture(box, "ChapterIcon", "", {0, 290}, {320, 320});
     UiKit::Label(box, "Title", data.L("timerTitle"), {0, 70}, {800, 80}, 50, kInk, true);
-    m.chapterUnlockTimeDisplay =
+    m.chapters->chapterUnlockTimeDisplay =
         UiKit::Label(box, "Countdown", "00:00:00", {0, -40}, {700, 130}, 104, kRose, true);
-    DigitsInArabic(*m.chapterUnlockTimeDisplay);
+    DigitsInArabic(*m.chapters->chapterUnlockTimeDisplay);
     Button* buy = ui.Action(box, "BuyButton", "", {0, -230}, {680, 150}, kCoral,
-                            onMenu(&MainMenuScript::BuyChapter));
+                            onMenu(&ChapterList::BuyChapter));
     Text* openNow = UiKit::Label(buy->gameObject(), "Label", data.L("openNow"), {-80, 0},
                                  {380, 120}, 56, kCream, true, TextAnchor::MiddleRight);
     SceneObject* buyGem =
         UiKit::Picture(buy->gameObject(), "Gem", "UI/gem", {160, 0}, {84, 84})->gameObject();
-    m.chapterPriceDisplay = UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62,
-                                         kCream, true, TextAnchor::MiddleLeft);
-    for (SceneObject* part : {openNow->gameObject(), buyGem, m.chapterPriceDisplay->gameObject()})
+    m.chapters->chapterPriceDisplay =
+        UiKit::Label(buy->gameObject(), "Price", "0", {250, 0}, {90, 110}, 62, kCream, true,
+                     TextAnchor::MiddleLeft);
+    for (SceneObject* part :
+         {openNow->gameObject(), buyGem, m.chapters->chapterPriceDisplay->gameObject()})
         MirrorInArabic(*part);
-    DigitsInArabic(*m.chapterPriceDisplay);
+    DigitsInArabic(*m.chapters->chapterPriceDisplay);
     UiKit::Label(box, "Hint", data.L("timerHint"), {0, -390}, {800, 80}, 40, kInk);
     ui.IconButton(box, "CloseButton", "UI/close", {400, 480}, {100, 100},
                   [timer] { timer->SetActive(false); });
 
     // Shop.
     SceneObject* shopPanel = Modal(canvas, "ShopPanel", screen, {900, 1040});
-    m.shopPanel = shopPanel;
+    m.shop->shopPanel = shopPanel;
     box = BoxOf(shopPanel);
     UiKit::Label(box, "Title", data.L("shopTitle"), {0, 420}, {700, 110}, 76, kInk, true);
     UiKit::Picture(box, "Gem", "UI/gem", {0, 210}, {260, 260});
-    m.shopTextDisplay =
+    m.shop->shopTextDisplay =
         UiKit::Label(box, "Text", data.L("shopText"), {0, 10}, {780, 170}, 48, kInk)->gameObject();
     // In the general text's place when a purchase lacks gems; filled when it is shown.
-    m.shortOfGemsDisplay =
+    m.shop->shortOfGemsDisplay =
         UiKit::Label(box, "ShortOfGems", "", {0, 10}, {780, 170}, 56, kRose, true);
-    m.shortOfGemsDisplay->gameObject()->SetActive(false);
-    m.shortOfGemText = data.L("shortOfGem").text;
-    m.shortOfGemsText = data.L("shortOfGems").text;
+    m.shop->shortOfGemsDisplay->gameObject()->SetActive(false);
+    m.shop->shortOfGemText = data.L("shortOfGem").text;
+    m.shop->shortOfGemsText = data.L("shortOfGems").text;
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
-                              onMenu(&MainMenuScript::ShowVideo));
+                              onMenu(&GemShop::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
     UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems), {50, 0}, {520, 120}, 48, kCream,
                  true);
-    m.watchVideoButtonShop = video->gameObject();
-    m.watchVideoButtonShop->SetActive(false);
+    m.shop->watchVideoButtonShop = video->gameObject();
+    m.shop->watchVideoButtonShop->SetActive(false);
     UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
     // Under the box: the box has no room left for a card.
     buildAdSlot(shopPanel, "ShopNativeAd", {0, -690}, {900, 160}, shopPanel, adBadge);
     ui.IconButton(box, "CloseButton", "UI/close", {400, 470}, {100, 100},
-                  onMenu(&MainMenuScript::CloseShopPanel));
+                  onMenu(&GemShop::CloseShopPanel));
 
     // Reward video prompt and results, the social reward popup.
     SceneObject* ask = Modal(canvas, "AskToWatchVideo", screen, {860, 720});
-    m.askToWatchVideo = ask;
+    m.shop->askToWatchVideo = ask;
     box = BoxOf(ask);
     UiKit::Picture(box, "Icon", "UI/video", {0, 190}, {200, 200});
     UiKit::Label(box, "Question", data.L("askVideo", MainMenuScript::kRewardGems), {0, -20}, {780, 170}, 52, kInk, true);
     ui.Action(box, "YesButton", data.L("watch"), {0, -220}, {560, 130}, kCoral,
-              onMenu(&MainMenuScript::ShowVideo));
+              onMenu(&GemShop::ShowVideo));
     ui.IconButton(box, "CloseButton", "UI/close", {380, 310}, {100, 100},
                   [ask] { ask->SetActive(false); });
 
@@ -714,16 +735,18 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                   [popup] { popup->SetActive(false); });
         return popup;
     };
-    m.videoFinished =
-        resultPopup("VideoFinished", "UI/gem", data.L("videoFinished", MainMenuScript::kRewardGems), data.L("great"));
-    m.videoNotFinished =
+    m.shop->videoFinished =
+        resultPopup("VideoFinished", "UI/gem", data.L("videoFinished", MainMenuScript::kRewardGems),
+                    data.L("great"));
+    m.shop->videoNotFinished =
         resultPopup("VideoNotFinished", "UI/video", data.L("videoNotFinished"), data.L("ok"));
-    m.afterRateOrLikeReward =
-        resultPopup("AfterRateOrLikeReward", "UI/heart", data.L("socialThanks", MainMenuScript::kRewardGems), data.L("great"));
+    m.social->afterRateOrLikeReward =
+        resultPopup("AfterRateOrLikeReward", "UI/heart",
+                    data.L("socialThanks", MainMenuScript::kRewardGems), data.L("great"));
 
     // The first finish of a chapter.
     SceneObject* done = Modal(canvas, "ChapterDoneMenu", screen, {860, 920});
-    m.chapterDoneMenu = done;
+    m.chapters->chapterDoneMenu = done;
     box = BoxOf(done);
     UiKit::Picture(box, "Star", "UI/star", {0, 280}, {240, 240});
     UiKit::Label(box, "Title", data.L("chapterDone"), {0, 100}, {780, 110}, 74, kInk, true);
@@ -735,7 +758,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
 
     // Rating prompt.
     SceneObject* rate = Modal(canvas, "RateMenu", screen, {860, 960});
-    m.rateMenu = rate;
+    m.rating->rateMenu = rate;
     box = BoxOf(rate);
     for (int i = 0; i < 3; ++i)
         UiKit::Picture(box, "Star" + std::to_string(i + 1), "UI/star",
@@ -748,14 +771,14 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         } catch (const HostError& e) {
             HostBridge::LogFailure("RateButton", e);
         }
-        if (MainMenuScript* mm = menu()) mm->DontRateEverEverEverAgain();
+        if (MainMenuScript* mm = menu()) mm->rating->DontRateEverEverEverAgain();
     });
     ui.Action(box, "LaterButton", data.L("notNow"), {0, -260}, {600, 110}, kRose, [rate] {
         rate->SetActive(false);
         if (MainMenuScript* mm = menu(); mm && mm->flareEffect) mm->flareEffect->SetActive(true);
     });
     ui.Action(box, "NeverButton", data.L("never"), {0, -390}, {600, 100}, Color{150, 120, 140, 255},
-              onMenu(&MainMenuScript::DontRateEverEverEverAgain), 44);
+              onMenu(&RatingPrompt::DontRateEverEverEverAgain), 44);
 
     // Quit confirmation.
     SceneObject* exitMenu = Modal(canvas, "ExitMenu", screen, {820, 600});
@@ -795,17 +818,17 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
     cc.notAvailablePanel = missing;
 
-    // The daily reward panel removes itself as soon as its component starts, in the frame
-    // the menu first shows it.
+    // The menu shows the daily reward panel as it opens; the panel goes again at once on a
+    // day already collected, or always with the scene data's switch off.
     m.dailyRewardPanel = buildDailyReward(ui, canvas, screen);
 
     // Debug buttons, shown only with the scene's debug switch.
     SceneObject* debug = UiKit::Node(canvas, "DebugMenu", {-330, -top + 90}, {400, 120});
     m.debugMenu = debug;
     ui.Action(debug, "FinishChapterButton", data.L("debugFinish"), {-100, 0}, {190, 100},
-              Color{90, 90, 110, 230}, onMenu(&MainMenuScript::FinishChapter), 30);
-    ui.Action(debug, "AddGemsButton", data.L("debugGems", MainMenuScript::kDebugGems), {100, 0}, {190, 100},
-              Color{90, 90, 110, 230}, onMenu(&MainMenuScript::AddDebugGems), 30);
+              Color{90, 90, 110, 230}, onMenu(&ChapterList::FinishChapter), 30);
+    ui.Action(debug, "AddGemsButton", data.L("debugGems", MainMenuScript::kDebugGems), {100, 0},
+              {190, 100}, Color{90, 90, 110, 230}, onMenu(&GemShop::AddDebugGems), 30);
 
     // The gem that flies to the counter: shown at start so that it prepares itself.
     SceneObject* mid = UiKit::Node(canvas, "GemMidPosition", {-260, 300}, {10, 10});
@@ -816,7 +839,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     auto* gem = flying->gameObject()->AddComponent<MovingGemScript>();
     gem->whereToMove = gemIcon;
     gem->midPosition = mid;
-    m.animatedGem = flying->gameObject();
+    m.shop->animatedGem = flying->gameObject();
 }
 
 // The Skip control, the caption strip and the history panel over the story.
@@ -879,9 +902,9 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
                                   {screen.x / 2 - 100, top - 220}, {130, 130});
     video->raycastTarget = true;
     video->fillMethod = FillMethod::Vertical;
-    ui.Bind(video->gameObject(), onMenu(&MainMenuScript::AskToWatchViedeo));
+    ui.Bind(video->gameObject(), onMenu(&GemShop::AskToWatchViedeo));
     MirrorInArabic(*video->gameObject());
-    m.watchVideoButton = video;
+    m.shop->watchVideoButton = video;
 
     Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
                                    {left + 90, top - 220}, {110, 110});
@@ -912,7 +935,7 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
         [] {
             if (MainMenuScript* mm = menu()) {
                 if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
-                mm->ShowShopPanel();
+                mm->shop->ShowShopPanel();
             }
         },
         46);
@@ -964,10 +987,14 @@ void BuildMainScene(SceneObject& root) {
 
     SceneObject* menuObject = root.AddChild("MainMenu", false);
     auto* m = menuObject->AddComponent<MainMenuScript>();
+    m->shop = menuObject->AddComponent<GemShop>();
+    m->chapters = menuObject->AddComponent<ChapterList>();
+    m->social = menuObject->AddComponent<SocialRewards>();
+    m->rating = menuObject->AddComponent<RatingPrompt>();
     m->_isDebug = data.debug;
     m->splashAnimator = splash;
-    m->facebookPageUrl = data.facebook;
-    m->instagramPageUrl = data.instagram;
+    m->social->facebookPageUrl = data.facebook;
+    m->social->instagramPageUrl = data.instagram;
 
     buildStoryScreen(root, data, *m, *game, screen);
     buildMenus(root, data, *m, *cc, screen);

@@ -19,6 +19,8 @@
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/load_scene.h"
 #include "menus/main_menu_script.h"
 #include "platform/audio/audio.h"
@@ -45,6 +47,7 @@
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
 #include "progress/salvage.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -168,9 +171,9 @@ std::string textWhenShown(const SceneObject* o, std::string_view child) {
 
 // The chapter the list shows, in words: its number and title, then whether it is open,
 // locked, or waiting with its countdown and the price of opening it now.
-std::string chapterLine(const MainMenuScript& menu) {
+std::string chapterLine(const ChapterList& list) {
     const SceneObject* card = nullptr;
-    for (const SceneObject* c : menu.chapterButtons)
+    for (const SceneObject* c : list.chapterButtons)
         if (shown(c)) card = c;
     if (!card) return {};
     const std::string title = textOf(card, "Title");
@@ -184,8 +187,8 @@ std::string chapterLine(const MainMenuScript& menu) {
         line += textOf(timer, "Hint") + " " +
                 (countdown ? drawnText(*countdown->GetComponent<Text>()) : std::string());
         const SceneObject* price =
-            menu.chapterPriceDisplay ? menu.chapterPriceDisplay->gameObject()->parent() : nullptr;
-        if (price && menu.chapterPriceDisplay) {
+            list.chapterPriceDisplay ? list.chapterPriceDisplay->gameObject()->parent() : nullptr;
+        if (price && list.chapterPriceDisplay) {
             Text probe;
             probe.SetText(std::to_string(
                 ChapterControl::Instance ? ChapterControl::Instance->chapterGemPrice : 0));
@@ -221,25 +224,25 @@ std::string changeRoomLine(const GameControl& game) {
 }
 
 // Where the story is between two moves of the player's, for advance.
-enum class StoryState { Ready, Busy, Ended, ChangeRoom, Covered };
+enum class StoryStep { Ready, Busy, Ended, ChangeRoom, Covered };
 
-StoryState storyState(const DesktopHost& host, std::string& cover) {
+StoryStep storyState(const DesktopHost& host, std::string& cover) {
     ChapterControl* control = ChapterControl::Instance;
-    if (!control || !control->currentChapter) return StoryState::Ended;
+    if (!control || !control->currentChapter) return StoryStep::Ended;
     if (SceneObject* panel = Reading::CoveringPanel()) {
-        if (panel == PassagScript::changeroom) return StoryState::ChangeRoom;
+        if (panel == PassagScript::changeroom) return StoryStep::ChangeRoom;
         cover = panelName(*panel);
         if (cover.empty()) cover = panel->name();
-        return StoryState::Covered;
+        return StoryStep::Covered;
     }
     if (MainMenuScript::showingAd || host.interstitialShown() || host.rewardVideoPlaying())
-        return StoryState::Busy;
+        return StoryStep::Busy;
     // Between the chapter's start and the story screen, taps would land on the menus.
     if (MainMenuScript* menu = MainMenuScript::Instance; menu && !shown(menu->gameMenu))
-        return StoryState::Busy;
+        return StoryStep::Busy;
     PassagScript* node = ChapterScript::currentPassage;
-    if (!node || !shown(node->gameObject()) || node->isChangeScene) return StoryState::Busy;
-    return StoryState::Ready;
+    if (!node || !shown(node->gameObject()) || node->isChangeScene) return StoryStep::Busy;
+    return StoryStep::Ready;
 }
 
 bool staleFoldersSwept = false;
@@ -429,30 +432,30 @@ bool PlaySession::advance(int limit, std::string& error) {
     std::string at, cover;
     int steps = 0;
     for (;;) {
-        StoryState state = StoryState::Busy;
+        StoryStep state = StoryStep::Busy;
         // A scene change takes three seconds and an interstitial five; a minute is plenty.
-        for (int i = 0; i < 1200 && (state = storyState(*s_->host, cover)) == StoryState::Busy; ++i)
+        for (int i = 0; i < 1200 && (state = storyState(*s_->host, cover)) == StoryStep::Busy; ++i)
             Wait(0.05);
-        if (PassagScript* node = ChapterScript::currentPassage; node && state != StoryState::Ended)
+        if (PassagScript* node = ChapterScript::currentPassage; node && state != StoryStep::Ended)
             at = node->gameObject()->name();
         const std::string where = "'" + at + "' after " + stepsText(steps);
         switch (state) {
-            case StoryState::Ended:
+            case StoryStep::Ended:
                 // The chapter-done popup follows a moment later.
                 Wait(2.0);
                 output_ = "advance: the chapter ended at " + where + "\n";
                 return true;
-            case StoryState::ChangeRoom:
+            case StoryStep::ChangeRoom:
                 if (!Run("press ConfirmButton", error)) return false;
                 output_ = "advance: confirmed the change room at " + where + "\n";
                 return true;
-            case StoryState::Covered:
+            case StoryStep::Covered:
                 output_ = "advance: stopped at " + where + ": " + cover + " covers the story\n";
                 return true;
-            case StoryState::Busy:
+            case StoryStep::Busy:
                 error = "advance: the story does not go on from '" + at + "'";
                 return false;
-            case StoryState::Ready:
+            case StoryStep::Ready:
                 break;
         }
         if (steps == limit) {
@@ -647,12 +650,14 @@ std::string PlaySession::Describe() const {
     if (GameControl* game = GameControl::Instance; game && shown(game->changeRoom))
         out << "change room: " << changeRoomLine(*game) << "\n";
     // Before the main menu has read the gem total (the loading screen), the save's own.
-    const int gems = MainMenuScript::Instance ? MainMenuScript::totalGems
+    const int gems = MainMenuScript::Instance ? Wallet::Current().Balance()
                      : Progress::HasGems()    ? Progress::Gems()
                                               : MainMenuScript::kFirstGems;
     out << "gems: " << gems << "\n";
     if (MainMenuScript* m = MainMenuScript::Instance; m && shown(m->chapterMenu))
-        if (std::string line = chapterLine(*m); !line.empty()) out << "chapter: " << line << "\n";
+        if (ChapterList* list = ChapterList::Instance)
+            if (std::string line = chapterLine(*list); !line.empty())
+                out << "chapter: " << line << "\n";
     PassagScript* node = ChapterScript::currentPassage;
     if (node && node->gameObject()->activeInHierarchy() && !node->isChangeScene) {
         if (node->charNameDisplay && node->charNameDisplay->gameObject()->activeInHierarchy())

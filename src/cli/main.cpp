@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/demo_scene.h"
 #include "app/play_session.h"
-#include "platform/text/unicode.h"
-#include <fstream>
+#include "app/screen_fit.h"
 #include "app/stage_scene.h"
 #include "cli/content_root.h"
 #include "cli/explore_commands.h"
@@ -121,8 +121,9 @@ bool setUpStage(sb::Engine& engine, const std::string& location,
     return true;
 }
 
-int saveShot(sb::Engine& engine, const std::string& out) {
-    if (!sb::sdl::SaveScreenshot(engine, out, resolver())) {
+// Draws at `pixels`, the scene laid out as a window of that size lays it out.
+int saveShot(sb::Engine& engine, const std::string& out, sb::Vec2 pixels) {
+    if (!sb::sdl::SaveScreenshot(engine, out, resolver(), pixels)) {
         std::fprintf(stderr, "stagebook shot: the picture could not be written to %s\n", out.c_str());
         return 1;
     }
@@ -132,7 +133,8 @@ int saveShot(sb::Engine& engine, const std::string& out) {
 
 // Plays a headless script on the real main scene, then draws what the player sees.
 int scriptShot(const sb::Options& o, const std::string& content, const std::string& generated,
-               int width, int height) {
+               sb::Vec2 pixels) {
+    const sb::Vec2 layout = sb::FitScreen(pixels).layout;
     int code = 0;
     std::unique_ptr<sb::StoryFile> story = sb::StoryFileFromOptions(o, "shot", code);
     if (code) return code;
@@ -143,8 +145,8 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     // Boxes that grow with their text are sized by the layout the picture is drawn with.
     sb::sdl::LayoutMeasure measure;
     sb::PlaySession::Options po;
-    po.screenWidth = width;
-    po.screenHeight = height;
+    po.screenWidth = static_cast<int>(layout.x);
+    po.screenHeight = static_cast<int>(layout.y);
     po.contentDir = content;
     po.generatedDir = story ? "" : generated;
     if (story) po.storiesDir = story->dataDir();
@@ -174,7 +176,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
             return 1;
         }
     }
-    return saveShot(session.engine(), o.get("--out"));
+    return saveShot(session.engine(), o.get("--out"), pixels);
 }
 
 int shot(const sb::Options& o, const std::string& content, const std::string& generated) {
@@ -183,6 +185,9 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
         std::fprintf(stderr, "stagebook shot: --size needs WIDTHxHEIGHT\n");
         return 2;
     }
+    // The picture is of a screen of that size: the scene lays out for its shape, and is
+    // drawn at the screen's own resolution.
+    const sb::Vec2 pixels{static_cast<float>(w), static_cast<float>(h)};
     // The random picks (which app a slot promotes first) come from one seed, so the same
     // command draws the same picture every time.
     std::uint32_t seed = 1;
@@ -199,7 +204,7 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
     }
     sb::Random::Seed(seed);
     if (o.has("--script") && o.has("--out") && !o.has("--demo") && !o.has("--stage"))
-        return scriptShot(o, content, generated, w, h);
+        return scriptShot(o, content, generated, pixels);
     if (o.has("--demo") == o.has("--stage")) {
         std::fprintf(stderr, "stagebook shot: say what to draw (--demo, --stage LOCATION or --script FILE)\n%s",
                      kUsage);
@@ -218,7 +223,7 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
         return 2;
     }
     sb::Engine engine;
-    engine.SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    engine.SetScreenSize(sb::FitScreen(pixels).layout);
     if (o.has("--stage")) {
         const std::vector<std::string> chars = splitNames(o.get("--chars"));
         if (!stageRequestFits(o.get("--stage"), chars)) return 2;
@@ -230,7 +235,7 @@ int shot(const sb::Options& o, const std::string& content, const std::string& ge
         engine.LoadScene("demo");
         engine.Step(1.0 / 60);
     }
-    return saveShot(engine, o.get("--out"));
+    return saveShot(engine, o.get("--out"), pixels);
 }
 
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/play_session.h"
+#include "app/screen_fit.h"
 #include "cli/story_file.h"
 #include "frontend/sdl/frontend.h"
 #include "frontend/sdl/mixer_backend.h"
@@ -18,6 +19,7 @@
 #include "platform/core/application.h"
 #include "platform/core/log_file.h"
 #include "platform/services/speech.h"
+#include "platform/storage/folder_lock.h"
 #include "platform/storage/resources.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/text/unicode.h"
@@ -187,10 +189,13 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     }
     // The game keeps its log beside the progress it saves; a session without a save
     // folder leaves no file behind.
+    // A second game on the same save leaves the first one's log alone.
     std::unique_ptr<LogFile> logFile;
     if (!po.saveDir.empty()) {
         std::filesystem::create_directories(po.saveDir, ec);
-        logFile = std::make_unique<LogFile>(std::filesystem::path(po.saveDir) / "stagebook.log");
+        if (!FolderLock(po.saveDir).busy())
+            logFile =
+                std::make_unique<LogFile>(std::filesystem::path(po.saveDir) / "stagebook.log");
     }
     // A script plays in the window where there is a display, headless otherwise.
     bool window = !headlessOnly && sdl::DisplayAvailable();
@@ -203,6 +208,13 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.manualClock = scripted;
     // The game opens on its loading screen; scripts begin on the main menu.
     po.startOnLoadingScreen = !scripted;
+    // Built for the window's shape from the start; a resize lays it out again.
+    if (window) {
+        const ScreenFit fit =
+            FitScreen({static_cast<float>(wo.width), static_cast<float>(wo.height)});
+        po.screenWidth = static_cast<int>(fit.layout.x);
+        po.screenHeight = static_cast<int>(fit.layout.y);
+    }
     // The window shows the opening frames itself, from the first one.
     const double warmUp = po.warmUpSeconds;
     if (window) po.warmUpSeconds = 0;

@@ -327,9 +327,20 @@ int RunConvert(const Options& o) {
     }
     const std::string& in = o.positional[0];
     const std::string& out = o.positional[1];
+    std::error_code ec;
+    if (fs::is_directory(in, ec)) {
+        std::fprintf(stderr, "%s: error: a folder, not a story file (convert reads one file)\n",
+                     in.c_str());
+        return 1;
+    }
+    // The author's source is never written over: the same name, or another name for it.
+    if (fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
+        std::fprintf(stderr, "stagebook convert: %s is the story it reads; give another file to write\n",
+                     out.c_str());
+        return 1;
+    }
     auto text = Files::ReadFile(in);
     if (!text) {
-        std::error_code ec;
         std::fprintf(stderr, "%s: error: %s\n", in.c_str(),
                      fs::exists(in, ec) ? "cannot be read" : "no such file");
         return 1;

@@ -15,6 +15,19 @@ void RightToLeft::Update() {
     apply();
 }
 
+void RightToLeft::OnScreenResized() {
+    if (!applied_ || !mirror) return;
+    Vec3 p = gameObject()->localPosition();
+    if (*applied_) {
+        // It stood at -designedX_ and was moved by what designedX_ would move by.
+        designedX_ += p.x + designedX_;
+        p.x = -designedX_;
+        gameObject()->SetLocalPosition(p);
+    } else {
+        designedX_ = p.x;
+    }
+}
+
 void RightToLeft::apply() {
     const bool rtl = PassagScript::isArabic;
     if (applied_ == rtl) return;

@@ -24,6 +24,9 @@ class RightToLeft : public Component {
 
     void OnEnable() override;
     void Update() override;
+    // A relayout moves the object by what its builder would do at the new size, in the
+    // designed (left to right) place: mirrored, the move is turned around too.
+    void OnScreenResized() override;
 
   private:
     void apply();

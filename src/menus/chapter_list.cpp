@@ -1,17 +1,22 @@
 // The chapter list: one chapter shown at a time, each button open, waiting or locked as
-// the saved progress says; the switch to the story screen; the first-finish reward.
+// the saved progress says; the first-finish reward.
+#include "menus/chapter_list.h"
+
 #include <exception>
 #include <stdexcept>
 
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/static_state.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 
@@ -26,9 +31,49 @@ constexpr double kChapterDoneDelay = 1.3;
 constexpr double kGemFlightDelay = 0.5;
 constexpr const char* kComingSoon = "ComingSoon";
 
+[[maybe_unused]] const bool registered = StaticState::Register([] {
+    ChapterList::Instance = nullptr;
+    ChapterList::fiveHours = TimeSpan::FromHours(MainMenuScript::kWaitHours);
+});
+
 }  // namespace
 
-SceneObject* MainMenuScript::buttonPart(int index, const char* part) const {
+ChapterList* ChapterList::Instance = nullptr;
+TimeSpan ChapterList::fiveHours = TimeSpan::FromHours(MainMenuScript::kWaitHours);
+
+ChapterList::ChapterList() {
+    // Scene controls, animation events and delayed calls reach these by name.
+    auto on = [this](const char* name, void (ChapterList::*op)()) {
+        OnMessage(name, [this, op](const std::string&) { (this->*op)(); });
+    };
+    on("CheckUnlockedChapters", &ChapterList::CheckUnlockedChapters);
+    on("NextChapter", &ChapterList::NextChapter);
+    on("PreviousChapter", &ChapterList::PreviousChapter);
+    on("ShowChaptersMenu", &ChapterList::ShowChaptersMenu);
+    on("CloseChaptersMenu", &ChapterList::CloseChaptersMenu);
+    on("ShowChapterDoneMenu", &ChapterList::ShowChapterDoneMenu);
+    on("ShowChapterDoneDelay", &ChapterList::ShowChapterDoneDelay);
+    on("FinishChapter", &ChapterList::FinishChapter);
+    on("BuyChapter", &ChapterList::BuyChapter);
+}
+
+ChapterList::~ChapterList() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void ChapterList::Awake() {
+    Instance = this;
+}
+
+void ChapterList::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+MainMenuScript* ChapterList::home() const {
+    return MainMenuScript::Instance;
+}
+
+SceneObject* ChapterList::buttonPart(int index, const char* part) const {
     if (index < 0 || index >= static_cast<int>(chapterButtons.size()) || !chapterButtons[index])
         return nullptr;
     SceneObject* o = chapterButtons[index]->Find(part);
@@ -36,7 +81,7 @@ SceneObject* MainMenuScript::buttonPart(int index, const char* part) const {
     return o;
 }
 
-void MainMenuScript::ProcessChapterIndex(int index) {
+void ChapterList::ProcessChapterIndex(int index) {
     if (index < 0 || index >= static_cast<int>(chapterButtons.size())) {
         Log::Write("ProcessChapterIndex: no chapter button " + std::to_string(index));
         return;
@@ -84,13 +129,14 @@ void MainMenuScript::ProcessChapterIndex(int index) {
         Hide(timer);
         return;
     }
+    const bool debug = home() && home()->_isDebug;
     if (play)
-        if (auto* b = play->GetComponent<Button>()) b->interactable = _isDebug;
-    panels::SetShown(lock, !_isDebug);
+        if (auto* b = play->GetComponent<Button>()) b->interactable = debug;
+    panels::SetShown(lock, !debug);
     Hide(timer);
 }
 
-void MainMenuScript::CheckUnlockedChapters() {
+void ChapterList::CheckUnlockedChapters() {
     panels::Tell("NativeADControl", "HideMainMenuNativeAD");
     currentChapterIndex = 0;
     for (int i = 1; i < static_cast<int>(chapterButtons.size()); ++i)
@@ -98,58 +144,51 @@ void MainMenuScript::CheckUnlockedChapters() {
     ProcessChapterIndex(currentChapterIndex);
 }
 
-void MainMenuScript::NextChapter() {
+void ChapterList::NextChapter() {
     if (currentChapterIndex + 1 < static_cast<int>(chapterButtons.size())) {
         ++currentChapterIndex;
         ProcessChapterIndex(currentChapterIndex);
     }
 }
 
-void MainMenuScript::PreviousChapter() {
+void ChapterList::PreviousChapter() {
     if (currentChapterIndex - 1 >= 0) {
         --currentChapterIndex;
         ProcessChapterIndex(currentChapterIndex);
     }
 }
 
-void MainMenuScript::ShowChaptersMenu() {
-    Show(chapterMenu);
-    Hide(flareEffect);
-    Hide(mainMenuEffect);
+void ChapterList::ShowChaptersMenu() {
+    MainMenuScript* m = home();
+    if (!m) return;
+    Show(m->chapterMenu);
+    Hide(m->flareEffect);
+    Hide(m->mainMenuEffect);
 }
 
-void MainMenuScript::CloseChaptersMenu() {
-    Hide(chapterMenu);
-    Show(flareEffect);
-    Show(mainMenuEffect);
+void ChapterList::CloseChaptersMenu() {
+    MainMenuScript* m = home();
+    if (!m) return;
+    Hide(m->chapterMenu);
+    Show(m->flareEffect);
+    Show(m->mainMenuEffect);
     panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
 }
 
-void MainMenuScript::StartStory() {
-    HostBridge::Ask("MainMenuScript.StartStory", &AdManager::HideBanner);
-    Show(gameMenu);
-    for (SceneObject* p :
-         {chapterMenu, mainMenu, settingsMenu, shopPanel, optionsPanel, chapterDoneMenu})
-        Hide(p);
-    DeactivateWatchVideoButtonAndStopAnims();
-    CheckForVideo();
-}
-
-void MainMenuScript::ShowChapterDoneMenu() {
-    totalGems = Progress::AddGems(totalGems, kChapterGems);
-    Progress::SetGems(totalGems);
-    Progress::Flush();
-    showGems();
+void ChapterList::ShowChapterDoneMenu() {
+    Wallet::Current().Earn(MainMenuScript::kChapterGems);
     Invoke("ShowChapterDoneDelay", kChapterDoneDelay, [this] { ShowChapterDoneDelay(); });
-    CheckForVideo();
+    if (GemShop::Instance) GemShop::Instance->CheckForVideo();
 }
 
-void MainMenuScript::ShowChapterDoneDelay() {
+void ChapterList::ShowChapterDoneDelay() {
     Show(chapterDoneMenu);
-    Invoke("AnimateGem", kGemFlightDelay, [this] { AnimateGem(); });
+    Invoke("AnimateGem", kGemFlightDelay, [] {
+        if (GemShop::Instance) GemShop::Instance->AnimateGem();
+    });
 }
 
-void MainMenuScript::FinishChapter() {
+void ChapterList::FinishChapter() {
     try {
         ChapterScript* chapter = ChapterScript::Instance;
         if (!chapter || !chapter->gameObject()) throw std::runtime_error("no chapter is playing");

@@ -1,5 +1,8 @@
 #include "menus/daily_challange_script.h"
 
+#include <cstdio>
+
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 
 namespace sb {
 
@@ -31,8 +35,34 @@ DailyChallangeScript::DailyChallangeScript() {
     OnMessage("DoDestuction", [this](const std::string&) { DoDestuction(); });
 }
 
+std::string DailyChallangeScript::Today() {
+    const DateTime now = DateTime::Now();
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.Year(), now.Month(), now.Day());
+    return day;
+}
+
+bool DailyChallangeScript::DueToday() {
+    return Progress::LastCollect() != Today();
+}
+
+void DailyChallangeScript::OnEnable() {
+    if (removesItself || gameObject()->pendingDestroy()) return;
+    // A fresh save's first day has the five gems of the first start for its gift: the
+    // rewards begin on the next local day.
+    if (Progress::LastCollect().empty()) Progress::SetLastCollect(Today());
+    if (!DueToday()) {
+        // Today's reward is taken: the panel goes before it is ever drawn.
+        Log::Write("DailyChallangeScript: today's reward was collected");
+        gameObject()->SetActive(false);
+        gameObject()->Destroy();
+        return;
+    }
+    ShowPanel(false);
+}
+
 void DailyChallangeScript::Start() {
-    gameObject()->Destroy();
+    if (removesItself) gameObject()->Destroy();
 }
 
 void DailyChallangeScript::ShowPanel(bool reset) {
@@ -70,17 +100,18 @@ void DailyChallangeScript::showDay(std::size_t day) {
 
 void DailyChallangeScript::CollectReward() {
     if (didCollect) return;
+    if (!removesItself && !DueToday()) return;
     didCollect = true;
     // The gems and the day they pay for are saved together.
     GroupedWrites collection;
-    Progress::SetLastCollect(DateTime::Now().DayOfWeekName());
+    Progress::SetLastCollect(Today());
     if (currentReward < 0 || currentReward >= static_cast<int>(rewards.size())) {
         // Only reachable when the table is empty or was changed after ShowPanel.
         Log::Write("DailyChallangeScript: no reward for day " + std::to_string(currentReward));
         return;
     }
-    MainMenuScript::totalGems = Progress::AddGems(MainMenuScript::totalGems, rewards[currentReward]);
-    if (MainMenuScript::Instance) MainMenuScript::Instance->RefreshGemDisplay(0);
+    Wallet::Current().Earn(rewards[currentReward]);
+    if (GemShop::Instance) GemShop::Instance->CheckForVideo();
     if (Animator* a = at(dailyButtonAnimators, static_cast<std::size_t>(currentReward)))
         a->gameObject()->SetActive(true);
     ++currentReward;

@@ -1,10 +1,14 @@
-// The menus' shell: the opening sequence, the back key, going home, the rating prompt,
-// the settings menu's door, sound at first entry and quitting.
+// The menus' shell: the opening sequence, the back key, going home, the story screen, the
+// settings menu's door, sound at first entry and quitting.
 #include "changeroom/game_control.h"
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
+#include "menus/rating_prompt.h"
+#include "menus/social_rewards.h"
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -12,6 +16,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
@@ -25,8 +30,6 @@ using panels::Show;
 using panels::Shown;
 
 namespace {
-
-constexpr int kStartsPerRatingPrompt = 3;
 
 // Operations of parts that join the scene later (native ads, text catalogues, the daily
 // reward) are reached by name, so the menu works before they exist.
@@ -53,58 +56,49 @@ bool MainMenuScript::dailyRewardPanelExists() const {
 }
 
 void MainMenuScript::OpeningSequence() {
-    oneSecond = Seconds(1.0);
-    oneFrame = EndOfFrame();
-    fiveHours = TimeSpan::FromHours(kWaitHours);
+    if (chapters) chapters->oneSecond = Seconds(1.0);
+    if (shop) shop->oneFrame = EndOfFrame();
+    ChapterList::fiveHours = TimeSpan::FromHours(kWaitHours);
     HostBridge::Ask("MainMenuScript.Start", &AdManager::ShowInterstitial);
 
-    if (Progress::HasGems()) {
-        totalGems = Progress::Gems();
-    } else {
-        Progress::SetGems(kFirstGems);
-        Progress::Flush();
-        totalGems = kFirstGems;
-    }
+    Wallet::Current().Load(kFirstGems);
     panels::Tell("TextManager", "Init");
-    showGems();
+    if (shop) shop->ShowGems();
 
-    Hide(rateMenu);
+    if (rating) Hide(rating->rateMenu);
     Hide(settingsMenu);
     Show(mainMenu);
     Hide(chapterMenu);
     Hide(gameMenu);
     Show(flareEffect);
-    for (SceneObject* p : {optionsPanel, shopPanel, chapterDoneMenu, videoFinished,
-                           videoNotFinished, timerPanel, askToWatchVideo, dropdownMenu, infoMenu})
-        Hide(p);
+    for (SceneObject* p : {optionsPanel, dropdownMenu, infoMenu}) Hide(p);
+    if (shop)
+        for (SceneObject* p :
+             {shop->shopPanel, shop->videoFinished, shop->videoNotFinished, shop->askToWatchVideo})
+            Hide(p);
+    if (chapters) {
+        Hide(chapters->chapterDoneMenu);
+        Hide(chapters->timerPanel);
+    }
     if (splashAnimator) Hide(splashAnimator->gameObject());
     tell(settingsMenu, "InitDropdownSoundIcons");
 
-    if (Progress::Rated() == 0) {
-        int n = Progress::NumberOfStarts() + 1;
-        if (n >= kStartsPerRatingPrompt) {
-            Progress::SetNumberOfStarts(0);
-            Show(rateMenu);
-            Hide(flareEffect);
-        } else {
-            Progress::SetNumberOfStarts(n);
-        }
-        Progress::Flush();
+    if (rating) rating->CountStart();
+
+    if (shop) {
+        shop->videoButtonGO =
+            shop->watchVideoButton ? shop->watchVideoButton->gameObject() : nullptr;
+        shop->DeactivateWatchVideoButtonAndStopAnims();
+        shop->CheckForVideo();
+        PassagScript::shopPanel = shop->shopPanel;
+        PassagScript::videoFinished = shop->videoFinished;
+        PassagScript::videoNotFinished = shop->videoNotFinished;
+        PassagScript::askTowatchVideo = shop->askToWatchVideo;
     }
-
-    videoButtonGO = watchVideoButton ? watchVideoButton->gameObject() : nullptr;
-    DeactivateWatchVideoButtonAndStopAnims();
-    CheckForVideo();
-
-    PassagScript::shopPanel = shopPanel;
-    PassagScript::videoFinished = videoFinished;
-    PassagScript::videoNotFinished = videoNotFinished;
-    PassagScript::askTowatchVideo = askToWatchVideo;
     PassagScript::dropDownMenu = dropdownMenu;
     PassagScript::changeroom = GameControl::Instance ? GameControl::Instance->changeRoom : nullptr;
 
-    SetShown(facebookGemIndicator, Progress::ClickedFB() == 0);
-    SetShown(instaGemIndicator, Progress::ClickedInsta() == 0);
+    if (social) social->ShowBadges();
     panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
     if (dailyRewardPanelExists()) Show(dailyRewardPanel);
     // The menu first shows now, so this is when the stored sound setting applies.
@@ -113,6 +107,15 @@ void MainMenuScript::OpeningSequence() {
 
 void MainMenuScript::HandleBackKey() {
     SceneObject* changeRoom = GameControl::Instance ? GameControl::Instance->changeRoom : nullptr;
+    // The panels of the components beside the home, each null without its component.
+    SceneObject* askToWatchVideo = shop ? shop->askToWatchVideo : nullptr;
+    SceneObject* videoFinished = shop ? shop->videoFinished : nullptr;
+    SceneObject* videoNotFinished = shop ? shop->videoNotFinished : nullptr;
+    SceneObject* shopPanel = shop ? shop->shopPanel : nullptr;
+    SceneObject* afterRateOrLikeReward = social ? social->afterRateOrLikeReward : nullptr;
+    SceneObject* timerPanel = chapters ? chapters->timerPanel : nullptr;
+    SceneObject* chapterDoneMenu = chapters ? chapters->chapterDoneMenu : nullptr;
+    SceneObject* rateMenu = rating ? rating->rateMenu : nullptr;
     if (Shown(historyPanel)) {
         // The history opens over the in-story menu, and closes back to it.
         Hide(historyPanel);
@@ -133,7 +136,7 @@ void MainMenuScript::HandleBackKey() {
     } else if (Shown(chapterDoneMenu)) {
         Hide(chapterDoneMenu);
     } else if (Shown(shopPanel)) {
-        CloseShopPanel();
+        shop->CloseShopPanel();
     } else if (Shown(gameMenu)) {
         if (Shown(changeRoom)) {
             GameControl::Instance->ContinueStory();
@@ -156,10 +159,9 @@ void MainMenuScript::HandleBackKey() {
         Hide(chapterMenu);
         Show(mainMenuEffect);
         Show(flareEffect);
-        CloseChaptersMenu();
+        if (chapters) chapters->CloseChaptersMenu();
     } else if (Shown(rateMenu)) {
-        Hide(rateMenu);
-        Show(flareEffect);
+        rating->Close();
     } else if (Shown(exitMenu)) {
         Hide(exitMenu);
     } else {
@@ -169,12 +171,14 @@ void MainMenuScript::HandleBackKey() {
 }
 
 void MainMenuScript::GoHome() {
-    DeactivateWatchVideoButtonAndStopAnims();
+    if (shop) shop->DeactivateWatchVideoButtonAndStopAnims();
     Show(chapterMenu);
-    CheckUnlockedChapters();
+    if (chapters) chapters->CheckUnlockedChapters();
     Hide(gameMenu);
     Show(mainMenu);
-    for (SceneObject* p : {settingsMenu, mainMenuEffect, flareEffect, shopPanel, chapterDoneMenu})
+    for (SceneObject* p :
+         {settingsMenu, mainMenuEffect, flareEffect, shop ? shop->shopPanel : nullptr,
+          chapters ? chapters->chapterDoneMenu : nullptr})
         Hide(p);
     if (GameControl::Instance) GameControl::Instance->HideChangeRoom();
     if (ChapterControl::Instance) ChapterControl::Instance->CloseChapter();
@@ -183,7 +187,7 @@ void MainMenuScript::GoHome() {
     Progress::Flush();
     Hide(optionsPanel);
     ShowSplash(false);
-    CheckForVideo();
+    if (shop) shop->CheckForVideo();
     if (RefScript::Instance) {
         if (RefScript::Instance->mainCam) RefScript::Instance->mainCam->SetPosition({0, 0, -10});
         RefScript::Instance->DeactivateAll();
@@ -215,11 +219,16 @@ void MainMenuScript::CloseSettingsMenu() {
     HostBridge::Ask("MainMenuScript.CloseSettingsMenu", &AdManager::ShowBanner);
 }
 
-void MainMenuScript::DontRateEverEverEverAgain() {
-    Progress::SetRated(1);
-    Progress::Flush();
-    Hide(rateMenu);
-    Show(flareEffect);
+void MainMenuScript::StartStory() {
+    HostBridge::Ask("MainMenuScript.StartStory", &AdManager::HideBanner);
+    Show(gameMenu);
+    for (SceneObject* p : {chapterMenu, mainMenu, settingsMenu, shop ? shop->shopPanel : nullptr,
+                           optionsPanel, chapters ? chapters->chapterDoneMenu : nullptr})
+        Hide(p);
+    if (shop) {
+        shop->DeactivateWatchVideoButtonAndStopAnims();
+        shop->CheckForVideo();
+    }
 }
 
 void MainMenuScript::checkMusic() {

@@ -2,7 +2,11 @@
 
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/panels.h"
+#include "menus/rating_prompt.h"
+#include "menus/social_rewards.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -18,8 +22,6 @@ MainMenuScript* MainMenuScript::Instance = nullptr;
 bool MainMenuScript::isDebug = false;
 bool MainMenuScript::firstEntry = true;
 bool MainMenuScript::showingAd = false;
-TimeSpan MainMenuScript::fiveHours = TimeSpan::FromHours(kWaitHours);
-int MainMenuScript::totalGems = 0;
 
 namespace {
 const bool registered = StaticState::Register([] {
@@ -27,8 +29,6 @@ const bool registered = StaticState::Register([] {
     MainMenuScript::isDebug = false;
     MainMenuScript::firstEntry = true;
     MainMenuScript::showingAd = false;
-    MainMenuScript::fiveHours = TimeSpan::FromHours(MainMenuScript::kWaitHours);
-    MainMenuScript::totalGems = 0;
 });
 
 constexpr double kAdDelay = 1.4;
@@ -52,37 +52,9 @@ MainMenuScript::MainMenuScript() {
     on("PlayClickAudio", &MainMenuScript::PlayClickAudio);
     on("ShowSettingsMenu", &MainMenuScript::ShowSettingsMenu);
     on("CloseSettingsMenu", &MainMenuScript::CloseSettingsMenu);
-    on("DontRateEverEverEverAgain", &MainMenuScript::DontRateEverEverEverAgain);
     on("checkMusic", &MainMenuScript::checkMusic);
     on("Quit", &MainMenuScript::Quit);
-    on("CheckUnlockedChapters", &MainMenuScript::CheckUnlockedChapters);
-    on("NextChapter", &MainMenuScript::NextChapter);
-    on("PreviousChapter", &MainMenuScript::PreviousChapter);
-    on("ShowChaptersMenu", &MainMenuScript::ShowChaptersMenu);
-    on("CloseChaptersMenu", &MainMenuScript::CloseChaptersMenu);
     on("StartStory", &MainMenuScript::StartStory);
-    on("ShowChapterDoneMenu", &MainMenuScript::ShowChapterDoneMenu);
-    on("ShowChapterDoneDelay", &MainMenuScript::ShowChapterDoneDelay);
-    on("FinishChapter", &MainMenuScript::FinishChapter);
-    on("BuyChapter", &MainMenuScript::BuyChapter);
-    on("AnimateGem", &MainMenuScript::AnimateGem);
-    on("ShowShopPanel", &MainMenuScript::ShowShopPanel);
-    on("CloseShopPanel", &MainMenuScript::CloseShopPanel);
-    on("ActivateShopVideoButton", &MainMenuScript::ActivateShopVideoButton);
-    on("AskToWatchViedeo", &MainMenuScript::AskToWatchViedeo);
-    on("ShowVideo", &MainMenuScript::ShowVideo);
-    on("AwardPlayerAfterVideo", &MainMenuScript::AwardPlayerAfterVideo);
-    on("CheckForVideo", &MainMenuScript::CheckForVideo);
-    on("CheckForVideoAndActivateButton", &MainMenuScript::CheckForVideoAndActivateButton);
-    on("HideVideoButtonDelay", &MainMenuScript::HideVideoButtonDelay);
-    on("EnableVideoButtonAgain", &MainMenuScript::EnableVideoButtonAgain);
-    on("DeactivateWatchVideoButtonAndStopAnims",
-       &MainMenuScript::DeactivateWatchVideoButtonAndStopAnims);
-    on("OpenFacebook", &MainMenuScript::OpenFacebook);
-    on("OpenInstagram", &MainMenuScript::OpenInstagram);
-    on("ShowAfterLikeOrRateReward", &MainMenuScript::ShowAfterLikeOrRateReward);
-    on("ShowAfterInstaReward", &MainMenuScript::ShowAfterInstaReward);
-    on("AddDebugGems", &MainMenuScript::AddDebugGems);
 }
 
 MainMenuScript::~MainMenuScript() {
@@ -92,6 +64,10 @@ MainMenuScript::~MainMenuScript() {
 
 void MainMenuScript::Awake() {
     Instance = this;
+    if (!shop) shop = gameObject()->GetComponent<GemShop>();
+    if (!chapters) chapters = gameObject()->GetComponent<ChapterList>();
+    if (!social) social = gameObject()->GetComponent<SocialRewards>();
+    if (!rating) rating = gameObject()->GetComponent<RatingPrompt>();
     isDebug = _isDebug;
     panels::SetShown(debugMenu, isDebug);
 }

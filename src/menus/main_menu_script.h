@@ -1,8 +1,8 @@
-// The controller of the main scene's menus, reached through its Instance slot: the home
-// screen and its panels, the back key, the return from a chapter, the splash, the chapter
-// list, the chapters' unlock timers, and the gems with their shop and rewards.
-// Its code is split by concern: main_menu.cpp, splash in main_menu_script.cpp,
-// chapter_list.cpp, unlock_timer.cpp and gems.cpp.
+// The controller of the main scene's home, reached through its Instance slot: the home
+// screen and its panels, the back key, the return from a chapter and the splash. The gem
+// shop, the chapter list with its unlock timer, the social rewards and the rating prompt are
+// components of their own beside it on the same scene object (GemShop, ChapterList,
+// SocialRewards, RatingPrompt). Its code: main_menu.cpp, the splash in main_menu_script.cpp.
 #pragma once
 
 #include <string>
@@ -10,13 +10,14 @@
 
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
-#include "platform/text/date_time.h"
-#include "platform/text/time_span.h"
 
 namespace sb {
 
 class Animator;
-class Image;
+class ChapterList;
+class GemShop;
+class RatingPrompt;
+class SocialRewards;
 class Text;
 
 class MainMenuScript : public Component {
@@ -31,7 +32,6 @@ class MainMenuScript : public Component {
     SceneObject* chapterMenu = nullptr;
     SceneObject* gameMenu = nullptr;
     SceneObject* optionsPanel = nullptr;
-    SceneObject* rateMenu = nullptr;
     SceneObject* exitMenu = nullptr;
     SceneObject* dropdownMenu = nullptr;
     // May be missing: the daily reward panel removes itself. Every use asks
@@ -48,43 +48,11 @@ class MainMenuScript : public Component {
     // Names the current passage while the debug switch is on.
     Text* debugText = nullptr;
 
-    // Gems and rewards.
-    SceneObject* shopPanel = nullptr;
-    // The shop's line that says how many gems a purchase lacks, and the general text it
-    // stands in for while it shows. Either may be missing.
-    Text* shortOfGemsDisplay = nullptr;
-    SceneObject* shopTextDisplay = nullptr;
-    // Its designed texts, for one gem and for "{0}" gems, shown until a catalogue is chosen;
-    // the catalogue key is "shortOfGems", with its plural forms.
-    std::string shortOfGemText = "You need 1 more gem";
-    std::string shortOfGemsText = "You need {0} more gems";
-    SceneObject* watchVideoButtonShop = nullptr;
-    SceneObject* askToWatchVideo = nullptr;
-    SceneObject* videoFinished = nullptr;
-    SceneObject* videoNotFinished = nullptr;
-    SceneObject* afterRateOrLikeReward = nullptr;
-    SceneObject* facebookGemIndicator = nullptr;
-    SceneObject* instaGemIndicator = nullptr;
-    Text* gemDisplay = nullptr;
-    SceneObject* animatedGem = nullptr;  // carries MovingGemScript
-    // The story screen's reward-video button; its fill amount animates it in and out.
-    Image* watchVideoButton = nullptr;
-    // The two social pages, settings of the scene. Only addresses a browser may open
-    // (Browser::IsOpenable) are opened; any other is logged and earns nothing.
-    std::string facebookPageUrl;
-    std::string instagramPageUrl;
-
-    // Chapter list: one button object per chapter index, optionally followed by a
-    // placeholder named "ComingSoon". Each has the children "Lock", "Play" and "Timer".
-    std::vector<SceneObject*> chapterButtons;
-    SceneObject* chapterDoneMenu = nullptr;
-    Image* chapIconDisplay = nullptr;
-
-    // Unlock timer panel.
-    SceneObject* timerPanel = nullptr;
-    Image* timerPanelChapterDisplay = nullptr;
-    Text* chapterPriceDisplay = nullptr;
-    Text* chapterUnlockTimeDisplay = nullptr;
+    // The components beside it, found on its scene object when it wakes.
+    GemShop* shop = nullptr;
+    ChapterList* chapters = nullptr;
+    SocialRewards* social = nullptr;
+    RatingPrompt* rating = nullptr;
 
     // ---- Own state.
     static MainMenuScript* Instance;
@@ -95,13 +63,8 @@ class MainMenuScript : public Component {
     // True while the splash covers a location change and its interstitial, from
     // ShowSplashForAd until the DeactivateSplash 3 seconds later.
     static bool showingAd;
-    WaitAwaiter oneSecond = Seconds(1.0);
-    WaitAwaiter oneFrame = EndOfFrame();
 
-    int currentChapterIndex = 0;
-
-    // The wait before a newly unlocked chapter opens (two hours, whatever the name says).
-    static TimeSpan fiveHours;
+    // The wait before a newly unlocked chapter opens, in hours.
     static constexpr int kWaitHours = 2;
     // Gems of a fresh install, and the gem of each chapter's first finish.
     static constexpr int kFirstGems = 5;
@@ -110,15 +73,6 @@ class MainMenuScript : public Component {
     // the debug gift.
     static constexpr int kRewardGems = 1;
     static constexpr int kDebugGems = 100;
-    DateTime unlockTime;
-    TimeSpan tmpSpan;
-    Text* timerDisplayToUpdate = nullptr;
-    int chapterOnTimerId = 0;
-    bool refresh = false;
-
-    static int totalGems;
-    SceneObject* videoButtonGO = nullptr;
-    bool wasButtonActive = false;
 
     MainMenuScript();
     ~MainMenuScript() override;
@@ -138,7 +92,6 @@ class MainMenuScript : public Component {
     void PlayClickAudio();
     void ShowSettingsMenu();
     void CloseSettingsMenu();
-    void DontRateEverEverEverAgain();
     // Applies the stored sound setting once after the loading screen.
     void checkMusic();
     void Quit();
@@ -159,69 +112,11 @@ class MainMenuScript : public Component {
     // splash. A passage or link that no longer exists is skipped.
     void DeactivateSplash();
 
-    // ---- Chapter list (chapter_list.cpp).
-    // Shows chapter `index` and sets its button to open, waiting or locked.
-    void ProcessChapterIndex(int index);
-    // Refreshes the list on the highest unlocked chapter.
-    void CheckUnlockedChapters();
-    void NextChapter();
-    void PreviousChapter();
-    void ShowChaptersMenu();
-    void CloseChaptersMenu();
     // The story screen replaces the menus.
     void StartStory();
-    // The first finish of a chapter: one gem, and the popup 1.3 s later.
-    void ShowChapterDoneMenu();
-    void ShowChapterDoneDelay();
-    // Debug: jumps to the current chapter's "chapterend" passage.
-    void FinishChapter();
-
-    // ---- Unlock timer (unlock_timer.cpp).
-    // Sets chapter chapterID's unlock moment, once: now plus fiveHours.
-    void SetChapterUnlockTime(int chapterID);
-    // The countdown on the waiting chapter's button, one step a second.
-    Routine RefreshTimer();
-    void ShowTimerPanel(int price);
-    Routine RefreshTimerPanel();
-    // Opens the waiting chapter at once for the chapter price.
-    void BuyChapter();
-    // "HH:MM:SS" of a remaining span, hours modulo 24, each part truncated.
-    static std::string FormatCountdown(TimeSpan remaining);
-
-    // ---- Gems and rewards (gems.cpp).
-    // Subtracts the amount (0 to save and show only), saves, flushes and shows the total.
-    void RefreshGemDisplay(int amoutToDeduce);
-    void AnimateGem();
-    void ShowShopPanel();
-    // The shop opened by a purchase the player cannot afford: it says how many more gems
-    // are needed.
-    void ShowShopPanelShortOf(int missingGems);
-    void CloseShopPanel();
-    void ActivateShopVideoButton();
-    void AskToWatchViedeo();
-    void ShowVideo();
-    void AwardPlayerAfterVideo();
-    void CheckForVideo();
-    void CheckForVideoAndActivateButton();
-    Routine ShowVideoButton();
-    Routine HideVideoButton();
-    void HideVideoButtonDelay();
-    void EnableVideoButtonAgain();
-    void DeactivateWatchVideoButtonAndStopAnims();
-    void OpenFacebook();
-    void OpenInstagram();
-    void ShowAfterLikeOrRateReward();
-    void ShowAfterInstaReward();
-    void AddDebugGems();
 
   private:
     void playSplash(const std::string& state);
-    void showGems();
-    // Opens a social page; true when it was opened.
-    bool openPage(const std::string& url, const char* what);
-    void grantSocialGem(SceneObject* indicator);
-    // The chapter button's child by name; null (logged) when missing.
-    SceneObject* buttonPart(int index, const char* part) const;
 };
 
 }  // namespace sb

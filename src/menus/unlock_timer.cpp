@@ -2,6 +2,8 @@
 // chapter before it; its button counts down, and the timer panel sells the early opening.
 #include <cstdio>
 
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "platform/core/log.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 
 namespace sb {
@@ -17,7 +20,7 @@ using panels::Hide;
 using panels::Show;
 using panels::Shown;
 
-std::string MainMenuScript::FormatCountdown(TimeSpan remaining) {
+std::string ChapterList::FormatCountdown(TimeSpan remaining) {
     // A moment already passed reads as a time ago, with one sign in front of two-digit
     // parts: "-03:00:00", never "-3:00:00" or "-02:-59:-59".
     const TimeSpan size = remaining < TimeSpan() ? -remaining : remaining;
@@ -28,7 +31,7 @@ std::string MainMenuScript::FormatCountdown(TimeSpan remaining) {
     return text;
 }
 
-void MainMenuScript::SetChapterUnlockTime(int chapterID) {
+void ChapterList::SetChapterUnlockTime(int chapterID) {
     if (chapterID < 0) {
         Log::Write("SetChapterUnlockTime: no chapter " + std::to_string(chapterID));
         return;
@@ -41,10 +44,10 @@ void MainMenuScript::SetChapterUnlockTime(int chapterID) {
     Progress::Flush();
 }
 
-Routine MainMenuScript::RefreshTimer() {
+Routine ChapterList::RefreshTimer() {
     refresh = true;
     Log::Write("StartedRefres");
-    while (Shown(chapterMenu) && refresh) {
+    while (home() && Shown(home()->chapterMenu) && refresh) {
         DateTime now = DateTime::Now();
         tmpSpan = unlockTime - now;
         if (timerDisplayToUpdate) timerDisplayToUpdate->SetText(FormatCountdown(tmpSpan));
@@ -59,7 +62,7 @@ Routine MainMenuScript::RefreshTimer() {
     }
 }
 
-void MainMenuScript::ShowTimerPanel(int price) {
+void ChapterList::ShowTimerPanel(int price) {
     Show(timerPanel);
     if (chapterPriceDisplay) chapterPriceDisplay->SetText(std::to_string(price));
     // The panel shows the button's countdown at once rather than a stale text.
@@ -68,7 +71,7 @@ void MainMenuScript::ShowTimerPanel(int price) {
     StartRoutine(RefreshTimerPanel());
 }
 
-Routine MainMenuScript::RefreshTimerPanel() {
+Routine ChapterList::RefreshTimerPanel() {
     while (Shown(timerPanel)) {
         if (chapterUnlockTimeDisplay && timerDisplayToUpdate)
             chapterUnlockTimeDisplay->SetText(timerDisplayToUpdate->text());
@@ -76,7 +79,7 @@ Routine MainMenuScript::RefreshTimerPanel() {
     }
 }
 
-void MainMenuScript::BuyChapter() {
+void ChapterList::BuyChapter() {
     ChapterControl* control = ChapterControl::Instance;
     if (!control) {
         Log::Write("BuyChapter: no chapter control");
@@ -90,12 +93,14 @@ void MainMenuScript::BuyChapter() {
     const bool waitOver = !moment || DateTime::Now() > *moment;
     if (!waitOver) {
         const int price = control->chapterGemPrice;
-        if (totalGems < price) {
+        Wallet& wallet = Wallet::Current();
+        if (const int lacking = wallet.ShortOf(price); lacking > 0) {
             Hide(timerPanel);
-            ShowShopPanelShortOf(price - totalGems);
+            if (GemShop::Instance) GemShop::Instance->ShowShopPanelShortOf(lacking);
             return;
         }
-        RefreshGemDisplay(price);
+        wallet.Spend(price);
+        if (GemShop::Instance) GemShop::Instance->CheckForVideo();
     }
     Hide(buttonPart(chapter, "Timer"));
     Hide(timerPanel);

@@ -6,6 +6,7 @@
 
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -14,15 +15,14 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
-#include "progress/progress.h"
 #include "progress/reading_progress.h"
 #include "stage/audio_manager.h"
 #include "stage/character_script.h"
 #include "stage/ref_script.h"
-#include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/passage_view.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -35,6 +35,13 @@ std::string PassagScript::StandInName(bool arabic) {
 }
 
 namespace {
+
+// An option label as the player reads it: in Arabic the characters' names are the Arabic
+// name set's.
+std::string withStageNames(const std::string& label) {
+    RefScript* stage = RefScript::Instance;
+    return PassagScript::isArabic && stage ? stage->ReplaceArabicNames(label, "") : label;
+}
 
 // The text split into its characters (code points), each as UTF-8.
 std::vector<std::string> glyphsOf(const std::string& text) {
@@ -77,7 +84,15 @@ void PassagScript::OnEnable() {
 
     if (!OnStartEvent.empty()) OnStartEvent.Invoke(gameObject());
     ChapterScript::currentPassage = this;
-    recordShown();
+    // Shown again in place (a hook opened, a link's setter run) it is the same showing.
+    const Again again = again_;
+    again_ = Again::No;
+    if (again == Again::No) {
+        revealed_.clear();
+        recordShown();
+    }
+    if (again != Again::Keep) StoryStateKeeper::Shown(gameObject()->name());
+    if (chapterTemplate && !playScript()) return;
 
     if (isChangeCharsDefaultClothes == -1) {
         if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
@@ -126,7 +141,7 @@ void PassagScript::OnEnable() {
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
-    if (menu) menu->CheckForVideoAndActivateButton();
+    if (GemShop::Instance) GemShop::Instance->CheckForVideoAndActivateButton();
     if (!isChangeScene && !isChangeRoom) Reading::Voice(*this);
 }
 
@@ -164,21 +179,16 @@ void PassagScript::tapOn() {
 }
 
 void PassagScript::showOptions() {
-    RefScript* stage = RefScript::Instance;
-    for (std::size_t i = 0; i < options.size(); ++i) {
+    // The options as the run has them: labels naming the characters as the passage text
+    // does, and no price tag on a bought one.
+    const std::vector<ChapterRun::Option> shown =
+        run ? run->Options() : std::vector<ChapterRun::Option>{};
+    for (std::size_t i = 0; i < options.size() && i < shown.size(); ++i) {
         Text* label = options[i];
         if (!label) continue;
-        // Option labels name the characters as the passage text does.
-        if (isArabic && stage) label->SetText(stage->ReplaceArabicNames(label->text(), ""));
+        if (label->text() != shown[i].label) label->SetText(shown[i].label);
         SceneObject* tag = PriceTagOf(*label);
-        // Any mark makes the option free: the label's, written in the language it was
-        // bought in (or as earlier versions wrote it), or the slot's, the same in every
-        // language.
-        const std::string& earlier = earlierMarks[i];
-        if (tag && (Progress::OptionBought(label->text()) ||
-                    (!earlier.empty() && Progress::OptionBought(earlier)) ||
-                    Progress::OptionBought(ChapterControl::currentChapterID, gameObject()->name(),
-                                           static_cast<int>(i)))) {
+        if (tag && shown[i].bought) {
             tag->SetActive(false);
             tag->Destroy();
         }
@@ -186,13 +196,11 @@ void PassagScript::showOptions() {
     optionsHolder->SetActive(true);
 }
 
-// Every kind is kept, so that resuming at a scene change finds where to rewind the history
-// to; the history lists only the passages that show text.
 void PassagScript::recordShown() {
-    const int chapter = ChapterControl::currentChapterID;
-    const std::string& name = gameObject()->name();
-    readBefore_ = ReadingProgress::MarkRead(chapter, name);
-    ReadingProgress::AppendHistory(chapter, name);
+    if (!run) return;
+    if (!run->labelAsShown) run->labelAsShown = withStageNames;
+    run->Arrive(gameObject()->name());
+    readBefore_ = run->ReadBefore();
 }
 
 void PassagScript::SkipIfRead() {

@@ -67,7 +67,8 @@ Text* addText(SceneObject* parent, const std::string& name, const std::string& t
 
 ReadingScreen* ReadingScreen::Instance = nullptr;
 
-ReadingScreen::ReadingScreen() {
+ReadingScreen::ReadingScreen() = default;
+void ReadingScreen::Awake() {
     Instance = this;
 }
 ReadingScreen::~ReadingScreen() {

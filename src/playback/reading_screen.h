@@ -29,6 +29,9 @@ class ReadingScreen : public Component {
 
     ReadingScreen();
     ~ReadingScreen() override;
+    // Published when it awakes with its scene, not when built: a scene built only to be
+    // compared (a relayout's) never takes the slot.
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
 

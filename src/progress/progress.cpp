@@ -21,8 +21,9 @@ constexpr std::array kFixedKeys = {
     K::hasActiveTimer, K::lastUsedEyes,  K::lastUsedHair,   K::lastUsedLips,    K::lastUsedOutfit,
     K::UsedLanguage,   K::currentReward, K::lastCollect,    K::lastUsedEyeStyle};
 
-constexpr std::array kChapterPrefixes = {K::chapterUnlocked, K::chapterUnlockTime, K::chapterBought,
-                                         K::lastPlayedPassage};
+constexpr std::array kChapterPrefixes = {K::chapterUnlocked,   K::chapterUnlockTime,
+                                         K::chapterBought,     K::lastPlayedPassage,
+                                         K::storyStateAtStart, K::storyStateAtResume};
 
 SettingsStore& store() {
     return SettingsStore::Current();
@@ -49,8 +50,8 @@ int clampedInt(std::string_view name, int low, int high) {
     const int c = std::clamp(v, low, high);
     if (c != v)
         Log::Warn("Progress: \"" + key(name) + "\" holds " + std::to_string(v) + ", outside " +
-                   std::to_string(low) + " to " + std::to_string(high) + "; read as " +
-                   std::to_string(c));
+                  std::to_string(low) + " to " + std::to_string(high) + "; read as " +
+                  std::to_string(c));
     return c;
 }
 
@@ -93,8 +94,8 @@ int Progress::AddGems(int total, long long change) {
     const long long kept = std::clamp(wanted, 0LL, kMax);
     if (kept != wanted)
         Log::Warn("Gems: " + std::to_string(total) + (c < 0 ? " - " : " + ") +
-                   std::to_string(c < 0 ? -c : c) + " is outside 0 to " +
-                   std::to_string(kMax) + "; kept at " + std::to_string(kept));
+                  std::to_string(c < 0 ? -c : c) + " is outside 0 to " + std::to_string(kMax) +
+                  "; kept at " + std::to_string(kept));
     return static_cast<int>(kept);
 }
 void Progress::SetGems(int gems) {
@@ -178,6 +179,26 @@ void Progress::SetLastPlayedPassage(int chapter, const std::string& passage) {
     if (!k.empty()) store().SetString(k, passage);
 }
 
+std::string Progress::StoryStateAtStart(int chapter) {
+    std::string k = chapterKey(K::storyStateAtStart, chapter);
+    return k.empty() ? std::string() : store().GetString(k);
+}
+
+void Progress::SetStoryStateAtStart(int chapter, const std::string& state) {
+    std::string k = chapterKey(K::storyStateAtStart, chapter);
+    if (!k.empty()) store().SetString(k, state);
+}
+
+std::string Progress::StoryStateAtResume(int chapter) {
+    std::string k = chapterKey(K::storyStateAtResume, chapter);
+    return k.empty() ? std::string() : store().GetString(k);
+}
+
+void Progress::SetStoryStateAtResume(int chapter, const std::string& state) {
+    std::string k = chapterKey(K::storyStateAtResume, chapter);
+    if (!k.empty()) store().SetString(k, state);
+}
+
 std::string Progress::DayUnlock() {
     return store().GetString(key(K::dayUnlock));
 }
@@ -247,8 +268,8 @@ void Progress::SetCurrentReward(int index) {
 std::string Progress::LastCollect() {
     return store().GetString(key(K::lastCollect));
 }
-void Progress::SetLastCollect(std::string_view dayName) {
-    store().SetString(key(K::lastCollect), std::string(dayName));
+void Progress::SetLastCollect(std::string_view day) {
+    store().SetString(key(K::lastCollect), std::string(day));
 }
 
 bool Progress::OptionBought(const std::string& label) {

@@ -15,7 +15,7 @@ class Progress {
   public:
     // The key names, as saved. Integer keys read 0 when absent, string keys "".
     struct Keys {
-        // int: the gem balance, the saved copy of MainMenuScript::totalGems. Presence tested.
+        // int: the gem balance, the saved copy of the wallet's balance (Wallet). Presence tested.
         static constexpr std::string_view gems = "gems";
         // int: 1 once the player rated the game or declined the rating prompt for good.
         static constexpr std::string_view rated = "rated";
@@ -47,7 +47,8 @@ class Progress {
         static constexpr std::string_view UsedLanguage = "UsedLanguage";
         // int: index of the next daily reward; may equal the table length after the last one.
         static constexpr std::string_view currentReward = "currentReward";
-        // string: English day name of the last daily-reward collection.
+        // string: the local day of the last daily-reward collection, "YYYY-MM-DD" (older
+        // saves hold an English day name, which matches no day: the reward is due).
         static constexpr std::string_view lastCollect = "lastCollect";
 
         // Per-chapter keys: the prefix followed by the chapter index (0 = first chapter; 14
@@ -60,6 +61,11 @@ class Progress {
         static constexpr std::string_view chapterBought = "chapterBought";
         // string: resume point of chapter N, a passage node name or "Start".
         static constexpr std::string_view lastPlayedPassage = "lastPlayedPassage";
+        // string: the story state (variables and visits, as text) chapter N begins with:
+        // what the last finish of chapter N - 1 left. Absent or "": a fresh state.
+        static constexpr std::string_view storyStateAtStart = "storyStateAtStart";
+        // string: the story state at chapter N's resume point, written with it.
+        static constexpr std::string_view storyStateAtResume = "storyStateAtResume";
 
         // A paid story option's mark is stored under its label text, value 1, presence tested.
         // A second mark, the same in every language, is the prefix, the chapter in decimal,
@@ -107,6 +113,10 @@ class Progress {
     static void SetChapterBought(int chapter);
     static std::string LastPlayedPassage(int chapter);
     static void SetLastPlayedPassage(int chapter, const std::string& passage);
+    static std::string StoryStateAtStart(int chapter);
+    static void SetStoryStateAtStart(int chapter, const std::string& state);
+    static std::string StoryStateAtResume(int chapter);
+    static void SetStoryStateAtResume(int chapter, const std::string& state);
 
     static std::string DayUnlock();
     static int HourUnlock();
@@ -134,7 +144,7 @@ class Progress {
     static int CurrentReward();
     static void SetCurrentReward(int index);
     static std::string LastCollect();
-    static void SetLastCollect(std::string_view dayName);
+    static void SetLastCollect(std::string_view day);
 
     // Bought-option marks, keyed by the label text as shown. A label that is itself a
     // progress key is never stored (it would overwrite that key): logged, reads as unbought.

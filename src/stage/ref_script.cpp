@@ -89,6 +89,7 @@ void RefScript::Awake() {
     Camera* cam = Camera::main();
     mainCam = cam ? cam->gameObject() : nullptr;
     oneFrame = EndOfFrame();
+    builtCamOffset_ = camOffset;
     applyAspectRule();
 
     if (!emmaCharScr) {
@@ -116,6 +117,20 @@ void RefScript::applyAspectRule() {
     } else if (a > 0.55f && a < 0.57f) {
         camOffset = 0;
     }
+}
+
+void RefScript::OnScreenResized() {
+    const float before = camOffset;
+    // The rule starts from what the scene gave, as it does when the stage awakes.
+    camOffset = builtCamOffset_;
+    applyAspectRule();
+    if (camOffset == before || !mainCam || !leftCharPos || !rightCharPos) return;
+    const bool settled = mainCam->position().x == targetPos.x;
+    if (targetPos.x == leftCharPos->position().x + before)
+        targetPos.x = leftCharPos->position().x + camOffset;
+    else if (targetPos.x == rightCharPos->position().x - before)
+        targetPos.x = rightCharPos->position().x - camOffset;
+    if (settled) mainCam->SetPosition(targetPos);
 }
 
 void RefScript::OnDestroy() {

@@ -93,6 +93,9 @@ class RefScript : public Component {
     // aspect rule and fetches the characters' controllers.
     void Awake() override;
     void OnDestroy() override;
+    // A screen of another shape frames the slots by its own camera offset; the camera
+    // keeps to the side it was on.
+    void OnScreenResized() override;
 
     // Locations. A character name (any case) goes on stage; a keyword of the location
     // table starts the splash, saves the resume point and makes its change pending;
@@ -154,6 +157,7 @@ class RefScript : public Component {
 
   private:
     void applyAspectRule();
+    float builtCamOffset_ = 0;  // the scene's camera offset, before the aspect rule
     void saveResumePoint();
     void applyBackground(const std::string& keyword);
 

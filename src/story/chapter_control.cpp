@@ -1,6 +1,7 @@
 #include "story/chapter_control.h"
 
 #include "changeroom/game_control.h"
+#include "menus/chapter_list.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -9,7 +10,6 @@
 #include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
-#include "progress/reading_progress.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
@@ -113,21 +113,22 @@ void ChapterControl::StartChapter(int id) {
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
     if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
 
+    ChapterList* list = ChapterList::Instance;
     const bool hasButton =
-        menu && id < static_cast<int>(menu->chapterButtons.size()) && menu->chapterButtons[id];
-    SceneObject* timer = hasButton ? menu->chapterButtons[id]->Find("Timer") : nullptr;
+        list && id < static_cast<int>(list->chapterButtons.size()) && list->chapterButtons[id];
+    SceneObject* timer = hasButton ? list->chapterButtons[id]->Find("Timer") : nullptr;
     if (id >= 1 && timer && timer->activeSelf()) {
-        if (menu->timerPanelChapterDisplay && id < static_cast<int>(chapterIcons.size()))
-            menu->timerPanelChapterDisplay->sprite = chapterIcons[id];
-        menu->ShowTimerPanel(chapterGemPrice);
+        if (list->timerPanelChapterDisplay && id < static_cast<int>(chapterIcons.size()))
+            list->timerPanelChapterDisplay->sprite = chapterIcons[id];
+        list->ShowTimerPanel(chapterGemPrice);
         return;
     }
     lastPassage = Progress::LastPlayedPassage(currentChapterID);
     Log::Write(lastPassage);
     if (!isNoResumePoint(lastPassage)) {
         if (menu) {
-            if (menu->chapIconDisplay && id < static_cast<int>(chapterIcons.size()))
-                menu->chapIconDisplay->sprite = chapterIcons[id];
+            if (list && list->chapIconDisplay && id < static_cast<int>(chapterIcons.size()))
+                list->chapIconDisplay->sprite = chapterIcons[id];
             if (menu->optionsPanel) {
                 menu->optionsPanel->SetActive(true);
                 return;
@@ -161,7 +162,6 @@ void ChapterControl::StartOverChapter() {
     Log::Write(std::to_string(currentChapterID));
     SceneObject* chapter = instantiateCurrent();
     if (!chapter) return;
-    ReadingProgress::ClearHistory(currentChapterID);
     if (auto* script = chapter->GetComponent<ChapterScript>()) script->StartOver();
     Invoke("StartOverWithDelay", kStoryDelay, [this] { StartOverWithDelay(); });
 }
@@ -169,7 +169,6 @@ void ChapterControl::StartOverChapter() {
 void ChapterControl::ContinueChapter() {
     SceneObject* chapter = instantiateCurrent();
     if (!chapter) return;
-    ReadingProgress::RewindHistoryTo(currentChapterID, lastPassage);
     if (auto* script = chapter->GetComponent<ChapterScript>()) script->ContinueChapter(lastPassage);
     Invoke("ContinueWithDelay", kStoryDelay, [this] { ContinueWithDelay(); });
 }

@@ -9,6 +9,8 @@
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/passag_script.h"
+#include "story/story_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -44,7 +46,12 @@ void ChapterScript::OnDestroy() {
 void ChapterScript::StartOver() {
     Log::Write("calling startover");
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
-    Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+    if (run)
+        run->StartOver();
+    else {
+        Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
+        StoryStateKeeper::Begin(ChapterControl::currentChapterID);
+    }
     if (firstPassage) {
         setStageFor(*firstPassage);
         firstPassage->SetActive(true);
@@ -53,7 +60,9 @@ void ChapterScript::StartOver() {
 }
 
 void ChapterScript::ContinueChapter(const std::string& passageName) {
+    const std::string resume = run ? run->Resume(passageName) : passageName;
     for (const auto& child : gameObject()->children()) {
+        if (resume.empty()) break;
         if (child->name() == passageName) {
             if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
             setStageFor(*child);

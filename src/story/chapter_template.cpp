@@ -13,23 +13,31 @@
 #include "platform/ui/ui.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"
+#include "story/chapter_control.h"
 #include "story/chapter_paths.h"
+#include "story/chapter_run.h"
 #include "story/chapter_script.h"
 #include "story/json_parser_script.h"
 #include "story/passag_script.h"
 #include "story/passage_view.h"
 #include "story/story_formats.h"
+#include "story/story_script.h"
 
 namespace sb {
 namespace {
 
 const char* kindName(PassageKind k) {
     switch (k) {
-        case PassageKind::Plain: return "plain";
-        case PassageKind::Branch: return "branch";
-        case PassageKind::End: return "end";
-        case PassageKind::SceneChange: return "scene-change";
-        case PassageKind::ChangeRoom: return "change-room";
+        case PassageKind::Plain:
+            return "plain";
+        case PassageKind::Branch:
+            return "branch";
+        case PassageKind::End:
+            return "end";
+        case PassageKind::SceneChange:
+            return "scene-change";
+        case PassageKind::ChangeRoom:
+            return "change-room";
     }
     return "plain";
 }
@@ -39,11 +47,6 @@ std::optional<PassageKind> kindFrom(const std::string& s) {
                           PassageKind::SceneChange, PassageKind::ChangeRoom})
         if (s == kindName(k)) return k;
     return std::nullopt;
-}
-
-bool isEndName(const std::string& name) {
-    std::string up = Unicode::ToUpper(name);
-    return up == "CHAPTEREND" || up == "CHAPTEREND1";
 }
 
 void writeStrings(JsonWriter& w, const char* key, const std::vector<std::string>& list) {
@@ -83,7 +86,9 @@ std::vector<Action> readActions(const JsonValue& v) {
 
 // "Wear the gown {3}" → label "Wear the gown", price 3. A marker that is not a whole
 // number of gems is reported; the label keeps its text then.
-std::optional<int> takePrice(std::string& label, std::string& problem) {
+}  // namespace
+
+std::optional<int> TakePrice(std::string& label, std::string& problem) {
     std::string t = Unicode::Trim(label);
     if (t.empty() || t.back() != '}') return std::nullopt;
     std::size_t open = t.rfind('{');
@@ -99,6 +104,8 @@ std::optional<int> takePrice(std::string& label, std::string& problem) {
     return std::stoi(inside);
 }
 
+namespace {
+
 // Sound cues that passage tags ask for, as the node's start and leave actions.
 void addCues(const JsonValue& passage, TemplatePassage& out) {
     if (!passage.Has("tags") || !passage["tags"].IsArray()) return;
@@ -106,12 +113,18 @@ void addCues(const JsonValue& passage, TemplatePassage& out) {
     for (JsonValue t : passage["tags"].Elements()) {
         std::string tag = Unicode::ToUpper(t.Text());
         const char* op = nullptr;
-        if (tag == "INCOMING" || tag == "CALL") op = "IncomingCall", ringing = true;
-        else if (tag == "OUTGOING") op = "OutgoingCall", ringing = true;
-        else if (tag == "SCHOOLRINGING") op = "SchoolRing";
-        else if (tag == "KNOCKING") op = "Knocking";
-        else if (tag == "SUSPENSESTART") op = "SuspensfulMusic";
-        else if (tag == "SUSPENSEEND") op = "StopSuspensfulMusic";
+        if (tag == "INCOMING" || tag == "CALL")
+            op = "IncomingCall", ringing = true;
+        else if (tag == "OUTGOING")
+            op = "OutgoingCall", ringing = true;
+        else if (tag == "SCHOOLRINGING")
+            op = "SchoolRing";
+        else if (tag == "KNOCKING")
+            op = "Knocking";
+        else if (tag == "SUSPENSESTART")
+            op = "SuspensfulMusic";
+        else if (tag == "SUSPENSEEND")
+            op = "StopSuspensfulMusic";
         if (!op) continue;
         bool dup = false;
         for (const Action& a : out.onStart) dup = dup || a.operation == op;
@@ -120,20 +133,42 @@ void addCues(const JsonValue& passage, TemplatePassage& out) {
     if (ringing) out.onDisable.push_back({"", "StopRinging", ""});
 }
 
-// The target a link reaches: its own "link" where that is a passage, else its text read
-// as Twine reads it, else the part after its first bar; empty when none is a passage.
+// The target a link reaches. Twine's forms carry it as "link" and are read by Twine's
+// rules; a link of a JSON passage document that has only its text leads to the part after
+// its first bar (a leading bar kept, as the parser reads it). Empty when that is no passage.
 std::string resolveTarget(const std::string& whole, const std::optional<std::string>& own,
                           const std::string& afterBar, const std::set<std::string>& names) {
-    if (own && names.count(*own)) return *own;
-    if (std::string t = LinkTarget(whole); !whole.empty() && names.count(t)) return t;
-    if (names.count(afterBar)) return afterBar;
-    return "";
+    if (own) {
+        if (names.count(*own)) return *own;
+        if (std::string t = LinkTarget(whole); !whole.empty() && names.count(t)) return t;
+        return "";
+    }
+    return names.count(afterBar) ? afterBar : "";
 }
 
 // The target a broken link means, for its message: never its label.
-std::string missingTarget(const std::string& whole, const std::optional<std::string>& own) {
-    if (own && *own != whole) return *own;
-    return LinkTarget(whole);
+std::string missingTarget(const std::string& whole, const std::optional<std::string>& own,
+                          const std::string& afterBar) {
+    if (own) return *own != whole ? *own : LinkTarget(whole);
+    return afterBar;
+}
+
+// The button's label: Twine's rules for Twine's forms, else the part before the first bar.
+std::string labelOf(const std::string& whole, const std::optional<std::string>& own) {
+    if (own) return LinkLabel(whole.empty() ? *own : whole);
+    std::size_t bar = whole.find('|');
+    return bar != std::string::npos && bar >= 1 ? whole.substr(0, bar) : whole;
+}
+
+// One warning per passage for what its story format has that the game does not play: the
+// first construct, with the line it stands on, and how many more there are.
+void reportUnsupported(const std::string& passage, const std::vector<std::string>& notes,
+                       std::vector<StoryProblem>& problems) {
+    if (notes.empty()) return;
+    std::string message = notes[0];
+    if (notes.size() > 1)
+        message += " (and " + std::to_string(notes.size() - 1) + " more in this passage)";
+    problems.push_back({passage, message, false});
 }
 
 // Why the parser gave up on a passage's text, said as the author would fix it.
@@ -225,6 +260,8 @@ std::string ChapterTemplate::ToJson() const {
     w.Key("version").Int(kVersion);
     w.Key("name").String(name).Key("language").String(language).Key("chapter").Int(chapter);
     w.Key("title").String(title).Key("firstPassage").String(firstPassage);
+    if (!format.empty()) w.Key("storyFormat").String(format);
+    if (!init.empty()) w.Key("init").String(init);
     w.Key("passages").BeginArray();
     for (const TemplatePassage& p : passages) {
         w.BeginObject();
@@ -243,11 +280,16 @@ std::string ChapterTemplate::ToJson() const {
             w.BeginObject().Key("label").String(o.label).Key("target").String(o.target);
             if (o.price) w.Key("price").Int(*o.price);
             if (!o.earlierMark.empty()) w.Key("earlierMark").String(o.earlierMark);
+            if (o.conditional) w.Key("conditional").Bool(true);
             w.EndObject();
         }
         w.EndArray();
         writeActions(w, "onStart", p.onStart);
         writeActions(w, "onDisable", p.onDisable);
+        if (!p.script.empty()) w.Key("script").String(p.script);
+        if (p.mayEnd) w.Key("mayEnd").Bool(true);
+        if (!p.reads.empty()) writeStrings(w, "reads", p.reads);
+        if (!p.sets.empty()) writeStrings(w, "sets", p.sets);
         w.EndObject();
     }
     w.EndArray();
@@ -255,7 +297,8 @@ std::string ChapterTemplate::ToJson() const {
     return w.str();
 }
 
-std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text, std::string& error) {
+std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text,
+                                                         std::string& error) {
     JsonDocument doc = JsonDocument::Parse(text);
     if (!doc.ok()) {
         error = "not JSON: " + doc.error();
@@ -278,6 +321,8 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
         t.chapter = static_cast<int>(root["chapter"].Int());
         t.title = root["title"].Text();
         t.firstPassage = root["firstPassage"].Text();
+        if (root.Has("storyFormat")) t.format = root["storyFormat"].Text();
+        if (root.Has("init")) t.init = root["init"].Text();
         std::set<std::string> names;
         for (JsonValue p : root["passages"].Elements()) {
             TemplatePassage tp;
@@ -287,7 +332,8 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             tp.kind = *kind;
             tp.isChangeScene = p["isChangeScene"].Bool();
             tp.isChangeRoom = p["isChangeRoom"].Bool();
-            tp.isChangeCharsDefaultClothes = static_cast<int>(p["isChangeCharsDefaultClothes"].Int());
+            tp.isChangeCharsDefaultClothes =
+                static_cast<int>(p["isChangeCharsDefaultClothes"].Int());
             tp.itemsToActivate = readStrings(p["itemsToActivate"]);
             tp.charName = p["charName"].Text();
             tp.emotion = p["emotion"].Text();
@@ -302,10 +348,15 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
                 to.target = o["target"].Text();
                 if (o.Has("price")) to.price = static_cast<int>(o["price"].Int());
                 if (o.Has("earlierMark")) to.earlierMark = o["earlierMark"].Text();
+                if (o.Has("conditional")) to.conditional = o["conditional"].Bool();
                 tp.options.push_back(std::move(to));
             }
             tp.onStart = readActions(p["onStart"]);
             tp.onDisable = readActions(p["onDisable"]);
+            if (p.Has("script")) tp.script = p["script"].Text();
+            if (p.Has("mayEnd")) tp.mayEnd = p["mayEnd"].Bool();
+            if (p.Has("reads")) tp.reads = readStrings(p["reads"]);
+            if (p.Has("sets")) tp.sets = readStrings(p["sets"]);
             names.insert(tp.name);
             t.passages.push_back(std::move(tp));
         }
@@ -314,10 +365,12 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             for (const std::string& n : p.next)
                 if (!names.count(n))
                     throw JsonError("passage '" + p.name + "' leads to missing '" + n + "'");
-            if (p.options.size() > 3) throw JsonError("passage '" + p.name + "' has over 3 options");
+            if (p.options.size() > 3)
+                throw JsonError("passage '" + p.name + "' has over 3 options");
             for (const TemplateOption& o : p.options)
                 if (!names.count(o.target))
-                    throw JsonError("an option of '" + p.name + "' leads to missing '" + o.target + "'");
+                    throw JsonError("an option of '" + p.name + "' leads to missing '" + o.target +
+                                    "'");
             if (p.kind == PassageKind::Branch && p.options.size() != p.next.size())
                 throw JsonError("passage '" + p.name + "' has options without targets");
         }
@@ -336,6 +389,8 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     root->AddComponent<Canvas>()->sortingOrder = 10;
     // The nodes share one copy of the template, which their views are built from.
     auto shared = std::make_shared<const ChapterTemplate>(*this);
+    chapterScript->run = std::make_unique<ChapterRun>(shared, ChapterControl::currentChapterID);
+    ChapterRun* run = chapterScript->run.get();
     const bool rtl = language == "ar";
     std::map<std::string_view, SceneObject*> byName;
     std::vector<PassagScript*> nodes;
@@ -354,11 +409,17 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
         n->links = p.links;
         n->speakerStandIn = p.speakerStandIn;
         n->endsChapter = p.kind == PassageKind::End;
+        n->run = run;
         n->OnStartEvent.actions = p.onStart;
         n->OnDisableEvent.actions = p.onDisable;
-        n->prepare = [shared, i, rtl](PassagScript& self) {
-            BuildPassageView(self, shared->passages[i], rtl);
-        };
+        if (p.script.empty()) {
+            n->prepare = [shared, i, rtl](PassagScript& self) {
+                BuildPassageView(self, shared->passages[i], rtl);
+            };
+        } else {
+            n->chapterTemplate = shared;
+            n->templateIndex = i;
+        }
         byName.emplace(o->name(), o);
         nodes.push_back(n);
     }
@@ -372,7 +433,8 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     return root;
 }
 
-ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<StoryProblem>& problems) {
+ChapterTemplate CompleteChapter(const JsonParserScript& importer,
+                                std::vector<StoryProblem>& problems) {
     ChapterTemplate t;
     t.name = importer.lastRoot() ? importer.lastRoot()->name() : importer.chapterName;
     t.language = importer.chaptersToImport;
@@ -400,12 +462,45 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
     }
     if (!importer.lastError().empty()) err("", importer.lastError());
     if (nodes.empty()) err("", "the document has no passages");
+    // The story format: the one the story declares, else the one its markup is written in.
+    // A declared format the game does not play (Snowman, ...) is not guessed at: its markup
+    // shows as it stands. Twison is an export, not a story format.
+    const std::string declared = root.Has("format") ? root["format"].Text() : "";
+    ScriptFormat format = ScriptFormatNamed(declared);
+    const bool guess = declared.empty() || Unicode::ToUpper(declared) == "TWISON";
+    std::map<std::string, std::string> sources;
+    for (JsonValue doc : docPassages.Elements())
+        if (doc.IsObject() && doc.Has("name") && doc.Has("text"))
+            sources.emplace(doc["name"].Text(), doc["text"].Text());
+    if (format == ScriptFormat::None && !guess) {
+        problems.push_back({"",
+                            "the story format " + declared +
+                                " is not one the game plays (Harlowe, SugarCube, Chapbook): "
+                                "its markup shows as it stands",
+                            false});
+    } else if (format == ScriptFormat::None) {
+        std::vector<std::string> texts;
+        for (const auto& [name, text] : sources) texts.push_back(text);
+        format = DetectScriptFormat(texts);
+    }
+    t.format = ScriptFormatName(format);
+    if (root.Has("init")) t.init = root["init"].Text();
+    auto passageText = [&sources](const std::string& name) -> const std::string* {
+        auto it = sources.find(name);
+        return it == sources.end() ? nullptr : &it->second;
+    };
+    if (!t.init.empty()) {
+        ScriptOptions lookup;
+        lookup.passageText = passageText;
+        reportUnsupported("StoryInit", OutlineScript("StoryInit", t.init, format, lookup).notes,
+                          problems);
+    }
     std::set<std::string> names;
     bool namedEnd = false;
     for (PassagScript* n : nodes) {
         if (!names.insert(n->gameObject()->name()).second)
             err(n->gameObject()->name(), "two passages have this name");
-        namedEnd = namedEnd || isEndName(n->gameObject()->name());
+        namedEnd = namedEnd || IsChapterEndName(n->gameObject()->name());
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const PassagScript& n = *nodes[i];
@@ -436,28 +531,26 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
         const bool unread = count > 0 && n.links.size() != count;
         if (unread)
             if (std::string why = whyTextWasNotRead(doc); !why.empty()) err(p.name, why);
-        for (std::size_t j = 0; j < count; ++j) {
-            JsonValue link = doc["links"].At(j);
-            const bool named = link.Has("name");
-            std::string whole = named ? link["name"].Text() : "";
-            std::optional<std::string> own;
-            if (link.Has("link")) own = link["link"].Text();
-            if (!named && !own) continue;  // already reported as the cause above
-            std::string target =
-                resolveTarget(whole, own, j < n.links.size() ? n.links[j] : whole, names);
-            if (target.empty() && missingTarget(whole, own).empty())
+        auto addOption = [&](std::size_t j, const std::string& target, const std::string& meant,
+                             std::string label, bool conditional) {
+            if (target.empty() && meant.empty())
                 err(p.name,
                     "link " + std::to_string(j + 1) + " names no passage: its brackets are empty");
             else if (target.empty())
-                err(p.name, "link " + std::to_string(j + 1) + " leads to '" +
-                                missingTarget(whole, own) +
+                err(p.name, "link " + std::to_string(j + 1) + " leads to '" + meant +
                                 "', which is not a passage of this chapter");
             TemplateOption o;
-            o.label = Unicode::Trim(LinkLabel(named ? whole : *own));
-            o.target = target.empty() ? missingTarget(whole, own) : target;
+            o.label = Unicode::Trim(label);
+            o.target = target.empty() ? meant : target;
+            o.conditional = conditional;
             std::string priceProblem;
-            o.price = takePrice(o.label, priceProblem);
+            o.price = TakePrice(o.label, priceProblem);
             if (!priceProblem.empty()) err(p.name, priceProblem);
+            if (o.label.empty() && !o.target.empty())
+                problems.push_back({p.name,
+                                    "link " + std::to_string(j + 1) + " to '" + o.target +
+                                        "' has an empty label: its button shows nothing",
+                                    false});
             // Stored shaped and in display order, as the passage text is; the names go in
             // when the option is shown.
             if (JsonParserScript::isArabic) {
@@ -465,10 +558,48 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                 o.label = ArabicFixer::Fix(o.label, true);
             } else if (o.price && RefScript::Instance) {
                 // A language whose names changed keeps the label its players bought.
-                o.earlierMark = RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
+                o.earlierMark =
+                    RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
             }
             p.next.push_back(o.target);
             p.options.push_back(std::move(o));
+        };
+        const std::string source = doc.Has("text") ? doc["text"].Text() : "";
+        if (format != ScriptFormat::None && HasScript(source, format)) {
+            // Played on the story state: its links are every link its markup can offer.
+            ScriptOptions lookup;
+            lookup.passageText = passageText;
+            ScriptRun outline = OutlineScript(p.name, source, format, lookup);
+            reportUnsupported(p.name, outline.notes, problems);
+            p.script = source;
+            p.reads = outline.variablesRead;
+            p.sets = outline.variablesSet;
+            std::size_t j = 0;
+            bool certain = false;
+            for (const ScriptLink& l : outline.links) {
+                if (l.target.empty()) continue;  // opens a hook of this passage
+                std::string target = names.count(l.target) ? l.target : "";
+                addOption(j++, target, l.target, l.label, l.conditional);
+                certain = certain || !l.conditional;
+            }
+            p.mayEnd = j > 0 && !certain;
+            // What the map and the reading times see: every branch's text, speaker apart.
+            SpeakerLine line = SplitSpeakerLine(outline.text);
+            p.text = JsonParserScript::isArabic ? ArabicFixer::Fix(line.body, true) : line.body;
+        } else {
+            for (std::size_t j = 0; j < count; ++j) {
+                JsonValue link = doc["links"].At(j);
+                const bool named = link.Has("name");
+                std::string whole = named ? link["name"].Text() : "";
+                std::optional<std::string> own;
+                if (link.Has("link")) own = link["link"].Text();
+                if (!named && !unread)
+                    err(p.name, "link " + std::to_string(j + 1) + " has no \"name\"");
+                if (!named && !own) continue;
+                const std::string afterBar = j < n.links.size() ? n.links[j] : whole;
+                addOption(j, resolveTarget(whole, own, afterBar, names),
+                          missingTarget(whole, own, afterBar), labelOf(whole, own), false);
+            }
         }
         const std::size_t links = p.next.size();
         bool paid = false;
@@ -480,10 +611,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<St
                                 " goes on by exactly one link, not " + std::to_string(links));
         } else if (links == 0) {
             p.kind = PassageKind::End;
-            if (namedEnd && !isEndName(p.name))
+            if (namedEnd && !IsChapterEndName(p.name))
                 err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
         } else if (links == 1) {
-            p.kind = isEndName(p.name) ? PassageKind::End : PassageKind::Plain;
+            p.kind = IsChapterEndName(p.name) ? PassageKind::End : PassageKind::Plain;
         } else if (links <= 3) {
             p.kind = PassageKind::Branch;
         } else {
@@ -508,15 +639,19 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
     for (const auto& p : t.passages) {
         for (const std::string& item : p.itemsToActivate)
             if (!FindLocation(item) && !upperNames.count(item))
-                problems.push_back({p.name, "stage item '" + item +
-                                                "' is neither a place of the location table nor a character",
-                                    true});
+                problems.push_back(
+                    {p.name,
+                     "stage item '" + item +
+                         "' is neither a place of the location table nor a character",
+                     true});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom &&
             !p.charName.empty() && p.charName != "Narrator" &&
             !upperNames.count(Unicode::ToUpper(p.charName)))
-            problems.push_back({p.name, "speaker '" + p.charName + "' is no character of the stage", false});
+            problems.push_back(
+                {p.name, "speaker '" + p.charName + "' is no character of the stage", false});
         if (p.kind == PassageKind::Branch && p.charName == "Narrator")
-            problems.push_back({p.name, "a choice spoken by the Narrator puts nobody on stage", false});
+            problems.push_back(
+                {p.name, "a choice spoken by the Narrator puts nobody on stage", false});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
             if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
                 problems.push_back({p.name,

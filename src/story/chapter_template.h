@@ -19,12 +19,14 @@ class SceneObject;
 enum class PassageKind { Plain, Branch, End, SceneChange, ChangeRoom };
 
 struct TemplateOption {
-    std::string label;      // as the button shows it, without the price marker
+    std::string label;         // as the button shows it, without the price marker
     std::optional<int> price;  // gems, for a paid option
-    std::string target;     // the passage it leads to
+    std::string target;        // the passage it leads to
     // A paid option's mark as earlier versions wrote it, where it differs from the label
     // (Arabic labels were kept unshaped then); a save holding it keeps the option bought.
     std::string earlierMark{};
+    // Offered only when a condition of the passage holds (or after a choice within it).
+    bool conditional = false;
 };
 
 struct TemplatePassage {
@@ -41,14 +43,21 @@ struct TemplatePassage {
     std::vector<std::string> next;     // link targets by passage name, entry i for option i
     std::vector<TemplateOption> options;  // a branch passage's two or three options
     std::vector<Action> onStart, onDisable;
+    // The passage as written, for a passage with story-format markup: it is played on the
+    // story state each time it shows, and its text, speaker and links come from that.
+    std::string script;
+    // Every way on stands behind a condition, so the chapter may end here.
+    bool mayEnd = false;
+    // The variables the passage reads and sets, for the checks across chapters.
+    std::vector<std::string> reads, sets;
 };
 
 // A problem found while completing or checking a chapter.
 struct StoryProblem {
     std::string passage;  // empty for the chapter as a whole
     std::string message;
-    bool error = true;    // false: a warning
-    bool note = false;    // information for the author, neither error nor warning
+    bool error = true;  // false: a warning
+    bool note = false;  // information for the author, neither error nor warning
 };
 
 struct ChapterTemplate {
@@ -59,6 +68,10 @@ struct ChapterTemplate {
     std::string title;
     std::string firstPassage;
     std::vector<TemplatePassage> passages;
+    // The story format the passages' markup is read in ("Harlowe", "SugarCube",
+    // "Chapbook"), empty for none; and what runs before the first passage.
+    std::string format;
+    std::string init;
 
     std::string ToJson() const;
     // Reads a template; empty, with `error` set, for a file that is not a template of
@@ -75,13 +88,18 @@ struct ChapterTemplate {
 
 // Completes the chapter the importer has just parsed. Problems that keep the chapter
 // from playing are errors; the template is only usable when there are none.
-ChapterTemplate CompleteChapter(const JsonParserScript& importer, std::vector<StoryProblem>& problems);
+ChapterTemplate CompleteChapter(const JsonParserScript& importer,
+                                std::vector<StoryProblem>& problems);
 
 // Further checks an author wants before shipping: stage items that are neither a place
 // nor a character, speakers the stage does not know, passages that cannot be reached or
 // from which the chapter can never end.
 void LintChapter(const ChapterTemplate& chapter, const std::vector<std::string>& characterNames,
                  std::vector<StoryProblem>& problems);
+
+// "Wear the gown {3}": the label loses its price marker and the price in gems is given;
+// a marker that is no whole number of gems from 1 up is a problem, and the label stays.
+std::optional<int> TakePrice(std::string& label, std::string& problem);
 
 // The template's resource path: "Chapters/local_en/enChapter1".
 std::string TemplatePath(const std::string& code, int chapter);

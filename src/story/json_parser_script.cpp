@@ -15,6 +15,7 @@
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/story_formats.h"
+#include "story/story_script.h"
 
 namespace sb {
 
@@ -49,19 +50,6 @@ std::string cut(std::string_view s, long start, long length) {
     return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
 }
 
-std::string normaliseEmotion(const std::string& word) {
-    static const std::pair<const char*, const char*> table[] = {
-        {"ANGRY", "ANGRY"},       {"SCARED", "ANGRY"},          {"HAPPY", "HAPPY"},
-        {"EXCITED", "HAPPY"},     {"SMILE", "HAPPY"},           {"SAD", "SAD"},
-        {"CONFUSED", "SAD"},      {"SHY", "SAD"},               {"ABSENT-MINDED", "THINKING"},
-        {"ABSENT-MINDED1", "THINKING"}, {"SAD1", "THINKING"},   {"HAPPY1", "THINKING"},
-        {"CONFUSED1", "THINKING"}, {"ANGRY2", "THINKING"},      {"SHY1", "THINKING"},
-        {"SLEEPY", "THINKING"},   {"SCARED1", "THINKING"},      {"ANGRY1", "THINKING"}};
-    for (auto& [from, to] : table)
-        if (word == from) return to;
-    return word;
-}
-
 // Tags are upper-cased before they are compared; ASCII tags, nearly all of them, are
 // upper-cased in place.
 std::string upperTag(std::string tag) {
@@ -84,8 +72,8 @@ void readTags(const JsonValue& passage, PassagScript& node) {
             std::size_t start = 0;
             for (;;) {
                 std::size_t dash = line.find('-', start);
-                std::string piece = line.substr(start, dash == std::string::npos ? std::string::npos
-                                                                                  : dash - start);
+                std::string piece = line.substr(
+                    start, dash == std::string::npos ? std::string::npos : dash - start);
                 if (!piece.empty()) items.push_back(Unicode::ToUpper(Unicode::Trim(piece)));
                 if (dash == std::string::npos) break;
                 start = dash + 1;
@@ -119,15 +107,19 @@ void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneOb
         text = text.substr(0, static_cast<std::size_t>(k));
     } else {
         k = find(text, "\n[[");
-        if (k >= 1) text = text.substr(0, static_cast<std::size_t>(k));
-        else Log::Write(o.name());
+        if (k >= 1)
+            text = text.substr(0, static_cast<std::size_t>(k));
+        else
+            Log::Write(o.name());
     }
     text = Unicode::TrimView(text);
 
     std::string_view rest = text;
+    // A speaker is a name of a few words; a colon in prose or in a macro is no speaker.
     long c = find(text, ":");
-    if (c >= 1) {
-        node.charName = Unicode::Sanitize(Unicode::TrimView(text.substr(0, static_cast<std::size_t>(c))));
+    if (c >= 1 && IsSpeakerName(text.substr(0, static_cast<std::size_t>(c)))) {
+        node.charName =
+            Unicode::Sanitize(Unicode::TrimView(text.substr(0, static_cast<std::size_t>(c))));
         if (arabic) node.charName = ArabicFixer::Fix(node.charName, true);
         rest = Unicode::TrimView(text.substr(static_cast<std::size_t>(c) + 1));
     }
@@ -142,9 +134,13 @@ void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneOb
         node.emotion = "NORMAL";
         body = Unicode::Sanitize(rest);
         if (arabic) body = ArabicFixer::Fix(body, true);
+    } else if (std::string word = cut(rest, open + 1, close - open - 1); !IsEmotionWord(word)) {
+        // Words in parentheses that are no single word (a macro, an aside) stay text.
+        node.emotion = "NORMAL";
+        body = Unicode::Sanitize(rest);
+        if (arabic) body = ArabicFixer::Fix(body, true);
     } else {
-        std::string word = cut(rest, open + 1, close - open - 1);
-        node.emotion = normaliseEmotion(Unicode::ToUpper(Unicode::TrimView(word)));
+        node.emotion = NormaliseEmotion(Unicode::ToUpper(Unicode::TrimView(word)));
         std::string joined;
         joined.reserve(rest.size());
         joined.append(rest.substr(0, static_cast<std::size_t>(open)));
@@ -157,13 +153,15 @@ void readText(const JsonValue& passage, PassagScript& node, bool arabic, SceneOb
     JsonValue links = passage["links"];
     std::size_t n = links.Count();
     if (n >= 1) {
-        std::vector<std::string> names(n);
+        // The list takes its length first: a link without "name" stops the filling, not
+        // the list.
+        node.links.assign(n, std::string());
         for (std::size_t i = 0; i < n; ++i) {
             std::string name = links.At(i)["name"].Text();
             std::size_t bar = name.find('|');
-            names[i] = (bar != std::string::npos && bar >= 1) ? name.substr(bar + 1) : std::move(name);
+            node.links[i] =
+                (bar != std::string::npos && bar >= 1) ? name.substr(bar + 1) : std::move(name);
         }
-        node.links = std::move(names);
     }
 }
 
@@ -258,7 +256,8 @@ void JsonParserScript::GetText(int chapID) {
 
 Routine JsonParserScript::_GetText(std::string chapID) {
     std::string location = "file:///" + Files::PersistentDataPath() + "/";
-    for (char ch : chaptersToImport) location += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char ch : chaptersToImport)
+        location += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     location += "/" + chapID;
     lastFile_ = location;
     currentFetch_ = Fetcher::Get(location);
@@ -274,8 +273,10 @@ void JsonParserScript::ParseData() {
     lastRoot_ = nullptr;
     nodes_.clear();
     std::string text;
-    if (currentFetch_ && currentFetch_->error().empty()) text = currentFetch_->text();
-    else if (currentFetch_) lastError_ = currentFetch_->error();
+    if (currentFetch_ && currentFetch_->error().empty())
+        text = currentFetch_->text();
+    else if (currentFetch_)
+        lastError_ = currentFetch_->error();
     if (text.empty() && lastError_.empty()) lastError_ = "the document is empty";
     readNotes_.clear();
     if (!text.empty()) {

@@ -7,18 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/action_list.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "story/story_script.h"
+#include "story/chapter_run.h"
 
 namespace sb {
 
 class AudioManager;
 class Text;
 class CharacterScript;
+struct ChapterTemplate;
 
 class PassagScript : public Component {
 public:
@@ -37,8 +42,6 @@ public:
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
     std::array<Text*, 3> options{};
-    // Each paid option's mark as earlier versions wrote it, where it differs from its label.
-    std::array<std::string, 3> earlierMarks{};
     // Filled by the parser.
     std::string charName;
     std::string text;
@@ -47,6 +50,10 @@ public:
     // Filled by the chapter template: moving on from this node ends the chapter. Besides
     // CHAPTEREND, a passage without links in a chapter that has no CHAPTEREND.
     bool endsChapter = false;
+    // Filled by the template: the chapter run the node shows. What an option costs, whether
+    // it was bought and where a move leads are the run's; the node shows them. Null for a
+    // node made without a template, whose options are all free.
+    ChapterRun* run = nullptr;
     // Filled by the parser.
     std::vector<std::string> links;
     std::string emotion;
@@ -66,12 +73,20 @@ public:
     bool OnLastPage() const { return page + 1 >= pages.size(); }
     // Builds the node's displays the first time it is activated (set by the template).
     std::function<void(PassagScript&)> prepare;
+    // Set by the template for a passage with story-format markup: the chapter it belongs
+    // to and its place there. Such a passage is played on the story state each time it
+    // shows, and its text, speaker, options and displays come from what it shows then.
+    std::shared_ptr<const ChapterTemplate> chapterTemplate;
+    std::size_t templateIndex = 0;
 
     // Playing the node: activation, taps, leaving.
     void Awake() override;
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
+    // The passage's view covers the screen, its box and options stand from its bottom:
+    // a passage on screen lays them out again (the others do as they show).
+    void OnScreenResized() override;
 
     // Scene change: stage items on, then on to linkRefs entry 0.
     void ActivateItems();
@@ -127,8 +142,9 @@ public:
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
 private:
-    // Charges a paid option; false when the player lacks the gems (the shop opens).
-    bool PaidCheck(int slot);
+    // The run's answer to choosing `slot` here; short of gems, the shop opens. A node
+    // without a run moves on for free.
+    ChapterRun::Move choose(int slot);
     void SelectOption(int slot);
     // Activates linkRefs entry `index` and deactivates this node.
     bool MoveTo(std::size_t index);
@@ -142,10 +158,24 @@ private:
     void showOptions();
     Routine autoForward();
     Routine skipOn();
-    // Read mark and history line of a passage that shows text.
+    // The run hears that this passage shows: read mark and history line.
     void recordShown();
     std::int64_t activatedInFrame_ = -1;
     bool readBefore_ = false;
+
+    // Plays the passage's markup on the story state and builds its displays from what it
+    // shows; false when it moves on at once instead.
+    bool playScript();
+    // A link of the played markup is chosen: its setter or body runs, a hook it opens
+    // shows, or it moves by a macro. True when that took the place of moving on.
+    bool chooseScripted(std::size_t index);
+    // Shows the passage again in place: `restore` first takes the state back to before it.
+    void showAgain(bool restore);
+    Routine moveAtOnce(SceneObject* target);
+    SceneObject* sibling(const std::string& name) const;
+    std::vector<ScriptLink> scriptLinks_;
+    std::set<int> revealed_;
+    enum class Again { No, Reveal, Keep } again_ = Again::No;
     // The audio manager's count of ringing-type cues when this node was activated, or once
     // it started one of its own.
     std::uint64_t cueMark_ = 0;

@@ -137,7 +137,9 @@ class OptionsLayout : public Component {
         RefScript* stage = RefScript::Instance;
         Camera* cam = Camera::main();
         if (!stage || !cam || !node) return std::nullopt;
-        CharacterScript* who = stage->GetCharScript(node->charName);
+        // The speaker the node found as it showed: in Arabic its name has since been
+        // turned into the Arabic name, which is no character's.
+        CharacterScript* who = node->myChar ? node->myChar : stage->GetCharScript(node->charName);
         if (!who || !who->gameObject()->activeInHierarchy() || who->face.empty())
             return std::nullopt;
         const Vec3 feet = who->gameObject()->position();
@@ -213,7 +215,6 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
         text->SetText(opt.label);
         text->displayOrderRtl = rtl;
         node.options[i] = text;
-        node.earlierMarks[i] = opt.earlierMark;
         if (opt.price) {
             // The price tag is the button's second child; its first child holds the price.
             SceneObject* tag = b->AddChild("PriceTag");
@@ -326,6 +327,13 @@ void StyleForReading(PassagScript& node) {
             layout->scale = scale;
             if (node.optionsHolder->activeInHierarchy()) layout->Arrange();
         }
+}
+
+void PassagScript::OnScreenResized() {
+    const Vec2 screen = engine().screenSize();
+    gameObject()->SetSize(screen);
+    if (optionsHolder) optionsHolder->SetSize(screen);
+    if (gameObject()->activeInHierarchy()) StyleForReading(*this);
 }
 
 }  // namespace sb

@@ -163,10 +163,11 @@ std::string IgnoredFeatures::Summary() const {
 }
 
 void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems,
-                      IgnoredFeatures& counts) {
+                      IgnoredFeatures& counts, const std::set<std::string>& played) {
     for (JsonValue p : passages.Elements()) {
         if (!p.IsObject() || !p.Has("name") || !p.Has("text")) continue;
         const std::string name = p["name"].Text(), text = p["text"].Text();
+        if (played.count(name)) continue;
         std::set<std::string> said;  // one warning per piece of markup and passage
         auto warn = [&](int& count, const std::string& message) {
             if (!said.insert(message).second) return;

@@ -30,9 +30,10 @@ struct IgnoredFeatures {
 };
 
 // One warning per passage and piece of markup, quoting it; `passages` is the "passages"
-// list of a passage document.
+// list of a passage document. Passages the chapter plays in their story format (`played`,
+// by name) show no markup: what of it is not supported is said when the chapter completes.
 void CheckShownMarkup(const JsonValue& passages, std::vector<StoryProblem>& problems,
-                      IgnoredFeatures& counts);
+                      IgnoredFeatures& counts, const std::set<std::string>& played = {});
 
 // The animation states of each story character, by upper-case name.
 using CharacterStates = std::map<std::string, std::set<std::string>>;

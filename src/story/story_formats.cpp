@@ -30,6 +30,8 @@ struct Passage {
 
 struct Story {
     std::string title, ifid;
+    std::string format;  // the story format the source declares
+    std::string init;    // what runs before the first passage: StoryInit, startup passages
     std::optional<std::string> start;     // the start passage the source declares, by name
     std::optional<std::string> startPid;  // ... or by the source's passage id
     std::vector<Passage> passages;
@@ -104,13 +106,14 @@ std::string writeDocument(const Story& story, bool linksFromText, const StoryRea
         const char* why = IsSpecialPassageName(name) ? ""
                           : hasTag(p, "script")      ? " (script)"
                           : hasTag(p, "stylesheet")  ? " (stylesheet)"
+                          : hasTag(p, "widget")      ? " (widget)"
                                                      : nullptr;
         if (!why) {
             kept.push_back(&p);
             continue;
         }
-        // The title and the story data are read, not skipped.
-        if (name == "StoryTitle" || name == "StoryData") continue;
+        // The title and the story data are read, not skipped; StoryInit runs first.
+        if (name == "StoryTitle" || name == "StoryData" || name == "StoryInit") continue;
         skipped += (skippedCount++ ? ", " : "") + name + why;
     }
     if (skippedCount)
@@ -164,6 +167,14 @@ std::string writeDocument(const Story& story, bool linksFromText, const StoryRea
     if (!story.title.empty()) w.Key("name").String(story.title);
     if (!startPid.empty()) w.Key("startnode").String(startPid);
     if (!story.ifid.empty()) w.Key("ifid").String(story.ifid);
+    if (!story.format.empty()) w.Key("format").String(story.format);
+    // StoryInit first, then the passages tagged startup, in story order.
+    std::string init = story.init;
+    for (const Passage& p : story.passages)
+        if (p.name && *p.name == "StoryInit" && p.text) init += *p.text + "\n";
+    for (const Passage& p : story.passages)
+        if (hasTag(p, "startup") && p.text) init += *p.text + "\n";
+    if (!init.empty()) w.Key("init").String(init);
     w.EndObject();
     if (!startName.empty() && startPid.empty())
         notes.push_back("the declared start passage '" + startName +
@@ -234,6 +245,7 @@ void readStoryData(const std::string& data, Story& story, std::vector<std::strin
     JsonValue root = doc.Root();
     if (root.Has("ifid")) story.ifid = root["ifid"].Text();
     if (root.Has("start")) story.start = root["start"].Text();
+    if (root.Has("format")) story.format = root["format"].Text();
 }
 
 std::optional<std::string> fromTwee(std::string_view text, const StoryReadOptions& options,
@@ -353,6 +365,7 @@ std::optional<std::string> fromHtml(std::string_view text, const StoryReadOption
     Story story;
     story.title = attr(chosen, "name");
     story.ifid = attr(chosen, "ifid");
+    story.format = attr(chosen, "format");
     if (std::string start = attr(chosen, "startnode"); !start.empty()) story.startPid = start;
     std::vector<xmlNode*> nodes;
     collect(chosen->children, "tw-passagedata", nodes);
@@ -466,6 +479,10 @@ std::string fromJson(std::string_view text, const StoryReadOptions& options,
     if (root.Has("startnode") && isScalar(root["startnode"]))
         story.startPid = root["startnode"].Text();
     if (root.Has("start") && isScalar(root["start"])) story.start = root["start"].Text();
+    if (root.Has("init") && isScalar(root["init"])) story.init = root["init"].Text();
+    for (const char* key : {"format", "storyFormat"})
+        if (story.format.empty() && root.Has(key) && isScalar(root[key]))
+            story.format = root[key].Text();
     return writeDocument(story, twineExport, options, notes);
 }
 

@@ -3,8 +3,10 @@
 // 2's own JSON export, Twee 3 (and Twee 2's headers) plain text, and Twine's published
 // HTML, one story or an archive of several. Links become link objects whose "name" is the
 // whole text between the brackets and whose "link" is the target passage as Twine reads
-// it. Passages that only configure a Twine story format (StoryInit, script and stylesheet
-// passages, ...) are left out, and what was left out is said.
+// it. Passages that only configure a Twine story format (script, stylesheet and widget
+// passages, ...) are left out, and what was left out is said. The story format the source
+// declares is kept as "format", and what runs before the first passage (StoryInit,
+// passages tagged startup) as "init".
 #pragma once
 
 #include <optional>

@@ -3,7 +3,11 @@
 // returns to the chapter list.
 #include <set>
 
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_scene_fixture.h"
+#include "menus/rating_prompt.h"
+#include "menus/social_rewards.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
@@ -14,6 +18,7 @@ namespace {
 using MainScene = MainSceneTest;
 
 TEST_F(MainScene, EveryPanelTheMenuNamesIsInTheScene) {
+    Progress::SetLastCollect("2024-05-13");  // a daily reward is due: its panel stays
     MainMenuScript& m = build();
     for (SceneObject* o : {m.mainMenu,
                            m.settingsMenu,
@@ -22,42 +27,42 @@ TEST_F(MainScene, EveryPanelTheMenuNamesIsInTheScene) {
                            m.chapterMenu,
                            m.gameMenu,
                            m.optionsPanel,
-                           m.rateMenu,
+                           m.rating->rateMenu,
                            m.exitMenu,
                            m.dropdownMenu,
                            m.changeroomButton,
                            m.mainMenuEffect,
                            m.flareEffect,
                            m.debugMenu,
-                           m.shopPanel,
-                           m.watchVideoButtonShop,
-                           m.askToWatchVideo,
-                           m.videoFinished,
-                           m.videoNotFinished,
-                           m.afterRateOrLikeReward,
-                           m.facebookGemIndicator,
-                           m.instaGemIndicator,
-                           m.animatedGem,
-                           m.chapterDoneMenu,
-                           m.timerPanel})
+                           m.shop->shopPanel,
+                           m.shop->watchVideoButtonShop,
+                           m.shop->askToWatchVideo,
+                           m.shop->videoFinished,
+                           m.shop->videoNotFinished,
+                           m.social->afterRateOrLikeReward,
+                           m.social->facebookGemIndicator,
+                           m.social->instaGemIndicator,
+                           m.shop->animatedGem,
+                           m.chapters->chapterDoneMenu,
+                           m.chapters->timerPanel})
         EXPECT_NE(o, nullptr);
-    EXPECT_NE(m.gemDisplay, nullptr);
-    EXPECT_NE(m.watchVideoButton, nullptr);
+    EXPECT_NE(m.shop->gemDisplay, nullptr);
+    EXPECT_NE(m.shop->watchVideoButton, nullptr);
     EXPECT_NE(m.splashAnimator, nullptr);
-    EXPECT_NE(m.chapIconDisplay, nullptr);
-    EXPECT_NE(m.timerPanelChapterDisplay, nullptr);
-    EXPECT_NE(m.chapterPriceDisplay, nullptr);
-    EXPECT_NE(m.chapterUnlockTimeDisplay, nullptr);
+    EXPECT_NE(m.chapters->chapIconDisplay, nullptr);
+    EXPECT_NE(m.chapters->timerPanelChapterDisplay, nullptr);
+    EXPECT_NE(m.chapters->chapterPriceDisplay, nullptr);
+    EXPECT_NE(m.chapters->chapterUnlockTimeDisplay, nullptr);
     EXPECT_NE(m.debugText, nullptr);
-    ASSERT_EQ(m.chapterButtons.size(), 15u);
+    ASSERT_EQ(m.chapters->chapterButtons.size(), 15u);
     for (int i = 0; i < 14; ++i) {
-        SceneObject* b = m.chapterButtons[i];
+        SceneObject* b = m.chapters->chapterButtons[i];
         EXPECT_EQ(b->name(), "Chapter" + std::to_string(i + 1));
         for (const char* part : {"Lock", "Play", "Timer"})
             EXPECT_NE(b->Find(part), nullptr) << part;
         EXPECT_NE(b->Find("Timer")->GetChild(0)->GetComponent<Text>(), nullptr);
     }
-    EXPECT_EQ(m.chapterButtons[14]->name(), "ComingSoon");
+    EXPECT_EQ(m.chapters->chapterButtons[14]->name(), "ComingSoon");
     for (const char* name : {"ChangeRoom", "DailyRewardPanel", "MainMenuNativeAd",
                              "SettingsNativeAd", "ShopNativeAd", "NotAvailablePanel"})
         EXPECT_NE(find(name), nullptr) << name;
@@ -80,7 +85,7 @@ TEST_F(MainScene, StartsWithoutMissingResources) {
 TEST_F(MainScene, EveryChapterHasItsOwnTitleInEveryLanguage) {
     MainMenuScript& m = build();
     run(1.6);
-    m.rateMenu->SetActive(false);
+    m.rating->rateMenu->SetActive(false);
     ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
     EXPECT_EQ(chapterButton(0)->Find("Title")->GetComponent<Text>()->text(), "Welcome to Boston");
     ASSERT_TRUE(press("ChapterMenu/NextButton"));
@@ -232,7 +237,7 @@ TEST_F(MainScene, ChapterIndexOutOfRangeIsLogged) {
     LogCapture log;
     ChapterControl::Instance->StartChapter(14);
     ChapterControl::Instance->StartChapter(-1);
-    MainMenuScript::Instance->ProcessChapterIndex(99);
+    MainMenuScript::Instance->chapters->ProcessChapterIndex(99);
     EXPECT_EQ(ChapterControl::Instance->currentChapter, nullptr);
     EXPECT_GE(log.lines().size(), 3u);
 }
@@ -243,14 +248,14 @@ TEST_F(MainScene, DebugJumpPlaysThePassageNamedChapterend) {
     SceneObject* chapter = ChapterControl::Instance->currentChapter;
     SceneObject* end = chapter->GetChild(chapter->childCount() - 1);
     end->SetName("chapterend");
-    MainMenuScript::Instance->FinishChapter();
+    MainMenuScript::Instance->chapters->FinishChapter();
     EXPECT_TRUE(end->activeSelf() ||
                 ChapterScript::currentPassage == end->GetComponent<PassagScript>());
 
     ChapterControl::Instance->CloseChapter();
     engine.Step(kFrame);
     LogCapture log;
-    MainMenuScript::Instance->FinishChapter();
+    MainMenuScript::Instance->chapters->FinishChapter();
     EXPECT_TRUE(log.ContainsText("FinishChapter"));
 }
 

@@ -1,5 +1,7 @@
 // The real main scene played through its controls, as a player plays it.
 #include "app/play_session.h"
+#include "menus/chapter_list.h"
+#include "progress/wallet.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -49,7 +51,7 @@ TEST(PlaySession, FirstChapterFromAFreshInstallToItsEndThroughTheControls) {
         PlaySession s(options(save.str()));
         ASSERT_TRUE(s.ok()) << s.error();
         std::string error;
-        EXPECT_EQ(MainMenuScript::totalGems, 5);
+        EXPECT_EQ(Wallet::Current().Balance(), 5);
         sb::testing::closeAds(s);
         ASSERT_TRUE(s.Run("press Play", error)) << error << "\n" << s.Describe();
         // Only the first chapter is open: the second shows its lock.
@@ -64,7 +66,7 @@ TEST(PlaySession, FirstChapterFromAFreshInstallToItsEndThroughTheControls) {
         EXPECT_TRUE(Progress::ChapterUnlocked(1));
         EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
         EXPECT_TRUE(Progress::HasChapterUnlockTime(1));
-        EXPECT_GE(MainMenuScript::totalGems, 1) << "the chapter's gem";
+        EXPECT_GE(Wallet::Current().Balance(), 1) << "the chapter's gem";
     }
     // The store file itself holds what the play wrote.
     const std::string db = (save.path() / "progress.db").string();
@@ -214,7 +216,7 @@ TEST(PlaySession, ControlsAreListedUnderNamesThatStayAndThatPressAccepts) {
     sb::testing::closeAds(s);
     Progress::SetChapterUnlocked(1);
     ASSERT_TRUE(MainMenuScript::Instance);
-    MainMenuScript::Instance->SetChapterUnlockTime(1);
+    MainMenuScript::Instance->chapters->SetChapterUnlockTime(1);
     ASSERT_TRUE(s.Run("press Play", error)) << error;
     // The list opens on the waiting chapter: its countdown button goes by its name.
     const std::string first = controlsLine(s);

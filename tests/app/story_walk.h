@@ -9,6 +9,7 @@
 
 #include "app/play_session.h"
 #include "changeroom/game_control.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -74,8 +75,8 @@ inline bool WalkChapter(PlaySession& s, int id, std::string& trail, int maxSteps
         trail = n->gameObject()->name();
         if (shown(n->optionsHolder)) {
             s.Run("option 1", error);
-            if (menu && shown(menu->shopPanel)) {
-                menu->CloseShopPanel();
+            if (menu && shown(menu->shop->shopPanel)) {
+                menu->shop->CloseShopPanel();
                 s.Run("option 2", error);
             }
         } else {

@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "app/story_walk.h"
+#include "menus/chapter_list.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
+#include "progress/wallet.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 
@@ -26,7 +28,7 @@ TEST_P(StoryWalk, EveryChapterReachesItsEndByItsFirstOptions) {
     ASSERT_TRUE(s.ok()) << s.error();
     SettingsStore::Current().SetString("UsedLanguage", "local_" + code);
     if (RefScript::Instance) RefScript::Instance->SwapNameset("local_" + code);
-    MainMenuScript::totalGems = 100;  // so every first option can be taken
+    Wallet::Current().SetBalance(100);  // so every first option can be taken
     int walked = 0;
     for (int id = 0; id < 14; ++id) {
         if (!std::filesystem::exists(stories / ("CHAPTER" + std::to_string(id + 1) + ".txt"))) continue;
@@ -34,7 +36,7 @@ TEST_P(StoryWalk, EveryChapterReachesItsEndByItsFirstOptions) {
         // Any wait for this chapter is over, and the list shows it open.
         s.Run("advance-clock 3", error);
         Progress::SetChapterUnlocked(id);
-        if (MainMenuScript::Instance) MainMenuScript::Instance->CheckUnlockedChapters();
+        if (MainMenuScript::Instance) MainMenuScript::Instance->chapters->CheckUnlockedChapters();
         sb::testing::closeAds(s);
         ASSERT_NE(ChapterControl::Instance, nullptr);
         ChapterControl::Instance->StartChapter(id);

@@ -6,6 +6,7 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/chapter_list.h"
 #include "menus/main_menu_script.h"
 #include "platform/storage/memory_settings_store.h"
 #include "progress/progress.h"
@@ -112,7 +113,7 @@ TEST(TerminalScreens, TheChapterListSaysTheShownChaptersTitleStateAndCountdown) 
         ASSERT_TRUE(s.Run("back", error)) << error;
 
         Progress::SetChapterUnlocked(1);
-        MainMenuScript::Instance->SetChapterUnlockTime(1);
+        MainMenuScript::Instance->chapters->SetChapterUnlockTime(1);
         s.Wait(1.5);
         ASSERT_TRUE(s.Run(s.Enter().command, error)) << error;
         const std::string waiting = lineOf(s.Describe(), "chapter: ");

@@ -7,8 +7,10 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/chapter_list.h"
 #include "platform/ui/sprite_renderer.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "support/scratch_folder.h"
@@ -95,14 +97,14 @@ TEST_F(TwineStory, OpensInTheDefaultLocationAloneThenItsOwnSceneChangeIsAFullOne
 }
 
 TEST_F(TwineStory, AnEndingClosesTheChapterWithItsRewardAndUnlock) {
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     ASSERT_TRUE(run("advance 1000"));
     EXPECT_EQ(session->output(), "advance: the chapter ended at 'Poems' after 3 steps\n");
     EXPECT_TRUE(Progress::ChapterUnlocked(1));
     EXPECT_TRUE(Progress::HasChapterUnlockTime(1));
     EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
-    EXPECT_EQ(MainMenuScript::totalGems, gems + 1) << "the first finish's gem";
-    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->chapterDoneMenu));
+    EXPECT_EQ(Wallet::Current().Balance(), gems + 1) << "the first finish's gem";
+    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->chapters->chapterDoneMenu));
     EXPECT_EQ(onStage(), 0);
 }
 

@@ -253,6 +253,34 @@ TEST(Commands, EveryFailureSaysWhyAndExitsNonZero) {
     }
 }
 
+// Convert never writes over the author's source, under any of its names, and takes a
+// folder for what it is; each refusal exits 1 and leaves the source as it was.
+TEST(Commands, ConvertRefusesToWriteOverTheStoryItReads) {
+    sb::testing::ScratchFolder dir;
+    const std::string source = *sb::Files::ReadFile(kFixtures + "/twine/extwee-startmeta.twee");
+    const std::string story = dir.Write("story.twee", source).string();
+    std::filesystem::create_hard_link(story, dir.path() / "linked.twee");
+    std::filesystem::create_directories(dir.path() / "folder");
+    const struct {
+        std::string in, out;
+        const char* said;
+    } cases[] = {
+        {story, story, "is the story it reads"},
+        {story, dir.str() + "/folder/../story.twee", "is the story it reads"},
+        {story, dir.str() + "/linked.twee", "is the story it reads"},
+        {dir.str() + "/folder", dir.str() + "/out.json", "a folder, not a story file"},
+        {dir.str(), dir.str() + "/out.json", "a folder, not a story file"},
+    };
+    for (const auto& c : cases) {
+        CommandRun r = run("convert '" + c.in + "' '" + c.out + "'");
+        EXPECT_EQ(r.code, 1) << c.in << " -> " << c.out << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << c.in << " -> " << c.out << "\n"
+                                                             << r.output;
+        EXPECT_EQ(*sb::Files::ReadFile(story), source) << c.in << " -> " << c.out;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.json"));
+    }
+}
+
 // What convert writes is what import reads: the same template, the same errors, from the
 // converted file as from the original, for every form.
 TEST(Commands, ConvertWritesWhatImportReads) {

@@ -78,4 +78,40 @@ TEST(Window, AScriptPlayedInTheWindowKeepsItsTexturesWithinTheBudget) {
     EXPECT_NE(s.Report().find("frames drawn: "), std::string::npos);
 }
 
+TEST(Window, AResizedWindowLaysTheGameOutForItsShapeAndTapsLandOnWhatItShows) {
+    SoftwareRenderer software;
+    PlaySession session(sessionOptions());
+    ASSERT_TRUE(session.ok()) << session.error();
+    sdl::WindowOptions options;
+    options.width = 540;
+    options.height = 960;
+    sdl::Window window(session.engine(), sdl::ContentResolver(), options);
+    ASSERT_TRUE(window.ok());
+    session.SetFrameStep([&](double dt) { window.Frame(dt); });
+    std::string error;
+    for (const char* c : {"wait 0.5", "press X", "wait 0.5"})
+        ASSERT_TRUE(session.Run(c, error)) << c;
+    EXPECT_EQ(session.engine().screenSize().x, 1080);
+
+    // A tablet's shape, then back to a phone's, then a shape in between.
+    struct Shape {
+        int w, h;
+        Vec2 layout;
+    } shapes[] = {{600, 800, {1200, 1600}}, {540, 960, {1080, 1920}}, {600, 960, {1200, 1920}}};
+    for (const Shape& shape : shapes) {
+        SDL_SetWindowSize(window.sdlWindow(), shape.w, shape.h);
+        ASSERT_TRUE(session.Run("wait 0.1", error));
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+        if (w != shape.w || h != shape.h) GTEST_SKIP() << "the video driver keeps its window size";
+        EXPECT_EQ(session.engine().screenSize().x, shape.layout.x) << shape.w << "x" << shape.h;
+        EXPECT_EQ(session.engine().screenSize().y, shape.layout.y) << shape.w << "x" << shape.h;
+        EXPECT_EQ(session.engine().sceneLayoutSize().x, shape.layout.x);
+    }
+    // The chapter list opens from Play where the resized home screen shows it.
+    ASSERT_TRUE(session.Run("press Play", error)) << error;
+    EXPECT_EQ(session.ScreenName(), "chapters") << session.Describe();
+    session.SetFrameStep({});
+}
+
 }  // namespace

@@ -7,15 +7,18 @@
 #include "app/play_session.h"
 #include "app/story_walk.h"
 #include "changeroom/game_control.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
-#include "platform/ui/ui.h"
 #include "platform/text/date_time.h"
 #include "platform/text/time_span.h"
+#include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 
@@ -39,7 +42,7 @@ class ArabicLayout : public sb::testing::PlayedSceneTest {
 
 TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     const float middle = s.engine().screenSize().x / 2;
-    const Text* gems = MainMenuScript::Instance->gemDisplay;
+    const Text* gems = MainMenuScript::Instance->shop->gemDisplay;
     ASSERT_GT(x("GemCounter"), middle);
     choose("local_ar");
     EXPECT_LT(x("GemCounter"), middle);
@@ -54,7 +57,7 @@ TEST_F(ArabicLayout, TheMenusTurnAroundAndBack) {
     EXPECT_EQ(icon("NextButton"), Resources::Current()->LoadSprite("UI/arrow_left"));
     EXPECT_GT(x("CloseChaptersButton"), middle);
     run("press NextButton");
-    EXPECT_EQ(MainMenuScript::Instance->currentChapterIndex, 1);
+    EXPECT_EQ(MainMenuScript::Instance->chapters->currentChapterIndex, 1);
     run("press CloseChaptersButton");
 
     choose("local_en");
@@ -93,7 +96,7 @@ TEST_F(ArabicLayout, TheCountdownOfAWaitingChapterCountsInArabicDigits) {
     choose("local_ar");
     run("press PlayButton");
     run("wait 1.1");
-    const Text* countdown = MainMenuScript::Instance->chapterButtons.at(1)
+    const Text* countdown = MainMenuScript::Instance->chapters->chapterButtons.at(1)
                                 ->Find("Timer/TimerText")
                                 ->GetComponent<Text>();
     ASSERT_TRUE(countdown->gameObject()->activeInHierarchy()) << s.Describe();
@@ -121,9 +124,9 @@ TEST_F(ArabicLayout, APaidOptionShowsItsPriceInArabicDigitsAndStillCostsIt) {
     EXPECT_GT(node->gameObject()->Find("Speaker")->localPosition().x, 0);
     EXPECT_LT(node->optionsHolder->Find("Option2/PriceTag")->localPosition().x, 0);
 
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems - 2);
+    EXPECT_EQ(Wallet::Current().Balance(), gems - 2);
 }
 
 TEST_F(ArabicLayout, TheChangeRoomCarouselRunsTheOtherWay) {

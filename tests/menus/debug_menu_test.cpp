@@ -5,6 +5,7 @@
 
 #include "menus/main_scene_fixture.h"
 #include "platform/storage/memory_resources.h"
+#include "progress/wallet.h"
 
 namespace sb::testing {
 namespace {
@@ -43,9 +44,9 @@ TEST_F(DebugMenu, TheDebugSwitchShowsButtonsThatWork) {
     debugSwitch(true);
     build();
     EXPECT_TRUE(shown("DebugMenu"));
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     ASSERT_TRUE(press("AddGemsButton"));
-    EXPECT_EQ(MainMenuScript::totalGems, gems + 100);
+    EXPECT_EQ(Wallet::Current().Balance(), gems + 100);
     ASSERT_TRUE(press("PlayButton"));
     ASSERT_TRUE(press(chapterButton(0)->Find("Play")));
     run(2);

@@ -3,8 +3,13 @@
 #include <limits>
 
 #include "host/ad_manager.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_scene_fixture.h"
 #include "menus/moving_gem_script.h"
+#include "menus/rating_prompt.h"
+#include "menus/social_rewards.h"
+#include "progress/wallet.h"
 
 namespace sb::testing {
 namespace {
@@ -13,22 +18,22 @@ using MainMenu = MainSceneTest;
 
 TEST_F(MainMenu, FreshInstallStartsWithFiveSavedGems) {
     MainMenuScript& m = build();
-    EXPECT_EQ(MainMenuScript::totalGems, 5);
-    EXPECT_EQ(m.gemDisplay->text(), "5");
+    EXPECT_EQ(Wallet::Current().Balance(), 5);
+    EXPECT_EQ(m.shop->gemDisplay->text(), "5");
     store.DiscardPending();  // what a crash would lose
     EXPECT_EQ(Progress::Gems(), 5);
     // Every chapter but the first is locked on a fresh install.
-    m.CheckUnlockedChapters();
-    EXPECT_EQ(m.currentChapterIndex, 0);
+    m.chapters->CheckUnlockedChapters();
+    EXPECT_EQ(m.chapters->currentChapterIndex, 0);
     EXPECT_TRUE(partShown(0, "Play"));
-    m.ProcessChapterIndex(1);
+    m.chapters->ProcessChapterIndex(1);
     EXPECT_TRUE(partShown(1, "Lock"));
 }
 
 TEST_F(MainMenu, SavedGemsAreRead) {
     Progress::SetGems(12);
     Progress::Flush();
-    EXPECT_EQ(build().gemDisplay->text(), "12");
+    EXPECT_EQ(build().shop->gemDisplay->text(), "12");
 }
 
 // Values changed outside the game: read within their range, with a log line, and never
@@ -50,21 +55,21 @@ TEST_P(TamperedValues, AreKeptInRange) {
     store.SetInt("numberOfStarts", c.storedStarts);
     LogCapture log;
     MainMenuScript& m = build();
-    EXPECT_EQ(m.gemDisplay->text(), std::to_string(c.gemsShown));
+    EXPECT_EQ(m.shop->gemDisplay->text(), std::to_string(c.gemsShown));
     if (c.storedGems < 0) {
         EXPECT_TRUE(log.ContainsText("\"gems\" holds -7"));
     }
-    EXPECT_EQ(m.rateMenu->activeSelf(), c.prompt);
+    EXPECT_EQ(m.rating->rateMenu->activeSelf(), c.prompt);
     EXPECT_GE(Progress::NumberOfStarts(), 0);
 
     // A watched reward video at the limit keeps the balance there.
     AdManager::isVideoAvailable = true;
-    m.ShowVideo();
+    m.shop->ShowVideo();
     AdManager::didFinishWatchingVideo = true;
     run(0.6);
-    EXPECT_EQ(MainMenuScript::totalGems, c.gemsShown == kMax ? kMax : c.gemsShown + 1);
+    EXPECT_EQ(Wallet::Current().Balance(), c.gemsShown == kMax ? kMax : c.gemsShown + 1);
     store.DiscardPending();
-    EXPECT_EQ(Progress::Gems(), MainMenuScript::totalGems);
+    EXPECT_EQ(Progress::Gems(), Wallet::Current().Balance());
     if (c.gemsShown == kMax) {
         EXPECT_TRUE(log.ContainsText("kept at 2147483647"));
     }
@@ -80,20 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainMenu, RatingPromptShowsOnEveryThirdStart) {
     MainMenuScript& m = build();  // start 1
-    std::vector<bool> seen{m.rateMenu->activeSelf()};
+    std::vector<bool> seen{m.rating->rateMenu->activeSelf()};
     for (int start = 2; start <= 7; ++start) {
         m.OpeningSequence();
-        seen.push_back(m.rateMenu->activeSelf());
+        seen.push_back(m.rating->rateMenu->activeSelf());
     }
     EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false, false, true, false}));
 
-    m.DontRateEverEverEverAgain();
+    m.rating->DontRateEverEverEverAgain();
     store.DiscardPending();
     EXPECT_EQ(Progress::Rated(), 1);
     const int starts = Progress::NumberOfStarts();
     for (int i = 0; i < 4; ++i) {
         m.OpeningSequence();
-        EXPECT_FALSE(m.rateMenu->activeSelf());
+        EXPECT_FALSE(m.rating->rateMenu->activeSelf());
     }
     EXPECT_EQ(Progress::NumberOfStarts(), starts);
 }
@@ -106,29 +111,41 @@ TEST_F(MainMenu, BackKeyActsOnTheFirstMatchingPanel) {
         SceneObject* opens = nullptr;  // shown by the key
     };
     const std::vector<Case> cases = {
-        {{m.dropdownMenu, m.askToWatchVideo}, m.dropdownMenu},
-        {{m.askToWatchVideo, m.timerPanel}, m.askToWatchVideo},
-        {{m.afterRateOrLikeReward, m.timerPanel}, m.afterRateOrLikeReward},
-        {{m.timerPanel, m.shopPanel}, m.timerPanel},
-        {{m.videoFinished, m.shopPanel}, m.videoFinished},
-        {{m.videoNotFinished, m.chapterDoneMenu}, m.videoNotFinished},
-        {{m.chapterDoneMenu, m.shopPanel}, m.chapterDoneMenu},
-        {{m.shopPanel, m.chapterMenu}, m.shopPanel},
+        {{m.dropdownMenu, m.shop->askToWatchVideo}, m.dropdownMenu},
+        {{m.shop->askToWatchVideo, m.chapters->timerPanel}, m.shop->askToWatchVideo},
+        {{m.social->afterRateOrLikeReward, m.chapters->timerPanel},
+         m.social->afterRateOrLikeReward},
+        {{m.chapters->timerPanel, m.shop->shopPanel}, m.chapters->timerPanel},
+        {{m.shop->videoFinished, m.shop->shopPanel}, m.shop->videoFinished},
+        {{m.shop->videoNotFinished, m.chapters->chapterDoneMenu}, m.shop->videoNotFinished},
+        {{m.chapters->chapterDoneMenu, m.shop->shopPanel}, m.chapters->chapterDoneMenu},
+        {{m.shop->shopPanel, m.chapterMenu}, m.shop->shopPanel},
         {{m.optionsPanel, m.chapterMenu}, m.optionsPanel},
         {{m.settingsMenu, m.languagesMenu}, m.languagesMenu},
         {{m.settingsMenu, m.infoMenu}, m.infoMenu},
         {{m.settingsMenu, m.chapterMenu}, m.settingsMenu},
-        {{m.chapterMenu, m.rateMenu}, m.chapterMenu, m.flareEffect},
-        {{m.rateMenu, m.exitMenu}, m.rateMenu, m.flareEffect},
+        {{m.chapterMenu, m.rating->rateMenu}, m.chapterMenu, m.flareEffect},
+        {{m.rating->rateMenu, m.exitMenu}, m.rating->rateMenu, m.flareEffect},
         {{m.exitMenu}, m.exitMenu},
         {{}, nullptr, m.exitMenu},
     };
-    std::vector<SceneObject*> all = {m.dropdownMenu,    m.askToWatchVideo, m.afterRateOrLikeReward,
-                                     m.timerPanel,      m.videoFinished,   m.videoNotFinished,
-                                     m.chapterDoneMenu, m.shopPanel,       m.optionsPanel,
-                                     m.settingsMenu,    m.languagesMenu,   m.infoMenu,
-                                     m.chapterMenu,     m.rateMenu,        m.exitMenu,
-                                     m.flareEffect,     m.gameMenu};
+    std::vector<SceneObject*> all = {m.dropdownMenu,
+                                     m.shop->askToWatchVideo,
+                                     m.social->afterRateOrLikeReward,
+                                     m.chapters->timerPanel,
+                                     m.shop->videoFinished,
+                                     m.shop->videoNotFinished,
+                                     m.chapters->chapterDoneMenu,
+                                     m.shop->shopPanel,
+                                     m.optionsPanel,
+                                     m.settingsMenu,
+                                     m.languagesMenu,
+                                     m.infoMenu,
+                                     m.chapterMenu,
+                                     m.rating->rateMenu,
+                                     m.exitMenu,
+                                     m.flareEffect,
+                                     m.gameMenu};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         for (SceneObject* o : all) o->SetActive(false);
@@ -195,7 +212,7 @@ TEST_F(MainMenu, ChapterButtonStatesFollowTheSavedProgress) {
     for (const Case& c : cases) {
         if (c.unlocked) unlock(index, c.fromNow);
         if (c.bought) Progress::SetChapterBought(index);
-        m.ProcessChapterIndex(index);
+        m.chapters->ProcessChapterIndex(index);
         EXPECT_EQ(partShown(index, "Lock"), c.lock) << c.state;
         EXPECT_EQ(partShown(index, "Play"), c.play) << c.state;
         EXPECT_EQ(partShown(index, "Timer"), c.timer) << c.state;
@@ -209,7 +226,7 @@ TEST_F(MainMenu, ChapterButtonStatesFollowTheSavedProgress) {
 TEST_F(MainMenu, DebugSwitchOpensLockedChapters) {
     MainMenuScript& m = build();
     m._isDebug = true;
-    m.ProcessChapterIndex(4);
+    m.chapters->ProcessChapterIndex(4);
     EXPECT_FALSE(partShown(4, "Lock"));
     EXPECT_TRUE(chapterButton(4)->Find("Play")->GetComponent<Button>()->interactable);
 }
@@ -219,7 +236,7 @@ TEST_F(MainMenu, TamperedUnlockMomentOpensTheChapter) {
     Progress::SetChapterUnlocked(2);
     store.SetString("chapterUnlockTime2", "next tuesday");
     LogCapture log;
-    m.ProcessChapterIndex(2);
+    m.chapters->ProcessChapterIndex(2);
     EXPECT_TRUE(partShown(2, "Play"));
     EXPECT_FALSE(partShown(2, "Timer"));
     EXPECT_FALSE(log.lines().empty());
@@ -227,11 +244,11 @@ TEST_F(MainMenu, TamperedUnlockMomentOpensTheChapter) {
 
 TEST_F(MainMenu, ListStaysWithinItsButtons) {
     MainMenuScript& m = build();
-    ASSERT_EQ(m.chapterButtons.size(), 15u);
-    m.PreviousChapter();
-    EXPECT_EQ(m.currentChapterIndex, 0);
-    for (int i = 0; i < 20; ++i) m.NextChapter();
-    EXPECT_EQ(m.currentChapterIndex, 14);
+    ASSERT_EQ(m.chapters->chapterButtons.size(), 15u);
+    m.chapters->PreviousChapter();
+    EXPECT_EQ(m.chapters->currentChapterIndex, 0);
+    for (int i = 0; i < 20; ++i) m.chapters->NextChapter();
+    EXPECT_EQ(m.chapters->currentChapterIndex, 14);
     EXPECT_EQ(chapterButton(14)->name(), "ComingSoon");
     EXPECT_TRUE(chapterButton(14)->activeSelf());
     EXPECT_FALSE(chapterButton(13)->activeSelf());
@@ -240,23 +257,23 @@ TEST_F(MainMenu, ListStaysWithinItsButtons) {
 TEST_F(MainMenu, AfterTheLastChapterTheListOpensOnComingSoon) {
     MainMenuScript& m = build();
     for (int i = 1; i <= 14; ++i) unlock(i, -TimeSpan::FromHours(3));
-    m.CheckUnlockedChapters();
-    EXPECT_EQ(m.currentChapterIndex, 14);
+    m.chapters->CheckUnlockedChapters();
+    EXPECT_EQ(m.chapters->currentChapterIndex, 14);
     EXPECT_TRUE(chapterButton(14)->activeSelf());
     EXPECT_EQ(chapterButton(14)->Find("Lock"), nullptr);
 }
 
 TEST_F(MainMenu, FirstFinishPaysOneGemAndShowsThePopupLater) {
     MainMenuScript& m = build();
-    m.ShowChapterDoneMenu();
+    m.chapters->ShowChapterDoneMenu();
     m.GoHome();
-    EXPECT_EQ(MainMenuScript::totalGems, 6);
+    EXPECT_EQ(Wallet::Current().Balance(), 6);
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), 6);
     run(1.2);
-    EXPECT_FALSE(m.chapterDoneMenu->activeSelf());
+    EXPECT_FALSE(m.chapters->chapterDoneMenu->activeSelf());
     run(0.2);
-    EXPECT_TRUE(m.chapterDoneMenu->activeSelf());
+    EXPECT_TRUE(m.chapters->chapterDoneMenu->activeSelf());
 }
 
 // ---- Unlock timer.
@@ -277,12 +294,12 @@ TEST_F(MainMenu, CountdownTextHasTwoDigitsPerPart) {
         {-TimeSpan::FromSeconds(61), "-00:01:01"},
         {-TimeSpan(1), "00:00:00"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MainMenuScript::FormatCountdown(c.remaining), c.text);
+    for (const Case& c : cases) EXPECT_EQ(ChapterList::FormatCountdown(c.remaining), c.text);
 }
 
 TEST_F(MainMenu, UnlockMomentIsSetOnceAndSaved) {
     MainMenuScript& m = build();
-    m.SetChapterUnlockTime(3);
+    m.chapters->SetChapterUnlockTime(3);
     store.DiscardPending();
     std::optional<DateTime> first = Progress::ChapterUnlockTime(3);
     ASSERT_TRUE(first);
@@ -292,18 +309,18 @@ TEST_F(MainMenu, UnlockMomentIsSetOnceAndSaved) {
     EXPECT_EQ(Progress::HourUnlock(), first->Hour());
 
     clock.Advance(TimeSpan::FromMinutes(30));
-    m.SetChapterUnlockTime(3);
+    m.chapters->SetChapterUnlockTime(3);
     EXPECT_EQ(Progress::ChapterUnlockTime(3), first);
 }
 
 TEST_F(MainMenu, WaitingChapterCountsDownAndOpensWhenTheMomentPasses) {
     MainMenuScript& m = build();
-    m.SetChapterUnlockTime(1);
+    m.chapters->SetChapterUnlockTime(1);
     Progress::SetChapterUnlocked(1);
     clock.Advance(TimeSpan(10000));
-    m.ShowChaptersMenu();
-    m.CheckUnlockedChapters();
-    EXPECT_EQ(m.currentChapterIndex, 1);
+    m.chapters->ShowChaptersMenu();
+    m.chapters->CheckUnlockedChapters();
+    EXPECT_EQ(m.chapters->currentChapterIndex, 1);
     EXPECT_EQ(chapterButton(1)->Find("Timer/TimerText")->GetComponent<Text>()->text(), "01:59:59");
 
     clock.Advance(TimeSpan::FromHours(2) - TimeSpan(10000));  // exactly the moment
@@ -321,8 +338,8 @@ TEST_F(MainMenu, WaitingChapterCountsDownAndOpensWhenTheMomentPasses) {
 TEST_F(MainMenu, ChapterListOpenedFromHomeCountsDownEveryTime) {
     MainMenuScript& m = build();
     run(1.6);
-    m.rateMenu->SetActive(false);
-    m.SetChapterUnlockTime(1);
+    m.rating->rateMenu->SetActive(false);
+    m.chapters->SetChapterUnlockTime(1);
     Progress::SetChapterUnlocked(1);
     Text* countdown = chapterButton(1)->Find("Timer/TimerText")->GetComponent<Text>();
 
@@ -351,10 +368,10 @@ class BuyChapter : public MainSceneTest {
   protected:
     MainMenuScript& waitingChapterOne() {
         MainMenuScript& m = build();
-        m.SetChapterUnlockTime(1);
+        m.chapters->SetChapterUnlockTime(1);
         Progress::SetChapterUnlocked(1);
-        m.ShowChaptersMenu();
-        m.CheckUnlockedChapters();
+        m.chapters->ShowChaptersMenu();
+        m.chapters->CheckUnlockedChapters();
         press(chapterButton(1)->Find("Timer"));
         return m;
     }
@@ -363,22 +380,22 @@ class BuyChapter : public MainSceneTest {
 
 TEST_F(BuyChapter, TimerPanelShowsThePriceAndCountdown) {
     MainMenuScript& m = waitingChapterOne();
-    EXPECT_TRUE(m.timerPanel->activeSelf());
-    EXPECT_EQ(m.chapterPriceDisplay->text(), std::to_string(price()));
+    EXPECT_TRUE(m.chapters->timerPanel->activeSelf());
+    EXPECT_EQ(m.chapters->chapterPriceDisplay->text(), std::to_string(price()));
     clock.Advance(TimeSpan::FromSeconds(61));
     run(1.1);
-    EXPECT_EQ(m.chapterUnlockTimeDisplay->text(), "01:58:59");
+    EXPECT_EQ(m.chapters->chapterUnlockTimeDisplay->text(), "01:58:59");
 }
 
 TEST_F(BuyChapter, ExactlyThePriceLeavesNoGems) {
     MainMenuScript& m = waitingChapterOne();
-    MainMenuScript::totalGems = price();
+    Wallet::Current().SetBalance(price());
     press("TimerPanel/Box/BuyButton");
-    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_EQ(Wallet::Current().Balance(), 0);
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), 0);
     EXPECT_TRUE(Progress::ChapterBought(1));
-    EXPECT_FALSE(m.timerPanel->activeSelf());
+    EXPECT_FALSE(m.chapters->timerPanel->activeSelf());
     EXPECT_NE(ChapterControl::Instance->currentChapter, nullptr);
 }
 
@@ -386,7 +403,7 @@ TEST_F(BuyChapter, ExactlyThePriceLeavesNoGems) {
 // the lower balance and the bought mark together, or neither.
 TEST_F(BuyChapter, EveryFlushHoldsThePaymentAndThePurchaseTogether) {
     waitingChapterOne();
-    MainMenuScript::totalGems = price() + 3;
+    Wallet::Current().SetBalance(price() + 3);
     Progress::SetGems(price() + 3);
     Progress::Flush();
     std::vector<std::string> seen;
@@ -406,21 +423,21 @@ TEST_F(BuyChapter, EveryFlushHoldsThePaymentAndThePurchaseTogether) {
 
 TEST_F(BuyChapter, TooFewGemsOpensTheShopAndChargesNothing) {
     MainMenuScript& m = waitingChapterOne();
-    MainMenuScript::totalGems = price() - 1;
+    Wallet::Current().SetBalance(price() - 1);
     press("TimerPanel/Box/BuyButton");
-    EXPECT_EQ(MainMenuScript::totalGems, price() - 1);
+    EXPECT_EQ(Wallet::Current().Balance(), price() - 1);
     EXPECT_FALSE(Progress::ChapterBought(1));
-    EXPECT_TRUE(m.shopPanel->activeSelf());
-    EXPECT_FALSE(m.timerPanel->activeSelf());
+    EXPECT_TRUE(m.shop->shopPanel->activeSelf());
+    EXPECT_FALSE(m.chapters->timerPanel->activeSelf());
     EXPECT_EQ(ChapterControl::Instance->currentChapter, nullptr);
 }
 
 TEST_F(BuyChapter, AfterTheWaitEndedTheChapterOpensFree) {
     waitingChapterOne();
-    MainMenuScript::totalGems = 10;
+    Wallet::Current().SetBalance(10);
     clock.Advance(TimeSpan::FromHours(3));  // the panel stayed open past the moment
     press("TimerPanel/Box/BuyButton");
-    EXPECT_EQ(MainMenuScript::totalGems, 10);
+    EXPECT_EQ(Wallet::Current().Balance(), 10);
     EXPECT_FALSE(Progress::ChapterBought(1));
     EXPECT_NE(ChapterControl::Instance->currentChapter, nullptr);
 }
@@ -429,99 +446,99 @@ TEST_F(BuyChapter, AfterTheWaitEndedTheChapterOpensFree) {
 
 TEST_F(MainMenu, WatchedRewardVideoPaysOneGem) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
+    const int before = Wallet::Current().Balance();
     AdManager::isVideoAvailable = true;
-    m.ShowVideo();
+    m.shop->ShowVideo();
     EXPECT_FALSE(AdManager::isVideoAvailable);
     AdManager::didFinishWatchingVideo = true;  // the host's callback after the video
     run(0.6);
-    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
-    EXPECT_TRUE(m.videoFinished->activeSelf());
+    EXPECT_EQ(Wallet::Current().Balance(), before + 1);
+    EXPECT_TRUE(m.shop->videoFinished->activeSelf());
     store.DiscardPending();
     EXPECT_EQ(Progress::Gems(), before + 1);
     // A second award check for the same video pays nothing.
-    m.AwardPlayerAfterVideo();
-    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
+    m.shop->AwardPlayerAfterVideo();
+    EXPECT_EQ(Wallet::Current().Balance(), before + 1);
 }
 
 TEST_F(MainMenu, VideoClosedEarlyPaysNothing) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
-    m.ShowVideo();
+    const int before = Wallet::Current().Balance();
+    m.shop->ShowVideo();
     run(0.6);
-    EXPECT_EQ(MainMenuScript::totalGems, before);
-    EXPECT_TRUE(m.videoNotFinished->activeSelf());
-    EXPECT_FALSE(m.videoFinished->activeSelf());
+    EXPECT_EQ(Wallet::Current().Balance(), before);
+    EXPECT_TRUE(m.shop->videoNotFinished->activeSelf());
+    EXPECT_FALSE(m.shop->videoFinished->activeSelf());
 }
 
 TEST_F(MainMenu, SocialPagePaysOnceAndOpensEveryTime) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
-    ASSERT_TRUE(m.facebookGemIndicator->activeSelf());
+    const int before = Wallet::Current().Balance();
+    ASSERT_TRUE(m.social->facebookGemIndicator->activeSelf());
     press("FacebookButton");
     run(0.6);
     press("FacebookButton");
     run(0.6);
     EXPECT_EQ(browser.opened().size(), 2u);
-    EXPECT_EQ(MainMenuScript::totalGems, before + 1);
-    EXPECT_FALSE(m.facebookGemIndicator->activeSelf());
-    EXPECT_TRUE(m.afterRateOrLikeReward->activeSelf());
+    EXPECT_EQ(Wallet::Current().Balance(), before + 1);
+    EXPECT_FALSE(m.social->facebookGemIndicator->activeSelf());
+    EXPECT_TRUE(m.social->afterRateOrLikeReward->activeSelf());
     store.DiscardPending();
     EXPECT_EQ(Progress::ClickedFB(), 1);
     EXPECT_EQ(Progress::Gems(), before + 1);
-    EXPECT_TRUE(m.instaGemIndicator->activeSelf());
+    EXPECT_TRUE(m.social->instaGemIndicator->activeSelf());
 }
 
 TEST_F(MainMenu, SocialAddressThatIsNoWebPageIsNotOpened) {
     MainMenuScript& m = build();
-    const int before = MainMenuScript::totalGems;
-    m.instagramPageUrl = "file:///etc/passwd";
+    const int before = Wallet::Current().Balance();
+    m.social->instagramPageUrl = "file:///etc/passwd";
     LogCapture log;
-    m.OpenInstagram();
+    m.social->OpenInstagram();
     run(0.6);
     EXPECT_TRUE(browser.opened().empty());
-    EXPECT_EQ(MainMenuScript::totalGems, before);
+    EXPECT_EQ(Wallet::Current().Balance(), before);
     EXPECT_EQ(Progress::ClickedInsta(), 0);
     EXPECT_TRUE(log.ContainsText("file:///etc/passwd"));
 }
 
 TEST_F(MainMenu, DebugGemsStayInMemory) {
     MainMenuScript& m = build();
-    m.AddDebugGems();
-    EXPECT_EQ(m.gemDisplay->text(), "105");
+    m.shop->AddDebugGems();
+    EXPECT_EQ(m.shop->gemDisplay->text(), "105");
     EXPECT_EQ(Progress::Gems(), 5);
-    m.RefreshGemDisplay(0);
+    Wallet::Current().Earn(0);  // the next change saves them
     EXPECT_EQ(Progress::Gems(), 105);
 }
 
 TEST_F(MainMenu, StoryVideoButtonRestsThenGrowsShowsAndShrinks) {
     MainMenuScript& m = build();
     AdManager::isVideoAvailable = true;
-    m.CheckForVideoAndActivateButton();  // still resting after the start
-    EXPECT_FALSE(m.videoButtonGO->activeSelf());
+    m.shop->CheckForVideoAndActivateButton();  // still resting after the start
+    EXPECT_FALSE(m.shop->videoButtonGO->activeSelf());
     run(5.1);
-    m.CheckForVideoAndActivateButton();
-    EXPECT_TRUE(m.videoButtonGO->activeSelf());
+    m.shop->CheckForVideoAndActivateButton();
+    EXPECT_TRUE(m.shop->videoButtonGO->activeSelf());
     run(1.2);
-    EXPECT_FLOAT_EQ(m.watchVideoButton->fillAmount, 1.0f);
+    EXPECT_FLOAT_EQ(m.shop->watchVideoButton->fillAmount, 1.0f);
     run(5.0 + 1.2);
-    EXPECT_FALSE(m.videoButtonGO->activeSelf());
-    m.CheckForVideoAndActivateButton();
-    EXPECT_FALSE(m.videoButtonGO->activeSelf());  // resting again
+    EXPECT_FALSE(m.shop->videoButtonGO->activeSelf());
+    m.shop->CheckForVideoAndActivateButton();
+    EXPECT_FALSE(m.shop->videoButtonGO->activeSelf());  // resting again
 }
 
 TEST_F(MainMenu, FlyingGemPreparesOnFirstShowingAndLandsOnTheCounter) {
     MainMenuScript& m = build();
-    auto* gem = m.animatedGem->GetComponent<MovingGemScript>();
+    auto* gem = m.shop->animatedGem->GetComponent<MovingGemScript>();
     EXPECT_TRUE(gem->isInited);
-    EXPECT_FALSE(m.animatedGem->activeSelf());
-    m.AnimateGem();
-    EXPECT_TRUE(m.animatedGem->activeSelf());
+    EXPECT_FALSE(m.shop->animatedGem->activeSelf());
+    m.shop->AnimateGem();
+    EXPECT_TRUE(m.shop->animatedGem->activeSelf());
     run(1.1);
     EXPECT_TRUE(gem->gotToTarget);
-    EXPECT_NEAR(m.animatedGem->position().y, gem->whereToMove->position().y, 0.11);
+    EXPECT_NEAR(m.shop->animatedGem->position().y, gem->whereToMove->position().y, 0.11);
     run(1.1);
-    EXPECT_FALSE(m.animatedGem->activeSelf());
+    EXPECT_FALSE(m.shop->animatedGem->activeSelf());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/main_scene.h"
+#include "menus/chapter_list.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -84,7 +85,7 @@ class MainSceneTest : public ::testing::Test {
     }
     bool press(std::string_view path) { return press(find(path)); }
     SceneObject* chapterButton(int index) const {
-        return MainMenuScript::Instance->chapterButtons.at(index);
+        return MainMenuScript::Instance->chapters->chapterButtons.at(index);
     }
     bool partShown(int index, const char* part) const {
         SceneObject* o = chapterButton(index)->Find(part);

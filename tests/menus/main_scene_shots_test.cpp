@@ -5,7 +5,10 @@
 
 #include "frontend/sdl/frontend.h"
 #include "host/ad_manager.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_scene_fixture.h"
+#include "menus/rating_prompt.h"
 #include "platform/core/random.h"
 #include "support/scratch_folder.h"
 
@@ -37,46 +40,66 @@ class MainSceneShots : public MainSceneTest {
     ScratchFolder scratch;
 };
 
+// The daily reward on home, the day after the first start, in English and in Arabic.
+TEST_F(MainSceneShots, DailyReward) {
+    Progress::SetLastCollect("2024-05-13");
+    Progress::SetCurrentReward(2);
+    build();
+    run(1.6);
+    closeRatingPrompt();
+    shoot("daily-reward");
+}
+
+TEST_F(MainSceneShots, DailyRewardInArabic) {
+    Progress::SetUsedLanguage("local_ar");
+    Progress::SetLastCollect("2024-05-13");
+    Progress::SetCurrentReward(2);
+    build();
+    run(1.6);
+    closeRatingPrompt();
+    shoot("daily-reward-ar");
+}
+
 TEST_F(MainSceneShots, Screens) {
     MainMenuScript& m = build();
     run(1.6);  // the splash of the start is gone
     shoot("main-menu");
 
-    m.CheckUnlockedChapters();
-    m.ShowChaptersMenu();
+    m.chapters->CheckUnlockedChapters();
+    m.chapters->ShowChaptersMenu();
     shoot("chapter-list-open");
 
-    m.NextChapter();
+    m.chapters->NextChapter();
     shoot("chapter-list-locked");
 
     unlock(1, TimeSpan::FromHours(2) - TimeSpan::FromSeconds(1));
-    m.ProcessChapterIndex(0);
-    m.currentChapterIndex = 1;
-    m.ProcessChapterIndex(1);
+    m.chapters->ProcessChapterIndex(0);
+    m.chapters->currentChapterIndex = 1;
+    m.chapters->ProcessChapterIndex(1);
     shoot("chapter-list-waiting");
 
     ChapterControl::Instance->StartChapter(1);
     run(0.1);
     shoot("timer");
-    m.timerPanel->SetActive(false);
+    m.chapters->timerPanel->SetActive(false);
 
     AdManager::isVideoAvailable = true;
-    m.ShowShopPanel();
+    m.shop->ShowShopPanel();
     run(0.5);  // the video offer comes in
     shoot("shop");
-    m.CloseShopPanel();
+    m.shop->CloseShopPanel();
 
-    m.ShowChapterDoneDelay();
+    m.chapters->ShowChapterDoneDelay();
     shoot("chapter-done");
-    m.chapterDoneMenu->SetActive(false);
+    m.chapters->chapterDoneMenu->SetActive(false);
 
     m.chapterMenu->SetActive(false);
-    m.rateMenu->SetActive(true);
+    m.rating->rateMenu->SetActive(true);
     shoot("rate");
-    m.rateMenu->SetActive(false);
+    m.rating->rateMenu->SetActive(false);
 
     Progress::SetLastPlayedPassage(0, "BostonArrival");
-    m.ProcessChapterIndex(0);
+    m.chapters->ProcessChapterIndex(0);
     ChapterControl::Instance->StartChapter(0);
     shoot("continue");
 }

@@ -3,7 +3,9 @@
 // names.
 #include <gtest/gtest.h>
 
+#include "menus/chapter_list.h"
 #include "menus/main_scene_fixture.h"
+#include "menus/rating_prompt.h"
 #include "platform/text/unicode.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
@@ -26,7 +28,7 @@ TEST_F(ArabicChoices, EveryOptionIsShapedAndNamesTheCharactersInArabic) {
     for (int i = 1; i < 14; ++i) unlock(i, -TimeSpan::FromHours(1));
     MainMenuScript& m = build();
     run(1.6);
-    m.rateMenu->SetActive(false);
+    m.rating->rateMenu->SetActive(false);
     ASSERT_TRUE(PassagScript::isArabic);
     const NameSet& latin = RefScript::Instance->defaultNames;
 
@@ -34,7 +36,7 @@ TEST_F(ArabicChoices, EveryOptionIsShapedAndNamesTheCharactersInArabic) {
     for (int chapter = 0; chapter < 14; ++chapter) {
         SCOPED_TRACE("chapter " + std::to_string(chapter + 1));
         ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
-        for (int i = m.currentChapterIndex; i > chapter; --i)
+        for (int i = m.chapters->currentChapterIndex; i > chapter; --i)
             ASSERT_TRUE(press("ChapterMenu/PreviousButton"));
         ASSERT_TRUE(press(chapterButton(chapter)->Find("Play")));
         run(5);  // the story screen, and the splash of its first place gone
@@ -64,7 +66,7 @@ TEST_F(ArabicChoices, EveryOptionIsShapedAndNamesTheCharactersInArabic) {
         ASSERT_TRUE(press("GameScreen/GameMenu/MenuButton"));
         ASSERT_TRUE(press("DropdownMenu/HomeButton"));
         run(1.6);
-        m.chapterDoneMenu->SetActive(false);
+        m.chapters->chapterDoneMenu->SetActive(false);
         ASSERT_TRUE(press("ChapterMenu/CloseChaptersButton"));
     }
     EXPECT_GT(choices, 50);

@@ -3,11 +3,13 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/gem_shop.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui.h"
+#include "progress/wallet.h"
 #include "story/chapter_control.h"
 
 using namespace sb;
@@ -40,19 +42,19 @@ protected:
 };
 
 TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnoughIsBought) {
-    const std::string label = "Ask for a song just for you";
+    const std::string label = "Ask for a song just for me";
     run("go GuitarChoice");
-    MainMenuScript::totalGems = 1;
+    Wallet::Current().SetBalance(1);
     run("option 3");
     EXPECT_EQ(current()->gameObject()->name(), "GuitarChoice") << "the story stays";
-    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->shopPanel));
+    EXPECT_TRUE(sb::testing::shown(MainMenuScript::Instance->shop->shopPanel));
     EXPECT_FALSE(SettingsStore::Current().HasKey(label));
-    EXPECT_EQ(MainMenuScript::totalGems, 1);
+    EXPECT_EQ(Wallet::Current().Balance(), 1);
 
-    MainMenuScript::Instance->CloseShopPanel();
-    MainMenuScript::totalGems = 2;
+    MainMenuScript::Instance->shop->CloseShopPanel();
+    Wallet::Current().SetBalance(2);
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_EQ(Wallet::Current().Balance(), 0);
     EXPECT_EQ(SettingsStore::Current().GetInt("gems"), 0) << "the deduction is saved";
     EXPECT_EQ(SettingsStore::Current().GetInt(label), 1);
     EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
@@ -62,33 +64,37 @@ TEST_F(ChoiceSelection, PaidOptionWithTooFewGemsOpensTheShopAndWithExactlyEnough
     s->Wait(0.05);
     EXPECT_EQ(PassagScript::PriceTagOf(*current()->options[2]), nullptr);
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, 0);
+    EXPECT_EQ(Wallet::Current().Balance(), 0);
     EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
 }
 
-TEST_F(ChoiceSelection, APriceTagThatIsNoWholeNumberOfGemsIsFreeWithALogLine) {
-    // A negative price would pass the gem check and pay the player instead.
-    for (const char* price : {"two", "-5", "2.5"}) {
+TEST_F(ChoiceSelection, ThePriceIsTheChaptersWhateverTheTagShows) {
+    // The tag only shows the price: its digits (Arabic ones, a translator's slip) never
+    // decide what the option costs.
+    for (const char* shown : {"two", "-5", "0", "\u0660"}) {
         run("go GuitarChoice");
         SceneObject* tag = PassagScript::PriceTagOf(*current()->options[2]);
-        ASSERT_NE(tag, nullptr) << price;
-        tag->GetChild(0)->GetComponent<Text>()->SetText(price);
-        MainMenuScript::totalGems = 0;
-        LogCapture log;
+        ASSERT_NE(tag, nullptr) << shown;
+        tag->GetChild(0)->GetComponent<Text>()->SetText(shown);
+        Wallet::Current().SetBalance(1);
         run("option 3");
-        EXPECT_EQ(current()->gameObject()->name(), "SongAsk") << price;
-        EXPECT_EQ(MainMenuScript::totalGems, 0) << price;
-        EXPECT_TRUE(log.ContainsText("treated as free")) << price;
+        EXPECT_EQ(current()->gameObject()->name(), "GuitarChoice") << shown;
+        EXPECT_EQ(Wallet::Current().Balance(), 1) << shown;
+        MainMenuScript::Instance->shop->CloseShopPanel();
     }
+    Wallet::Current().SetBalance(2);
+    run("option 3");
+    EXPECT_EQ(current()->gameObject()->name(), "SongAsk");
+    EXPECT_EQ(Wallet::Current().Balance(), 0);
 }
 
 TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirstMoment) {
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("go CHAPTEREND");
     run("tap");
     run("tap");
     s->Wait(0.5);
-    EXPECT_EQ(MainMenuScript::totalGems, gems + 1);
+    EXPECT_EQ(Wallet::Current().Balance(), gems + 1);
     EXPECT_TRUE(Progress::ChapterUnlocked(1));
     EXPECT_EQ(Progress::LastPlayedPassage(0), "Start");
     const std::string moment = SettingsStore::Current().GetString("chapterUnlockTime1");
@@ -107,7 +113,7 @@ TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirs
     run("tap");
     run("tap");
     s->Wait(0.5);
-    EXPECT_EQ(MainMenuScript::totalGems, gems + 1) << "the gem came only the first time";
+    EXPECT_EQ(Wallet::Current().Balance(), gems + 1) << "the gem came only the first time";
     EXPECT_EQ(SettingsStore::Current().GetString("chapterUnlockTime1"), moment);
 }
 
@@ -116,7 +122,7 @@ TEST_F(ChoiceSelection, TheEndPaysOneGemOnceUnlocksTheNextChapterAndKeepsItsFirs
 TEST_F(ChoiceSelection, EveryFlushAtTheEndHoldsTheGemWithTheUnlock) {
     auto* store = dynamic_cast<MemorySettingsStore*>(&SettingsStore::Current());
     ASSERT_NE(store, nullptr);
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     std::vector<std::string> seen;
     store->SetAfterFlush([&](const MemorySettingsStore::SavedValues& saved) {
         auto get = [&](const char* key) {

@@ -10,6 +10,7 @@
 #include "app/story_walk.h"
 #include "changeroom/game_control.h"
 #include "localisation/text_manager.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -22,6 +23,7 @@
 #include "playback/reading_screen.h"
 #include "progress/progress.h"
 #include "progress/reading_progress.h"
+#include "progress/wallet.h"
 #include "stage/audio_manager.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
@@ -245,7 +247,7 @@ TEST_F(ReadingScene, SkipStopsAtAChangeRoomAChoiceAndTheChapterEnd) {
     ASSERT_TRUE(sb::testing::WalkChapter(*s, 0, trail)) << trail;
     s->Wait(2);
     run("press Continue");  // the chapter-done popup
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
 
     // Read to the end once; the second time Skip moves through what was read. The list
     // opens on chapter 2 now.
@@ -274,7 +276,7 @@ TEST_F(ReadingScene, SkipStopsAtAChangeRoomAChoiceAndTheChapterEnd) {
     skip();
     EXPECT_EQ(Unicode::ToUpper(at()), "CHAPTEREND");
     EXPECT_TRUE(shown(current()->gameObject())) << "the chapter end waits for the player";
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
 }
 
 TEST_F(ReadingScene, TheInStoryMenuHoldsTypingAndTheCues) {
@@ -422,7 +424,7 @@ TEST_F(ReadingScene, ReducedMotionCutsTheCameraToTheSpeaker) {
 
 TEST_F(ReadingScene, ReducedMotionGroundsTheFlyingGem) {
     choose("reduced-motion");
-    SceneObject* gem = MainMenuScript::Instance->animatedGem;
+    SceneObject* gem = MainMenuScript::Instance->shop->animatedGem;
     const Vec3 from = gem->position();
     gem->SetActive(true);  // what a reward does
     frames(3);

@@ -5,11 +5,13 @@
 
 #include "app/play_session.h"
 #include "app/story_walk.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/static_state.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 
@@ -42,9 +44,9 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     run("press Play");
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     ASSERT_NE(PassagScript::PriceTagOf(*paidOption()), nullptr);
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    ASSERT_EQ(MainMenuScript::totalGems, gems - 2);
+    ASSERT_EQ(Wallet::Current().Balance(), gems - 2);
 
     // Home, Arabic in the settings, and back to the same place of the chapter.
     run("press MenuButton");
@@ -62,7 +64,7 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     session->Wait(0.5);
     EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems - 2);
+    EXPECT_EQ(Wallet::Current().Balance(), gems - 2);
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "SongAsk");
 }
 
@@ -81,9 +83,82 @@ TEST_F(StoryScreen, AnArabicOptionBoughtBeforeItsLabelWasShapedStaysFree) {
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     session->Wait(0.5);
     EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
-    const int gems = MainMenuScript::totalGems;
+    const int gems = Wallet::Current().Balance();
     run("option 3");
-    EXPECT_EQ(MainMenuScript::totalGems, gems);
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
+}
+
+// Buying an option makes every option of the chapter with its label free, and that holds
+// in another language, whose label is another text: the second ask for the song, free in
+// English, is free in Arabic too.
+TEST(StoryScreenSameLabel, AnOptionFreeForItsLabelStaysFreeInAnotherLanguage) {
+    StaticState::ResetAll();
+    PlaySession::Options o;
+    o.contentDir = STAGEBOOK_CONTENT_DIR;
+    o.generatedDir = STAGEBOOK_GENERATED_CONTENT_DIR;
+    o.storiesDir = std::string(STAGEBOOK_TEST_DIR) + "/playback/fixtures/same_label";
+    PlaySession s(o);
+    ASSERT_TRUE(s.ok()) << s.error();
+    auto run = [&s](const std::string& command) {
+        std::string error;
+        ASSERT_TRUE(s.Run(command, error)) << command << ": " << error << "\n" << s.Describe();
+    };
+    auto here = [] { return ChapterScript::currentPassage->gameObject()->name(); };
+    auto paid = [] { return ChapterScript::currentPassage->options[1]; };
+    auto startChapter = [&] {
+        run("press PlayButton");
+        run("press Play");
+        run("wait 1.5");
+        closeAds(s);
+        run("wait 2");
+    };
+    closeAds(s);
+    startChapter();
+    ASSERT_EQ(here(), "FirstAsk") << s.Describe();
+    const int gems = Wallet::Current().Balance();
+    run("option 2");
+    ASSERT_EQ(Wallet::Current().Balance(), gems - 2);
+    ASSERT_EQ(here(), "SecondAsk");
+    EXPECT_EQ(PassagScript::PriceTagOf(*paid()), nullptr) << "the same label, in English";
+
+    run("press MenuButton");
+    run("press HomeButton");
+    s.Wait(2);
+    closeAds(s);
+    run("back");
+    for (const char* c :
+         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
+          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton"})
+        run(c);
+    ASSERT_TRUE(PassagScript::isArabic);
+    startChapter();
+    ASSERT_EQ(here(), "FirstAsk") << s.Describe();
+    run("option 1");
+    ASSERT_EQ(here(), "SecondAsk");
+    s.Wait(0.05);
+    EXPECT_EQ(PassagScript::PriceTagOf(*paid()), nullptr) << paid()->text();
+    run("option 2");
+    EXPECT_EQ(Wallet::Current().Balance(), gems - 2) << "nothing charged again";
+    EXPECT_EQ(here(), "CHAPTEREND");
+}
+
+// The French label of the paid song was reworded; a save that bought it under the earlier
+// wording keeps it.
+TEST_F(StoryScreen, AnOptionBoughtUnderItsEarlierWordingStaysFree) {
+    closeAds(*session);
+    for (const char* c : {"press SettingsButton", "press LanguageButton", "press Language_local_fr",
+                          "press CloseButton"})
+        run(c);
+    Progress::SetOptionBought("Demander une chanson rien que pour toi");
+    run("press PlayButton");
+    run("press Play");
+    ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
+    session->Wait(0.5);
+    EXPECT_EQ(paidOption()->text(), "Demander une chanson rien que pour moi");
+    EXPECT_EQ(PassagScript::PriceTagOf(*paidOption()), nullptr) << paidOption()->text();
+    const int gems = Wallet::Current().Balance();
+    run("option 3");
+    EXPECT_EQ(Wallet::Current().Balance(), gems);
 }
 
 TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
@@ -92,24 +167,24 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
     run("press Play");
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     MainMenuScript& m = *MainMenuScript::Instance;
-    MainMenuScript::totalGems = 0;
+    Wallet::Current().SetBalance(0);
     run("option 3");
-    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
-    ASSERT_NE(m.shortOfGemsDisplay, nullptr);
-    EXPECT_TRUE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
-    EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 2 more gems");
+    ASSERT_TRUE(m.shop->shopPanel->activeInHierarchy());
+    ASSERT_NE(m.shop->shortOfGemsDisplay, nullptr);
+    EXPECT_TRUE(m.shop->shortOfGemsDisplay->gameObject()->activeInHierarchy());
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(), "You need 2 more gems");
     EXPECT_EQ(ChapterScript::currentPassage->gameObject()->name(), "GuitarChoice");
 
     // Short by one, and the shop opened from its own button says nothing of the kind.
     run("press CloseButton");
-    MainMenuScript::totalGems = 1;
+    Wallet::Current().SetBalance(1);
     run("option 3");
-    EXPECT_EQ(m.shortOfGemsDisplay->text(), "You need 1 more gem");
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(), "You need 1 more gem");
     run("press CloseButton");
     run("press MenuButton");
     run("press ShopButton");
-    EXPECT_TRUE(m.shopPanel->activeInHierarchy());
-    EXPECT_FALSE(m.shortOfGemsDisplay->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(m.shop->shopPanel->activeInHierarchy());
+    EXPECT_FALSE(m.shop->shortOfGemsDisplay->gameObject()->activeInHierarchy());
 }
 
 // Arabic says two of a thing in the dual, and from three to ten in the plural.
@@ -124,14 +199,15 @@ TEST_F(StoryScreen, ShortOfGemsInArabicTakesTheDual) {
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
     session->Wait(0.5);
     MainMenuScript& m = *MainMenuScript::Instance;
-    MainMenuScript::totalGems = 0;
+    Wallet::Current().SetBalance(0);
     run("option 3");
-    ASSERT_TRUE(m.shopPanel->activeInHierarchy());
-    EXPECT_EQ(m.shortOfGemsDisplay->text(), ArabicFixer::Fix("تحتاج إلى جوهرتين أخريين", false, true));
+    ASSERT_TRUE(m.shop->shopPanel->activeInHierarchy());
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(),
+              ArabicFixer::Fix("تحتاج إلى جوهرتين أخريين", false, true));
     run("press CloseButton");
-    MainMenuScript::totalGems = 1;
+    Wallet::Current().SetBalance(1);
     run("option 3");
-    EXPECT_EQ(m.shortOfGemsDisplay->text(),
+    EXPECT_EQ(m.shop->shortOfGemsDisplay->text(),
               ArabicFixer::Fix("تحتاج إلى جوهرة واحدة أخرى", false, true));
 }
 

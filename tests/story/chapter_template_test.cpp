@@ -291,3 +291,26 @@ TEST_F(TemplateTest, APaidOptionOfALanguageWhoseNamesChangedKeepsItsEarlierLabel
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplateTest, EarlierLabelsOfRewordedPaidOptions) {
+    sb::testing::ScratchFolder data;
+    data.Write("fr/CHAPTER1.txt",
+               ":: Start\nEmma: Which?\n\n[[Une chanson pour moi {2}|End]]\n[[Rien|End]]\n\n"
+               ":: End\nNarrator: Fin.\n");
+    data.Write("fr/earlier_labels.json",
+               R"({"1": {"Une chanson pour moi": "Une chanson pour toi", "Rien": "x", "Absent": "y"},
+                   "2": {"Ailleurs": "z"}})");
+    ImportedChapter c = import(data.str(), 1, "fr");
+    ASSERT_FALSE(c.hasErrors());
+    const TemplatePassage& start = passage(c.result, "Start");
+    EXPECT_EQ(start.options[0].earlierMark, "Une chanson pour toi");
+    EXPECT_EQ(start.options[1].earlierMark, "");  // a free option has no purchase to keep
+    EXPECT_TRUE(has(c, "", "earlier label for \"Absent\", which is no paid option", false));
+    EXPECT_TRUE(has(c, "", "earlier label for \"Rien\", which is no paid option", false));
+    data.Write("fr/earlier_labels.json", "{not json");
+    EXPECT_TRUE(has(import(data.str(), 1, "fr"), "", "earlier_labels.json is not readable"));
+}
+
+}  // namespace

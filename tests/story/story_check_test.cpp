@@ -164,7 +164,9 @@ TEST_F(StoryCheckTest, OneCauseGivesOneMessage) {
 }
 
 TEST_F(StoryCheckTest, WhatThePlayerWouldSeeRawIsReportedAndSummed) {
+    // A story format the game does not play: its markup shows as it stands.
     const std::string document =
+        ":: StoryData\n{\"format\": \"Snowman\"}\n\n"
         ":: Start\nEmma: Hi <<set $x to 1>> and $name, _tmp (if: $ok)[yes] <b>bold</b> and "
         "[[here|CHAPTEREND]]\n\n"
         "[[Go|CHAPTEREND][$x to 2]] or maybe\n[[CHAPTEREND]]" +

@@ -167,6 +167,7 @@ TEST(StoryReading, SpecialPassagesAreLeftOutAndListedInOneNote) {
         ":: StoryMenu\nm\n\n:: StoryCaption\nc\n\n:: StoryBanner\nb\n\n:: StorySubtitle\ns\n\n:: "
         "StoryAuthor\na\n\n"
         ":: StoryShare\nsh\n\n:: Code [script]\nwindow.x = 1;\n\n:: Look [stylesheet]\nbody {}\n\n"
+        ":: Tools [widget]\n<<widget \"w\">>w<</widget>>\n\n"
         ":: Begin\nx\n\n:: StoryInitial\nA passage whose name only starts like a special one.\n";
     const std::string html =
         R"(<tw-storydata name="T" startnode="3"><tw-passagedata pid="1" name="StoryInit" tags="">x</tw-passagedata>)"
@@ -183,9 +184,9 @@ TEST(StoryReading, SpecialPassagesAreLeftOutAndListedInOneNote) {
         {"Twee",
          twee,
          {"Begin", "StoryInitial"},
-         {"StoryInit", "StoryMenu", "StoryCaption", "StoryBanner", "StorySubtitle", "StoryAuthor",
-          "StoryShare", "Code (script)", "Look (stylesheet)"}},
-        {"HTML", html, {"Begin"}, {"StoryInit", "Code (script)"}},
+         {"StoryMenu", "StoryCaption", "StoryBanner", "StorySubtitle", "StoryAuthor", "StoryShare",
+          "Code (script)", "Look (stylesheet)", "Tools (widget)"}},
+        {"HTML", html, {"Begin"}, {"Code (script)"}},
         {"JSON", json, {"Begin"}, {"StoryCaption"}},
     };
     for (const Case& c : cases) {
@@ -304,3 +305,26 @@ TEST(StoryReading, PublicTwineFilesReadAsTheirToolsMeantThem) {
 }
 
 }  // namespace
+
+TEST(StoryReading, TheDeclaredFormatAndWhatRunsFirstAreKept) {
+    const std::string twee =
+        ":: StoryData\n{\"start\": \"Begin\", \"format\": \"SugarCube\"}\n\n"
+        ":: StoryInit\n<<set $x to 1>>\n\n:: Begin\n$x\n";
+    const std::string html =
+        R"(<tw-storydata name="T" startnode="2" format="Harlowe" format-version="3.3.8">)"
+        R"(<tw-passagedata pid="1" name="Boot" tags="startup">(set: $y to 2)</tw-passagedata>)"
+        R"(<tw-passagedata pid="2" name="Begin" tags="">$y</tw-passagedata></tw-storydata>)";
+    struct Case {
+        const std::string& text;
+        const char* format;
+        const char* init;
+    } cases[] = {{twee, "SugarCube", "<<set $x to 1>>\n"}, {html, "Harlowe", "(set: $y to 2)\n"}};
+    for (const Case& c : cases) {
+        std::string error;
+        auto json = ToPassageJson(c.text, error);
+        ASSERT_TRUE(json) << error;
+        JsonDocument doc = JsonDocument::Parse(*json);
+        EXPECT_EQ(doc.Root()["format"].Text(), c.format);
+        EXPECT_EQ(doc.Root()["init"].Text(), c.init);
+    }
+}

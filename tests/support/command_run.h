@@ -14,9 +14,11 @@ struct CommandRun {
     std::string output;  // standard output and standard error together
 };
 
-// `args` is appended to the program's path as a shell would read it.
-inline CommandRun RunStagebook(const std::string& args) {
-    std::string cmd = std::string("'") + STAGEBOOK_BINARY + "' " + args + " 2>&1";
+// `args` is appended to the program's path as a shell would read it. With `seconds`, a
+// run still going after that long is ended (and does not exit normally).
+inline CommandRun RunStagebook(const std::string& args, int seconds = 0) {
+    std::string cmd = (seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : "") +
+                      std::string("'") + STAGEBOOK_BINARY + "' " + args + " 2>&1";
     CommandRun r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/screen_fit.h"
 #include "frontend/sdl/scene_renderer.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
@@ -36,8 +37,9 @@ bool DisplayAvailable() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve) {
-    Vec2 size = engine.screenSize();
+bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve, Vec2 pixels) {
+    const Vec2 layout = engine.screenSize();
+    const Vec2 size = pixels.x > 0 && pixels.y > 0 ? pixels : layout;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x),
                                                           static_cast<int>(size.y), 32,
                                                           SDL_PIXELFORMAT_RGBA32);
@@ -47,6 +49,8 @@ bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& res
     }
     bool ok = false;
     if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface)) {
+        if (!(size == layout))
+            SDL_RenderSetLogicalSize(r, static_cast<int>(layout.x), static_cast<int>(layout.y));
         {
             SceneRenderer scene(r, resolve);
             scene.Draw(engine);
@@ -134,9 +138,8 @@ Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
         Log::Warn(std::string("Renderer failed: ") + SDL_GetError());
         return;
     }
-    logical_ = engine_.screenSize();
-    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
     scene_ = std::make_unique<SceneRenderer>(renderer_, std::move(resolve), options_.textureBudget);
+    fit();
     engine_.SetDrawHook([this] {
         if (!closed_) drawn_ = scene_->DrawIfChanged(engine_);
     });
@@ -196,11 +199,34 @@ void Window::deliverEvents() {
     }
 }
 
+Vec2 Window::pixels() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0)
+        SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::fit() {
+    pixels_ = pixels();
+    const ScreenFit fitted = FitEngineToScreen(engine_, pixels_);
+    logical_ = fitted.layout;
+    // SDL scales the drawing by the output's pixels over these and maps the pointer back;
+    // pictures and text are rasterised at the scaled size, so nothing is drawn soft.
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(logical_.x), static_cast<int>(logical_.y));
+    scene_->Invalidate(true);
+}
+
 bool Window::Frame(double dt) {
     if (!ok()) return false;
     const Uint64 start = SDL_GetPerformanceCounter();
     if (!closed_) {
         deliverEvents();
+        // A scene that came in laid out for another size (loaded in the background while
+        // the window changed) is laid out again as well.
+        if (resized_ || !(engine_.sceneLayoutSize() == logical_) || !(pixels() == pixels_)) {
+            resized_ = false;
+            fit();
+        }
         if (options_.beforeFrame && !options_.beforeFrame()) closed_ = true;
         if (Application::QuitRequested()) closed_ = true;
     }

@@ -29,9 +29,11 @@ Resolver ContentResolver();
 // video driver is then left running for the window.
 bool DisplayAvailable();
 
-// Draws the engine's current scene into a PNG file of the engine's screen size.
+// Draws the engine's current scene into a PNG file of `pixels` (the engine's screen size
+// when left out), the scene's layout scaled to fit it as a window of that size shows it.
 // False (with a log line) when the picture could not be written.
-bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve);
+bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve,
+                    Vec2 pixels = {});
 
 // While it lives, text is measured by the drawing's own layout (fonts on an offscreen
 // renderer), so a headless run that is drawn afterwards sizes its boxes exactly.
@@ -49,7 +51,9 @@ class LayoutMeasure {
 
 struct WindowOptions {
     std::string title = "stagebook";
-    int width = 540;  // window size; the scene keeps the engine's screen size, scaled
+    // The window's size. The game lays out for its shape and draws at its own resolution,
+    // and follows it when the window is resized.
+    int width = 540;
     int height = 960;
     // Called before every frame step; returning false closes the window.
     std::function<bool()> beforeFrame;
@@ -98,10 +102,14 @@ class Window {
     // Runs frames in real time, at most framesPerSecond, until the window closes.
     void Run();
     bool closed() const { return closed_; }
+    SDL_Window* sdlWindow() const { return window_; }
     FrameStats Stats() const;
 
   private:
     void deliverEvents();
+    // Lays the game out for the window's size in pixels and scales the drawing to it.
+    void fit();
+    Vec2 pixels() const;  // what the renderer draws into
 
     Engine& engine_;
     WindowOptions options_;
@@ -109,8 +117,10 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
     Vec2 logical_{};
+    Vec2 pixels_{};
     static constexpr int kRedrawFrames = 15;
     int redrawFrames_ = 0;
+    bool resized_ = false;
     bool videoStarted_ = false;
     bool closed_ = false;
     bool drawn_ = false;

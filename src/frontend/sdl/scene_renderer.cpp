@@ -568,6 +568,13 @@ void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
         first[q] = centre + 1;
         last[q] = centre + steps + 1;
     }
+    // On whole output pixels: a scaled renderer would otherwise round the triangles' shared
+    // edges apart, and a translucent panel would show seams.
+    const float sx = scaleX_ > 0 ? scaleX_ : 1, sy = scaleY_ > 0 ? scaleY_ : 1;
+    for (SDL_Vertex& vertex : v) {
+        vertex.position.x = std::round(vertex.position.x * sx) / sx;
+        vertex.position.y = std::round(vertex.position.y * sy) / sy;
+    }
     auto quad = [&idx](int a, int b, int d, int e) { idx.insert(idx.end(), {a, b, d, a, d, e}); };
     const int c0 = 0, c1 = steps + 2, c2 = 2 * (steps + 2), c3 = 3 * (steps + 2);
     quad(c0, c1, c2, c3);                    // the middle
@@ -619,9 +626,18 @@ void SceneRenderer::RenderText(const Command& c) {
     float y = box.y;
     if (row == 1) y = box.y + (box.h - total) / 2;
     if (row == 2) y = box.y + box.h - total;
+    // The lines are broken as the layout measures them, at the layout's font size, and each
+    // is rasterised at the size it takes on the output, so a scaled window draws it sharp.
+    const float k = std::max(scaleX_, scaleY_);
+    const int outSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * k)));
+    TTF_Font* outFont = outSize == size ? font : Font(outSize, text.bold);
+    if (!outFont) outFont = font;
+    const float shrink =
+        outFont == font ? 1.0f : static_cast<float>(size) / static_cast<float>(outSize);
     char style[48];
-    std::snprintf(style, sizeof style, "text:%d:%d:%02x%02x%02x%02x:", size, text.bold ? 1 : 0,
-                  c.color.r, c.color.g, c.color.b, c.color.a);
+    std::snprintf(style, sizeof style,
+                  "text:%d:%d:%02x%02x%02x%02x:", outFont == font ? size : outSize,
+                  text.bold ? 1 : 0, c.color.r, c.color.g, c.color.b, c.color.a);
     for (const std::string& line : lines) {
         if (!line.empty()) {
             // A line is kept while it is shown; one that changed (typing) goes at the end of
@@ -629,17 +645,17 @@ void SceneRenderer::RenderText(const Command& c) {
             const std::string key = style + line;
             TextureCache::Entry* e = cache_.Find(key);
             if (!e) {
-                SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), c.color);
+                SDL_Surface* s = TTF_RenderUTF8_Blended(outFont, line.c_str(), c.color);
                 SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
                 e = cache_.Put(key, t, s ? s->w : 0, s ? s->h : 0, false, 0);
                 if (s) SDL_FreeSurface(s);
             }
             if (e->texture) {
                 float x = box.x;
-                const float w = static_cast<float>(e->w);
+                const float w = static_cast<float>(e->w) * shrink;
                 if (col == 1) x = box.x + (box.w - w) / 2;
                 if (col == 2) x = box.x + box.w - w;
-                SDL_FRect dst{x, y, w, static_cast<float>(e->h)};
+                SDL_FRect dst{x, y, w, static_cast<float>(e->h) * shrink};
                 SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
             }
         }

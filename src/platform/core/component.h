@@ -12,6 +12,7 @@
 //              removal;
 //   OnDestroy  once, when the object is removed at the end of the frame (only for
 //              components that were awoken).
+// And, apart from the lifecycle, OnScreenResized after the scene is laid out again.
 // When a subtree becomes active, objects are notified parent first, then children in
 // order; on each object, components in the order they were added.
 #pragma once
@@ -54,6 +55,10 @@ public:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The screen changed size and the scene was laid out again for it (RelayoutScene): what
+    // a component lays out itself as the game runs, it lays out again here. Every awoken
+    // component hears it, active or not.
+    virtual void OnScreenResized() {}
 
     // Pointer hooks. A component that wants them returns true from the matching query;
     // events go to the first such component on the object under the pointer or its

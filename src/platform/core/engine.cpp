@@ -124,6 +124,23 @@ bool Engine::LoadScene(const std::string& name) {
     return true;
 }
 
+std::unique_ptr<SceneObject> Engine::BuildScratch(const std::string& name, Vec2 size) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) return nullptr;
+    const Vec2 screen = screen_;
+    screen_ = size;
+    auto root = MakeRoot(name);
+    Guard("scene build", [&] { it->second(*root); });
+    screen_ = screen;
+    // What the builder removed goes with the scratch scene, not at the end of the frame.
+    SceneObject* r = root.get();
+    pendingRemovals_.erase(
+        std::remove_if(pendingRemovals_.begin(), pendingRemovals_.end(),
+                       [r](SceneObject* o) { return o == r || o->IsChildOf(r); }),
+        pendingRemovals_.end());
+    return root;
+}
+
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(const std::string& name) {
     auto load = std::make_shared<SceneLoad>();
     load->name_ = name;
@@ -161,6 +178,8 @@ void Engine::SwitchTo(std::string name, std::unique_ptr<SceneObject> root) {
     if (pressTarget_ && pressTarget_->IsChildOf(old.get())) pressTarget_ = nullptr;
     old.reset();
     activeRoot_ = std::move(root);
+    // A scene loaded in the background may have been built before the screen changed.
+    sceneLayout_ = activeRoot_->size();
     activeRoot_->SetSize(screen_);
     sceneName_ = std::move(name);
     activeRoot_->rootActive_ = true;

@@ -72,9 +72,19 @@ class Engine {
     float deltaTime() const { return static_cast<float>(dt_); }
     std::int64_t frameCount() const { return frame_; }
 
-    // Screen size in pixels, set by the frontend (tests may set it too).
+    // Screen size in pixels, set by the frontend (tests may set it too). Scenes lay
+    // themselves out for it as they are built; platform/ui's RelayoutScene lays a running
+    // one out again for a new size.
     Vec2 screenSize() const { return screen_; }
     void SetScreenSize(Vec2 s) { screen_ = s; }
+    // The screen size the active scene is laid out for: the one it was built at, until it
+    // is laid out again.
+    Vec2 sceneLayoutSize() const { return sceneLayout_; }
+    void SetSceneLayoutSize(Vec2 s) { sceneLayout_ = s; }
+    // The scene `name` built on a root of its own at screen size `size`, never awoken and
+    // never live (what a relayout compares); null when no such scene is registered. The
+    // screen size is back as it was afterwards.
+    std::unique_ptr<SceneObject> BuildScratch(const std::string& name, Vec2 size);
 
     Input& input() { return input_; }
 
@@ -164,6 +174,7 @@ class Engine {
     double dt_ = 0;
     std::int64_t frame_ = 0;
     Vec2 screen_{1080, 1920};
+    Vec2 sceneLayout_{1080, 1920};
     Input input_;
     std::unique_ptr<SceneObject> activeRoot_;
     std::unique_ptr<SceneObject> persistentRoot_;

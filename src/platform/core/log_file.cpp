@@ -1,6 +1,7 @@
 #include "platform/core/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,9 +19,30 @@ LogFile::LogFile(std::filesystem::path path, std::size_t limit)
     std::error_code ec;
     std::filesystem::rename(path_, path_.string() + ".1", ec);
     // Never through a link: a planted one would have the game write over the file it names.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Never waiting either: a FIFO in the file's place would hold the start up until some
+    // program read it. And nothing is emptied before it is known to be the log's own file.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) {
-        Log::Warn("Log file " + path_.string() + " not written (" + std::strerror(errno) + ")");
+        Log::Warn("Log file " + path_.string() + " not written (" +
+                  (errno == ELOOP   ? std::string("a symbolic link, which the log never follows")
+                   : errno == ENXIO ? std::string("not a regular file: a FIFO no one reads")
+                                    : std::string(std::strerror(errno))) +
+                  ")");
+        return;
+    }
+    struct stat st {};
+    std::string refused;
+    if (::fstat(fd_, &st) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        refused = "not a regular file";
+    else if (st.st_nlink > 1)
+        refused = "a hard link to another file, which the log never writes through";
+    if (refused.empty() && ::ftruncate(fd_, 0) != 0) refused = std::strerror(errno);
+    if (!refused.empty()) {
+        Log::Warn("Log file " + path_.string() + " not written (" + refused + ")");
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
     char stamp[32];
@@ -31,7 +53,8 @@ LogFile::LogFile(std::filesystem::path path, std::size_t limit)
     const std::string first = std::string("stagebook log, started ") + stamp + "\n";
     append(first.data(), first.size());
     sink_ = Log::AddLevelSink([this](Log::Level level, std::string_view line) {
-        std::string text = (level == Log::Level::Warning ? "warning: " : "") + std::string(line) + "\n";
+        std::string text =
+            (level == Log::Level::Warning ? "warning: " : "") + std::string(line) + "\n";
         append(text.data(), text.size());
     });
 }

@@ -54,11 +54,18 @@ bool Files::CreateDirectory(const std::string& path) {
 }
 
 std::optional<std::string> Files::ReadFile(const std::string& path) {
+    // A folder opens as a stream whose first read throws; it is no file to read.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    try {
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) return std::nullopt;
+        return bytes;
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 bool Files::WriteFile(const std::string& path, std::string_view bytes) {

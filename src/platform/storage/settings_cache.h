@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -13,6 +14,8 @@ class SettingsCache {
   public:
     using Value = std::variant<std::int32_t, std::string>;
 
+    // A key holding text reads as the whole number it writes, else as `def` with a log
+    // line (once a key).
     int GetInt(const std::string& key, int def) const;
     std::string GetString(const std::string& key, const std::string& def) const;
     bool Has(const std::string& key) const;
@@ -38,6 +41,7 @@ class SettingsCache {
 
     std::map<std::string, Value> saved_;
     std::map<std::string, Value> pending_;
+    mutable std::set<std::string> warned_;  // keys whose text was said to be no number
 };
 
 }  // namespace sb

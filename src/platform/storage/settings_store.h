@@ -14,7 +14,8 @@ class SettingsStore {
   public:
     virtual ~SettingsStore() = default;
 
-    // An absent key, or one holding the other type, reads as the default.
+    // An absent key, or one holding the other type, reads as the default; text that is no
+    // whole number under GetInt says so in a log line, and one that is reads as it.
     virtual int GetInt(const std::string& key, int def = 0) const = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual std::string GetString(const std::string& key, const std::string& def = "") const = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/storage/folder_lock.h"
 
 namespace sb {
 namespace {
@@ -40,10 +42,17 @@ enum class Verdict { Ok, Damaged, Unavailable };
 struct Outcome {
     Verdict verdict = Verdict::Ok;
     std::string reason;
+    bool diskFull = false;  // what the player can act on, said in those words
 };
+
+constexpr const char* kDiskFull = "the disk is full";
 
 Outcome fromSqlite(int rc, sqlite3* db) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // A full disk shows itself in many ways (a journal or its index that cannot grow is
+    // "disk I/O error"); the error of the system call under it says what it is.
+    if ((rc & 0xff) == SQLITE_FULL || (db && sqlite3_system_errno(db) == ENOSPC))
+        return {Verdict::Unavailable, kDiskFull, true};
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
@@ -120,8 +129,17 @@ Outcome prepareFile(const fs::path& path, bool& readOnly) {
     }
     if (fd < 0) {
         const int e = errno;
+        if (e == ENOSPC || e == EDQUOT) return {Verdict::Unavailable, kDiskFull, true};
         return {Verdict::Unavailable,
                 e == ELOOP ? "a symbolic link, which the store never follows" : std::strerror(e)};
+    }
+    // The store's journal lives beside it: in a folder the game may not write, a file it
+    // may write is of no more use than a read-only one.
+    if (!readOnly) {
+        const fs::path folder = path.parent_path();
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 &&
+            (errno == EACCES || errno == EROFS || errno == EPERM))
+            readOnly = true;
     }
     struct stat st {};
     Outcome outcome;
@@ -129,6 +147,19 @@ Outcome prepareFile(const fs::path& path, bool& readOnly) {
         outcome = {Verdict::Unavailable, std::strerror(errno)};
     } else if (!S_ISREG(st.st_mode)) {
         outcome = {Verdict::Unavailable, "not a regular file"};
+    } else if (st.st_nlink > 1) {
+        // Another name for the same file: saving would write into that other file too.
+        outcome = {Verdict::Unavailable,
+                   "a hard link to another file, which the store never writes through"};
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat journal {};
+        if (outcome.verdict == Verdict::Ok &&
+            ::lstat((path.string() + suffix).c_str(), &journal) == 0 && S_ISREG(journal.st_mode) &&
+            journal.st_nlink > 1)
+            outcome = {Verdict::Unavailable, path.string() + suffix +
+                                                 " is a hard link to another file, which the "
+                                                 "store never writes through"};
     }
     ::close(fd);
     if (created) syncFolder(path.parent_path());
@@ -158,6 +189,30 @@ std::string utcStamp() {
 bool pathExists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// True when no journal beside the store holds anything: the store file alone is whole.
+bool journalEmpty(const fs::path& path) {
+    struct stat st {};
+    return ::lstat((path.string() + "-wal").c_str(), &st) != 0 ||
+           (S_ISREG(st.st_mode) && st.st_size == 0);
+}
+
+// "file:" followed by the path, every byte outside the unreserved ones escaped, asking
+// SQLite to take the file as one no one changes.
+std::string immutableUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 // Renames the file, and the journal files that belong to it, out of the way: the journal
@@ -315,16 +370,30 @@ struct Opened {
     bool readOnly = false;
 };
 
-Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout,
-                 SettingsCache& cache) {
+// `onlyRead`: another game holds the save, so the file is read and never written.
+// `readAlone`: the file is only read, as one no other process writes (a full disk).
+Opened openStore(const fs::path& path, std::chrono::milliseconds busyTimeout, SettingsCache& cache,
+                 bool onlyRead, bool readAlone = false) {
     Opened o;
     o.outcome = prepareFile(path, o.readOnly);
+    if (readAlone) {
+        if (o.outcome.diskFull && pathExists(path)) o.outcome = {};
+        o.readOnly = true;
+    }
+    if (onlyRead) o.readOnly = true;
     if (o.outcome.verdict != Verdict::Ok) return o;
 
     o.db = std::make_unique<SqliteConnection>();
-    const int flags =
-        (o.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
-    int rc = sqlite3_open_v2(path.c_str(), &o.db->handle, flags, nullptr);
+    int flags = (o.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
+    std::string name = path.string();
+    // A write-ahead store read in a folder the game may not write (or on a full disk) has
+    // no shared-memory index to read through. With no journal beside it holding anything,
+    // the file alone holds everything saved, and is read as a file that does not change.
+    if (o.readOnly && !onlyRead && journalEmpty(path)) {
+        name = immutableUri(path);
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &o.db->handle, flags, nullptr);
     sqlite3* db = o.db->handle;
     auto fail = [&](Outcome outcome) {
         o.outcome = std::move(outcome);
@@ -400,7 +469,23 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         Log::Warn("Progress store has no location" + notSaved);
         return;
     }
-    Opened o = openStore(path_, busyTimeout, cache_);
+    // One game per save: a second one plays on what the first has saved, writing nothing,
+    // for two games each saving from their own copy would undo each other's progress.
+    lock_ = std::make_unique<FolderLock>(path_.parent_path());
+    const bool anotherGame = lock_->busy();
+    Opened o = openStore(path_, busyTimeout, cache_, anotherGame);
+    if (anotherGame) {
+        if (o.outcome.verdict == Verdict::Ok) {
+            Log::Warn(where + ": another game is playing on this save; this one plays on the " +
+                      "progress saved there" + notSaved);
+            toldUnsaved_ = true;
+        } else {
+            Log::Warn(where + ": another game is playing on this save, and it could not be " +
+                      "read (" + o.outcome.reason + ")" + notSaved);
+            cache_.Clear();
+        }
+        return;
+    }
     std::optional<fs::path> salvageFrom;
     if (o.outcome.verdict == Verdict::Damaged) {
         std::string error;
@@ -412,8 +497,18 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         }
         Log::Warn(where + " could not be read (" + o.outcome.reason + "); moved it aside to " +
                   aside->string() + " and started a fresh store");
-        o = openStore(path_, busyTimeout, cache_);
+        o = openStore(path_, busyTimeout, cache_, false);
         salvageFrom = *aside;
+    }
+    if (o.outcome.diskFull && !salvageFrom) {
+        // What is saved can still be read and played on.
+        Opened read = openStore(path_, busyTimeout, cache_, false, true);
+        Log::Warn(where + ": " + kDiskFull +
+                  (read.outcome.verdict == Verdict::Ok ? "; the progress in it is played on"
+                                                       : std::string()) +
+                  notSaved);
+        toldUnsaved_ = true;
+        return;
     }
     if (o.outcome.verdict != Verdict::Ok) {
         Log::Warn(where + " could not be opened (" + o.outcome.reason + "); left as it is" +
@@ -421,7 +516,9 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path,
         return;
     }
     if (o.readOnly) {
-        Log::Warn(where + " is read-only: the progress in it is played on" + notSaved);
+        Log::Warn(where + " is read-only (or its folder is): the progress in it is played on" +
+                  notSaved);
+        toldUnsaved_ = true;  // said once, here
         return;
     }
     db_ = std::move(o.db);

@@ -16,11 +16,14 @@
 
 namespace sb {
 
+class FolderLock;
 class SqliteConnection;  // the open file's SQLite handles, kept out of this header
 
 class SqliteSettingsStore final : public SettingsStore {
   public:
-    // Opens or creates the file (mode 0600). A file SQLite calls no database, or one that
+    // Opens or creates the file (mode 0600), holding a lock on its folder while open: with
+    // the folder held by another store (another game on the same save), the file is only
+    // read and nothing is saved, with a log line. A file SQLite calls no database, or one that
     // fails its integrity check, is renamed to "<path>.corrupt-<UTC time>" with a log line,
     // and a fresh store begins. A file the game may only read is read and never written. A
     // symbolic link, another program's database or anything else that is no store of ours
@@ -64,6 +67,7 @@ class SqliteSettingsStore final : public SettingsStore {
     void salvage(const std::filesystem::path& aside, const SalvageRule& rule);
 
     std::filesystem::path path_;
+    std::unique_ptr<FolderLock> lock_;  // on the store's folder, while the store is open
     std::unique_ptr<SqliteConnection> db_;
     SettingsCache cache_;
     bool toldUnsaved_ = false;

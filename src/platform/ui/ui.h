@@ -26,6 +26,7 @@ public:
     bool enabled = true;
     void Awake() override;
     void Update() override;  // follows the screen size
+    void OnScreenResized() override { Update(); }
 };
 
 // Something drawn in a rectangle.

@@ -253,7 +253,9 @@ struct Damage {
     const char* reason;  // part of the log line
 };
 
-void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
 
 class SqliteDamagedFileTest : public SqliteSettingsStoreTest,
                               public ::testing::WithParamInterface<Damage> {};
@@ -334,8 +336,9 @@ TEST_F(SqliteSettingsStoreTest, WhatCanBeReadOfADamagedFileIsKeptButForKeysFound
         RawDb db(path);
         db.Exec("PRAGMA journal_mode = DELETE");
         db.Exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
-        db.Exec("INSERT INTO settings VALUES ('gemsA', 5), ('gemsB', 6), ('gemsC', 'seven'), "
-                "('musicOn', 1)");
+        db.Exec(
+            "INSERT INTO settings VALUES ('gemsA', 5), ('gemsB', 6), ('gemsC', 'seven'), "
+            "('musicOn', 1)");
     }
     std::string bytes = readBytes(path);
     std::size_t at = bytes.find("gemsA");
@@ -368,10 +371,11 @@ TEST_F(SqliteSettingsStoreTest, AJournalGoesAsideWithTheFileItBelongsTo) {
     writeBytes(path.string() + "-wal", "the journal of the damaged file");
     writeBytes(path.string() + "-shm", std::string(32768, '\0'));
 
-    SqliteSettingsStore s(path);
-
-    EXPECT_TRUE(log.ContainsText("moved it aside")) << ::testing::PrintToString(log.lines());
-    EXPECT_TRUE(s.IsPersistent()) << ::testing::PrintToString(log.lines());
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_TRUE(log.ContainsText("moved it aside")) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(s.IsPersistent()) << ::testing::PrintToString(log.lines());
+    }  // closed, as the next start finds it
     std::vector<fs::path> aside = filesWith(folder.path(), ".corrupt-");
     std::erase_if(aside, [](const fs::path& p) {
         return p.string().ends_with("-wal") || p.string().ends_with("-shm");
@@ -408,11 +412,13 @@ TEST_F(SqliteSettingsStoreTest, AJournalThatMakesTheFileAnotherProgramsIsLeftWit
 struct Foreign {
     const char* name;
     std::function<void(const fs::path& store, const fs::path& folder)> apply;
-    const char* reason;  // part of the log line
+    const char* reason;             // part of the log line
     bool needsPermissions = false;  // the case means nothing to root
 };
 
-void PrintTo(const Foreign& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Foreign& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class SqliteForeignFileTest : public SqliteSettingsStoreTest,
                               public ::testing::WithParamInterface<Foreign> {};
@@ -452,47 +458,56 @@ TEST_P(SqliteForeignFileTest, IsLeftAsItIsAndNothingIsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SqliteForeignFileTest,
-    ::testing::Values(
-        Foreign{"AnotherProgramsDatabase",
-                [](const fs::path& p, const fs::path&) {
-                    RawDb(p).Exec("CREATE TABLE scores (name, points)");
-                },
-                "unknown tables"},
-        Foreign{"SettingsTableOfAnotherShape",
-                [](const fs::path& p, const fs::path&) {
-                    RawDb(p).Exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value, extra)");
-                },
-                "unknown columns"},
-        Foreign{"AFolderInItsPlace",
-                [](const fs::path& p, const fs::path&) { fs::create_directory(p); },
-                "could not be opened"},
-        Foreign{"ALinkToAnotherFile",
-                [](const fs::path& p, const fs::path& folder) {
-                    writeBytes(folder / "elsewhere.txt", "the link's target");
-                    fs::permissions(folder / "elsewhere.txt",
-                                    fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read | fs::perms::others_read);
-                    fs::create_symlink(folder / "elsewhere.txt", p);
-                },
-                "symbolic link"},
-        Foreign{"ALinkToAnotherStore",
-                [](const fs::path& p, const fs::path& folder) {
-                    { SqliteSettingsStore other(folder / "other.db"); other.SetInt("gems", 1); other.Flush(); }
-                    fs::create_symlink(folder / "other.db", p);
-                },
-                "symbolic link"},
-        Foreign{"ALinkInPlaceOfTheJournal",
-                [](const fs::path& p, const fs::path& folder) {
-                    writeBytes(folder / "elsewhere.txt", "the link's target");
-                    fs::create_symlink(folder / "elsewhere.txt", p.string() + "-wal");
-                },
-                "symbolic link"},
-        Foreign{"AFileTheUserCannotRead",
-                [](const fs::path& p, const fs::path&) {
-                    { SqliteSettingsStore s(p); s.SetInt("gems", 12); s.Flush(); }
-                    fs::permissions(p, fs::perms::none);
-                },
-                "Permission denied", true}),
+    ::testing::Values(Foreign{"AnotherProgramsDatabase",
+                              [](const fs::path& p, const fs::path&) {
+                                  RawDb(p).Exec("CREATE TABLE scores (name, points)");
+                              },
+                              "unknown tables"},
+                      Foreign{"SettingsTableOfAnotherShape",
+                              [](const fs::path& p, const fs::path&) {
+                                  RawDb(p).Exec(
+                                      "CREATE TABLE settings (key TEXT PRIMARY KEY, value, extra)");
+                              },
+                              "unknown columns"},
+                      Foreign{"AFolderInItsPlace",
+                              [](const fs::path& p, const fs::path&) { fs::create_directory(p); },
+                              "could not be opened"},
+                      Foreign{"ALinkToAnotherFile",
+                              [](const fs::path& p, const fs::path& folder) {
+                                  writeBytes(folder / "elsewhere.txt", "the link's target");
+                                  fs::permissions(folder / "elsewhere.txt",
+                                                  fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read |
+                                                      fs::perms::others_read);
+                                  fs::create_symlink(folder / "elsewhere.txt", p);
+                              },
+                              "symbolic link"},
+                      Foreign{"ALinkToAnotherStore",
+                              [](const fs::path& p, const fs::path& folder) {
+                                  {
+                                      SqliteSettingsStore other(folder / "other.db");
+                                      other.SetInt("gems", 1);
+                                      other.Flush();
+                                  }
+                                  fs::create_symlink(folder / "other.db", p);
+                              },
+                              "symbolic link"},
+                      Foreign{"ALinkInPlaceOfTheJournal",
+                              [](const fs::path& p, const fs::path& folder) {
+                                  writeBytes(folder / "elsewhere.txt", "the link's target");
+                                  fs::create_symlink(folder / "elsewhere.txt", p.string() + "-wal");
+                              },
+                              "symbolic link"},
+                      Foreign{"AFileTheUserCannotRead",
+                              [](const fs::path& p, const fs::path&) {
+                                  {
+                                      SqliteSettingsStore s(p);
+                                      s.SetInt("gems", 12);
+                                      s.Flush();
+                                  }
+                                  fs::permissions(p, fs::perms::none);
+                              },
+                              "Permission denied", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A store the game may read but not write: its progress is played on, the file is never
@@ -522,15 +537,44 @@ TEST_F(SqliteSettingsStoreTest, AReadOnlyFileIsReadAndNeverWritten) {
 
 // A table made without its primary key (by hand, or by another tool) may hold several rows
 // for one key. It is laid out anew with one row per key, the newest: the row inserted last.
+// In a folder the game may not write, the store's journal cannot be made beside it: the
+// stored progress is played on, with one line that nothing will be saved, and not taken
+// for a store that cannot be opened (which would start a fresh game).
+TEST_F(SqliteSettingsStoreTest, AReadOnlyFolderIsPlayedOnWithoutSaving) {
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    makeStoreWithGems(12);
+    // What a closed store leaves: the file alone, its journal folded into it.
+    ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+    const std::string before = readBytes(path);
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        SqliteSettingsStore s(path);
+        EXPECT_EQ(s.GetInt("gems"), 12) << ::testing::PrintToString(log.lines());
+        EXPECT_FALSE(s.IsPersistent());
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [](const std::string& l) {
+                                    return l.find("will not be saved") != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(log.lines());
+        s.SetInt("gems", 11);
+        EXPECT_FALSE(s.Flush());
+    }
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(filesWith(folder.path(), ".corrupt-").empty());
+}
+
 TEST_F(SqliteSettingsStoreTest, ATableWithoutItsKeyIsLaidOutAnewKeepingTheNewestRows) {
     {
         RawDb db(path);
         db.Exec("CREATE TABLE settings (key TEXT, value)");
         // Inserted in this order: the later row of a key is the newer. Key order and value
         // order both disagree with it, so neither can pass for "newest".
-        db.Exec("INSERT INTO settings VALUES ('gems', 9), ('musicOn', 1), ('gems', 4), "
-                "('UsedLanguage', 'local_fr'), ('UsedLanguage', 'local_de'), ('gems', 7), "
-                "(NULL, 3)");
+        db.Exec(
+            "INSERT INTO settings VALUES ('gems', 9), ('musicOn', 1), ('gems', 4), "
+            "('UsedLanguage', 'local_fr'), ('UsedLanguage', 'local_de'), ('gems', 7), "
+            "(NULL, 3)");
         db.Exec("DELETE FROM settings WHERE rowid = 3");  // rowids need not be dense
     }
     {

@@ -1,19 +1,22 @@
-// Gems: the total and its counter, the shop with its reward-video offer, the story
-// screen's video button, the social rewards and the debug gift.
+// The gem shop: the counter, the shop with its reward-video offer, the story screen's video
+// button and the debug gift.
 #include <algorithm>
 
 #include "host/ad_manager.h"
 #include "host/host_bridge.h"
 #include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
+#include "menus/chapter_list.h"
+#include "menus/gem_shop.h"
 #include "menus/main_menu_script.h"
 #include "menus/panels.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
-#include "platform/services/browser.h"
+#include "platform/core/static_state.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
+#include "progress/wallet.h"
 
 namespace sb {
 
@@ -27,45 +30,87 @@ namespace {
 constexpr double kShopVideoDelay = 0.45;
 constexpr double kAwardDelay = 0.5;
 constexpr double kGemAfterVideoDelay = 0.75;
-constexpr double kSocialRewardDelay = 0.5;
 constexpr double kVideoButtonShown = 5.0;
 constexpr double kVideoButtonRest = 5.0;
 
+[[maybe_unused]] const bool registered = StaticState::Register([] { GemShop::Instance = nullptr; });
+
 }  // namespace
 
-void MainMenuScript::showGems() {
-    if (gemDisplay) gemDisplay->SetText(std::to_string(totalGems));
+GemShop* GemShop::Instance = nullptr;
+
+GemShop::GemShop() {
+    // Scene controls, animation events and delayed calls reach these by name.
+    auto on = [this](const char* name, void (GemShop::*op)()) {
+        OnMessage(name, [this, op](const std::string&) { (this->*op)(); });
+    };
+    on("AnimateGem", &GemShop::AnimateGem);
+    on("ShowShopPanel", &GemShop::ShowShopPanel);
+    on("CloseShopPanel", &GemShop::CloseShopPanel);
+    on("ActivateShopVideoButton", &GemShop::ActivateShopVideoButton);
+    on("AskToWatchViedeo", &GemShop::AskToWatchViedeo);
+    on("ShowVideo", &GemShop::ShowVideo);
+    on("AwardPlayerAfterVideo", &GemShop::AwardPlayerAfterVideo);
+    on("CheckForVideo", &GemShop::CheckForVideo);
+    on("CheckForVideoAndActivateButton", &GemShop::CheckForVideoAndActivateButton);
+    on("HideVideoButtonDelay", &GemShop::HideVideoButtonDelay);
+    on("EnableVideoButtonAgain", &GemShop::EnableVideoButtonAgain);
+    on("DeactivateWatchVideoButtonAndStopAnims", &GemShop::DeactivateWatchVideoButtonAndStopAnims);
+    on("AddDebugGems", &GemShop::AddDebugGems);
 }
 
-void MainMenuScript::RefreshGemDisplay(int amoutToDeduce) {
-    totalGems = Progress::AddGems(totalGems, -static_cast<long long>(amoutToDeduce));
-    Progress::SetGems(totalGems);
-    Progress::Flush();
-    showGems();
-    CheckForVideo();
+GemShop::~GemShop() {
+    // An engine torn down without removal hooks must not leave the slot dangling.
+    if (Instance == this) {
+        Instance = nullptr;
+        Wallet::Current().changed = nullptr;
+    }
 }
 
-void MainMenuScript::AddDebugGems() {
-    totalGems = Progress::AddGems(totalGems, kDebugGems);
-    showGems();
+void GemShop::Awake() {
+    Instance = this;
+    Wallet::Current().changed = [this](int) { ShowGems(); };
 }
 
-void MainMenuScript::AnimateGem() {
+void GemShop::OnDestroy() {
+    if (Instance == this) {
+        Instance = nullptr;
+        Wallet::Current().changed = nullptr;
+    }
+}
+
+MainMenuScript* GemShop::home() const {
+    return MainMenuScript::Instance;
+}
+
+void GemShop::ShowGems() {
+    if (gemDisplay) gemDisplay->SetText(std::to_string(Wallet::Current().Balance()));
+}
+
+void GemShop::AddDebugGems() {
+    Wallet& wallet = Wallet::Current();
+    wallet.SetBalance(Progress::AddGems(wallet.Balance(), MainMenuScript::kDebugGems));
+    ShowGems();
+}
+
+void GemShop::AnimateGem() {
     Show(animatedGem);
 }
 
-void MainMenuScript::ShowShopPanel() {
+void GemShop::ShowShopPanel() {
     CheckForVideo();
     HostBridge::Ask("MainMenuScript.ShowShopPanel", &AdManager::HideBanner);
     Invoke("ActivateShopVideoButton", kShopVideoDelay, [this] { ActivateShopVideoButton(); });
-    Hide(flareEffect);
-    Hide(mainMenuEffect);
+    if (MainMenuScript* m = home()) {
+        Hide(m->flareEffect);
+        Hide(m->mainMenuEffect);
+    }
     if (shortOfGemsDisplay) Hide(shortOfGemsDisplay->gameObject());
     Show(shopTextDisplay);
     Show(shopPanel);
 }
 
-void MainMenuScript::ShowShopPanelShortOf(int missingGems) {
+void GemShop::ShowShopPanelShortOf(int missingGems) {
     ShowShopPanel();
     if (!shortOfGemsDisplay) return;
     // The catalogue says the number in the form its language gives it; the designed texts
@@ -79,16 +124,19 @@ void MainMenuScript::ShowShopPanelShortOf(int missingGems) {
     Hide(shopTextDisplay);
 }
 
-void MainMenuScript::ActivateShopVideoButton() {
+void GemShop::ActivateShopVideoButton() {
     SetShown(watchVideoButtonShop, AdManager::isVideoAvailable);
     panels::Tell("NativeADControl", "ShowShopMenuNativeAD");
 }
 
-void MainMenuScript::CloseShopPanel() {
-    if (!Shown(gameMenu) && !Shown(settingsMenu) && !Shown(chapterMenu) &&
-        !Shown(chapterDoneMenu)) {
-        Show(flareEffect);
-        Show(mainMenuEffect);
+void GemShop::CloseShopPanel() {
+    MainMenuScript* m = home();
+    SceneObject* chapterDone =
+        ChapterList::Instance ? ChapterList::Instance->chapterDoneMenu : nullptr;
+    if (m && !Shown(m->gameMenu) && !Shown(m->settingsMenu) && !Shown(m->chapterMenu) &&
+        !Shown(chapterDone)) {
+        Show(m->flareEffect);
+        Show(m->mainMenuEffect);
         HostBridge::Ask("MainMenuScript.CloseShopPanel", &AdManager::ShowBanner);
         panels::Tell("NativeADControl", "ShowMainMenuNativeAD");
     }
@@ -96,16 +144,16 @@ void MainMenuScript::CloseShopPanel() {
     Hide(shopPanel);
 }
 
-void MainMenuScript::CheckForVideo() {
+void GemShop::CheckForVideo() {
     if (!AdManager::isVideoAvailable)
         HostBridge::Ask("MainMenuScript.CheckForVideo", &AdManager::CheckIfVideoAvailable);
 }
 
-void MainMenuScript::AskToWatchViedeo() {
+void GemShop::AskToWatchViedeo() {
     Show(askToWatchVideo);
 }
 
-void MainMenuScript::ShowVideo() {
+void GemShop::ShowVideo() {
     Hide(askToWatchVideo);
     HostBridge::Ask("MainMenuScript.ShowVideo", &AdManager::ShowRewardVideo);
     Hide(watchVideoButtonShop);
@@ -113,17 +161,14 @@ void MainMenuScript::ShowVideo() {
     Invoke("AwardPlayerAfterVideo", kAwardDelay, [this] { AwardPlayerAfterVideo(); });
 }
 
-void MainMenuScript::AwardPlayerAfterVideo() {
+void GemShop::AwardPlayerAfterVideo() {
     if (AdManager::didFinishWatchingVideo) {
         // The flag is cleared so one watched video pays one gem, however often this runs.
         AdManager::didFinishWatchingVideo = false;
         Show(videoFinished);
         Hide(videoNotFinished);
-        totalGems = Progress::AddGems(totalGems, kRewardGems);
+        Wallet::Current().Earn(MainMenuScript::kRewardGems);
         Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
-        Progress::SetGems(totalGems);
-        Progress::Flush();
-        showGems();
     } else {
         Hide(videoFinished);
         Show(videoNotFinished);
@@ -132,9 +177,10 @@ void MainMenuScript::AwardPlayerAfterVideo() {
     if (Shown(shopPanel)) ActivateShopVideoButton();
 }
 
-void MainMenuScript::CheckForVideoAndActivateButton() {
+void GemShop::CheckForVideoAndActivateButton() {
     if (!AdManager::isVideoAvailable) {
-        HostBridge::Ask("MainMenuScript.CheckForVideoAndActivateButton", &AdManager::CheckIfVideoAvailable);
+        HostBridge::Ask("MainMenuScript.CheckForVideoAndActivateButton",
+                        &AdManager::CheckIfVideoAvailable);
         return;
     }
     if (wasButtonActive || Shown(videoFinished) || !videoButtonGO) return;
@@ -143,7 +189,7 @@ void MainMenuScript::CheckForVideoAndActivateButton() {
     StartRoutine(ShowVideoButton());
 }
 
-Routine MainMenuScript::ShowVideoButton() {
+Routine GemShop::ShowVideoButton() {
     while (watchVideoButton && watchVideoButton->fillAmount < 1 && Shown(videoButtonGO)) {
         watchVideoButton->fillAmount =
             std::min(1.0f, watchVideoButton->fillAmount + engine().deltaTime());
@@ -153,11 +199,11 @@ Routine MainMenuScript::ShowVideoButton() {
         Invoke("HideVideoButtonDelay", kVideoButtonShown, [this] { HideVideoButtonDelay(); });
 }
 
-void MainMenuScript::HideVideoButtonDelay() {
+void GemShop::HideVideoButtonDelay() {
     if (Shown(videoButtonGO)) StartRoutine(HideVideoButton());
 }
 
-Routine MainMenuScript::HideVideoButton() {
+Routine GemShop::HideVideoButton() {
     while (watchVideoButton && watchVideoButton->fillAmount > 0 && Shown(videoButtonGO)) {
         watchVideoButton->fillAmount =
             std::max(0.0f, watchVideoButton->fillAmount - engine().deltaTime());
@@ -169,58 +215,15 @@ Routine MainMenuScript::HideVideoButton() {
     }
 }
 
-void MainMenuScript::EnableVideoButtonAgain() {
+void GemShop::EnableVideoButtonAgain() {
     wasButtonActive = false;
 }
 
-void MainMenuScript::DeactivateWatchVideoButtonAndStopAnims() {
+void GemShop::DeactivateWatchVideoButtonAndStopAnims() {
     Hide(videoButtonGO);
     if (watchVideoButton) watchVideoButton->fillAmount = 0;
     wasButtonActive = true;
     Invoke("EnableVideoButtonAgain", kVideoButtonRest, [this] { EnableVideoButtonAgain(); });
-}
-
-bool MainMenuScript::openPage(const std::string& url, const char* what) {
-    if (!Browser::IsOpenable(url)) {
-        Log::Write(std::string("The ") + what + " page address is not one a browser may open: \"" +
-                   url + "\"");
-        return false;
-    }
-    Browser::Current()->OpenURL(url);
-    return true;
-}
-
-void MainMenuScript::grantSocialGem(SceneObject* indicator) {
-    Hide(indicator);
-    totalGems = Progress::AddGems(totalGems, kRewardGems);
-    Invoke("AnimateGem", kGemAfterVideoDelay, [this] { AnimateGem(); });
-    RefreshGemDisplay(0);
-    Show(afterRateOrLikeReward);
-}
-
-void MainMenuScript::OpenFacebook() {
-    if (!openPage(facebookPageUrl, "first social")) return;
-    if (Progress::ClickedFB() == 0) {
-        Progress::SetClickedFB(1);
-        Invoke("ShowAfterLikeOrRateReward", kSocialRewardDelay,
-               [this] { ShowAfterLikeOrRateReward(); });
-    }
-}
-
-void MainMenuScript::OpenInstagram() {
-    if (!openPage(instagramPageUrl, "second social")) return;
-    if (Progress::ClickedInsta() == 0) {
-        Progress::SetClickedInsta(1);
-        Invoke("ShowAfterInstaReward", kSocialRewardDelay, [this] { ShowAfterInstaReward(); });
-    }
-}
-
-void MainMenuScript::ShowAfterLikeOrRateReward() {
-    grantSocialGem(facebookGemIndicator);
-}
-
-void MainMenuScript::ShowAfterInstaReward() {
-    grantSocialGem(instaGemIndicator);
 }
 
 }  // namespace sb

@@ -1,0 +1,1365 @@
+#include "story/story_script.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/text/unicode.h"
+#include "story/story_formats.h"
+
+namespace sb {
+namespace {
+
+// Raised by a move at once: the rest of the passage is not shown.
+struct MovedOn {};
+
+constexpr std::size_t kMaxNesting = 48;
+// Links are written into the text as markers, replaced at the end by their labels, or
+// dropped with their line when a line holds nothing else.
+constexpr char kLinkOpen = '\x01', kLinkClose = '\x02';
+// A named hook's text is kept between markers until the passage is done, so a later
+// (show:) or (hide:) can still decide it.
+constexpr char kHookOpen = '\x03', kHookClose = '\x04';
+
+std::string trim(std::string_view s) {
+    return Unicode::Trim(s);
+}
+
+// Format words and tag names are ASCII.
+std::string lower(std::string s) {
+    for (char& ch : s)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return s;
+}
+
+std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+bool identChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A variable's name starts with a letter: "$5" is money in prose, not a variable.
+bool nameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string lineAround(std::string_view source, std::size_t at) {
+    at = std::min(at, source.size());
+    std::size_t start = source.rfind('\n', at == 0 ? 0 : at - 1);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    std::size_t end = source.find('\n', at);
+    std::string line = trim(
+        source.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (line.size() > 120) line = line.substr(0, 117) + "...";
+    return line;
+}
+
+// The end of a bracketed span that opens at `open` (its closing bracket's position),
+// skipping quoted text and nested brackets of the same kind; npos when never closed.
+std::size_t matching(std::string_view s, std::size_t open, char o, char c) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = open; i < s.size(); ++i) {
+        char ch = s[i];
+        if (quote) {
+            if (ch == '\\')
+                ++i;
+            else if (ch == quote)
+                quote = 0;
+            continue;
+        }
+        if ((ch == '"' || ch == '\'') && o == '(') {
+            // An apostrophe inside a word ("don't", "$x's") opens no text.
+            if (!(ch == '\'' && i > 0 && identChar(s[i - 1]))) quote = ch;
+        } else if (ch == o) {
+            ++depth;
+        } else if (ch == c && --depth == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+struct Ctx {
+    std::string passage;
+    ScriptFormat format;
+    StoryState* state;
+    const ScriptOptions* options;
+    ScriptRun* run;
+    ScriptBudget budget;
+    std::map<std::string, StoryValue> temps;
+    std::vector<std::string> unsetReads;
+    std::set<std::string> noted;  // one note per construct
+    std::size_t nesting = 0;
+    int conditional = 0;                  // outline: how many conditions the walk stands behind
+    int linkHooks = 0;                    // (link:) hooks met so far
+    std::set<std::string> shown, hidden;  // named hooks by (show:) and (hide:)
+    std::vector<std::string> includeStack;
+
+    ExprContext expr() {
+        ExprContext c;
+        c.format = format;
+        c.state = state;
+        c.temps = &temps;
+        c.passage = passage;
+        c.budget = &budget;
+        c.random01 = options->random01;
+        c.unsetReads = &unsetReads;
+        return c;
+    }
+    void note(const std::string& what, std::string_view source, std::size_t at) {
+        if (!noted.insert(what).second) return;
+        run->notes.push_back("not supported: " + what + " (in \"" + lineAround(source, at) + "\")");
+    }
+    bool outline() const { return options->outline; }
+};
+
+struct Nest {
+    explicit Nest(Ctx& c) : c_(c) {
+        if (++c_.nesting > kMaxNesting) throw ScriptBudgetExceeded("nested more than 48 deep");
+    }
+    ~Nest() { --c_.nesting; }
+    Ctx& c_;
+};
+
+void addLink(Ctx& c, std::string& out, ScriptLink link) {
+    link.conditional = c.conditional > 0;
+    if (link.label.empty()) link.label = link.target;
+    out += kLinkOpen + std::to_string(c.run->links.size()) + kLinkClose;
+    c.run->links.push_back(std::move(link));
+}
+
+// A [[...]] link: the target and label by Twine's rules, the setter where there is one.
+void twineLink(Ctx& c, std::string& out, const std::string& inner) {
+    ScriptLink l;
+    l.target = trim(LinkTarget(inner));
+    l.label = trim(LinkLabel(inner));
+    l.action = LinkSetter(inner);
+    if (!l.action.empty() && c.outline()) {
+        try {
+            for (const Assignment& a : ParseAssignments(l.action, c.format))
+                c.run->variablesSet.push_back(a.target);
+        } catch (const ScriptUnsupported&) {
+        }
+    }
+    addLink(c, out, std::move(l));
+}
+
+void gotoPassage(Ctx& c, std::string& out, const std::string& target) {
+    if (c.outline()) {
+        ScriptLink l;
+        l.target = target;
+        l.byMacro = true;
+        addLink(c, out, std::move(l));
+        if (c.conditional == 0) throw MovedOn{};
+        return;
+    }
+    c.run->goTo = target;
+    throw MovedOn{};
+}
+
+StoryValue evaluate(Ctx& c, const std::string& expression) {
+    ExprNode n = ParseExpression(expression, c.format);
+    if (c.outline()) {
+        VariablesRead(n, c.run->variablesRead);
+        return StoryValue::Bool(true);
+    }
+    ExprContext e = c.expr();
+    return Evaluate(n, e);
+}
+
+void assign(Ctx& c, const std::string& text, bool put) {
+    std::vector<Assignment> list = ParseAssignments(text, c.format, put);
+    for (const Assignment& a : list) {
+        if (c.outline()) {
+            if (a.target[0] == '$')
+                c.run->variablesSet.push_back(a.target.substr(1));
+            else if (c.format == ScriptFormat::Chapbook)
+                c.run->variablesSet.push_back(a.target);
+            VariablesRead(a.value, c.run->variablesRead);
+            continue;
+        }
+        ExprContext e = c.expr();
+        Assign(a, e);
+    }
+}
+
+const std::string* otherPassage(Ctx& c, const std::string& name) {
+    if (!c.options->passageText) return nullptr;
+    return c.options->passageText(name);
+}
+
+// ---- Harlowe --------------------------------------------------------------------------
+
+void harlowe(Ctx& c, std::string_view s, std::string& out);
+
+// Splits a macro's arguments at its top-level commas.
+std::vector<std::string> splitArgs(std::string_view args) {
+    std::vector<std::string> out;
+    std::string cur;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        char ch = args[i];
+        if (quote) {
+            cur += ch;
+            if (ch == '\\' && i + 1 < args.size())
+                cur += args[++i];
+            else if (ch == quote)
+                quote = 0;
+            continue;
+        }
+        if ((ch == '"' || ch == '\'') && !(ch == '\'' && i > 0 && identChar(args[i - 1])))
+            quote = ch;
+        else if (ch == '(' || ch == '[')
+            ++depth;
+        else if (ch == ')' || ch == ']')
+            --depth;
+        else if (ch == ',' && depth == 0) {
+            out.push_back(trim(cur));
+            cur.clear();
+            continue;
+        }
+        cur += ch;
+    }
+    if (!trim(cur).empty() || !out.empty()) out.push_back(trim(cur));
+    return out;
+}
+
+bool isStyling(const std::string& m) {
+    static const char* names[] = {"text-style",
+                                  "color",
+                                  "colour",
+                                  "text-color",
+                                  "text-colour",
+                                  "font",
+                                  "align",
+                                  "css",
+                                  "transition",
+                                  "t8n",
+                                  "transition-time",
+                                  "t8n-time",
+                                  "background",
+                                  "bg",
+                                  "text-size",
+                                  "nobr",
+                                  "collapse",
+                                  "b4r",
+                                  "border",
+                                  "text-rotate",
+                                  "hover-style",
+                                  "opacity",
+                                  "box",
+                                  "float-box",
+                                  "char-style",
+                                  "line-style",
+                                  "link-style",
+                                  "text-indent",
+                                  "verbatim",
+                                  "v6m"};
+    for (const char* n : names) {
+        std::string bare = n;
+        bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
+        if (m == bare) return true;
+    }
+    return false;
+}
+
+// Renders a hook's text, or skips it; conditional marks the outline's walk behind it.
+void hook(Ctx& c, std::string_view body, std::string& out, bool show, bool conditional) {
+    if (c.outline()) {
+        c.conditional += conditional;
+        harlowe(c, body, out);
+        c.conditional -= conditional;
+        return;
+    }
+    if (show) harlowe(c, body, out);
+}
+
+struct Chain {
+    bool active = false;  // an (if:) chain is open
+    bool taken = false;   // one of its hooks was shown
+};
+
+void harlowe(Ctx& c, std::string_view s, std::string& out) {
+    Nest nest(c);
+    Chain chain;
+    std::size_t i = 0;
+    auto hookAt = [&](std::size_t at, std::size_t& end) -> std::optional<std::string_view> {
+        std::size_t j = at;
+        while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+        // After a changer, "[" opens its hook, unless it is a link alone ("[[a]]" but
+        // not "[[[a]]]", a hook holding a link).
+        const bool linkAlone = s.compare(j, 2, "[[") == 0 && s.compare(j, 3, "[[[") != 0;
+        if (j < s.size() && s[j] == '[' && !linkAlone) {
+            std::size_t close = matching(s, j, '[', ']');
+            if (close == std::string_view::npos) return std::nullopt;
+            end = close + 1;
+            return s.substr(j + 1, close - j - 1);
+        }
+        return std::nullopt;
+    };
+    while (i < s.size()) {
+        c.budget.Step();
+        char ch = s[i];
+        if (s.compare(i, 4, "<!--") == 0) {
+            std::size_t e = s.find("-->", i + 4);
+            i = e == std::string_view::npos ? s.size() : e + 3;
+            continue;
+        }
+        if (s.compare(i, 2, "[[") == 0) {
+            std::size_t e = s.find("]]", i + 2);
+            std::size_t nl = s.find('\n', i + 2);
+            if (e != std::string_view::npos && (nl == std::string_view::npos || nl > e)) {
+                twineLink(c, out, std::string(s.substr(i + 2, e - i - 2)));
+                i = e + 2;
+                continue;
+            }
+        }
+        if (ch == '(' && i + 1 < s.size() && (identChar(s[i + 1]) || s[i + 1] == '-')) {
+            std::size_t colon = i + 1;
+            while (colon < s.size() && (identChar(s[colon]) || s[colon] == '-')) ++colon;
+            if (colon < s.size() && s[colon] == ':') {
+                std::size_t close = matching(s, i, '(', ')');
+                if (close == std::string_view::npos) {
+                    c.note("a macro that is never closed", s, i);
+                    i = s.size();
+                    continue;
+                }
+                std::string name = lower(std::string(s.substr(i + 1, colon - i - 1)));
+                name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                std::string args(s.substr(colon + 1, close - colon - 1));
+                std::size_t after = close + 1;
+                std::size_t hookEnd = after;
+                std::optional<std::string_view> body = hookAt(after, hookEnd);
+                const std::size_t at = i;
+                i = after;
+                try {
+                    if (name == "if" || name == "unless" || name == "elseif" || name == "else") {
+                        if (!body) {
+                            c.note("(" + name + ":) without a hook", s, at);
+                            continue;
+                        }
+                        i = hookEnd;
+                        bool show = false;
+                        if (name == "else" || name == "elseif") {
+                            if (!chain.active && !c.outline()) {
+                                c.note("(" + name + ":) after no (if:)", s, at);
+                                continue;
+                            }
+                            show = !chain.taken && (name == "else" || evaluate(c, args).Truthy());
+                        } else {
+                            bool v = evaluate(c, args).Truthy();
+                            show = name == "if" ? v : !v;
+                            chain = {true, false};
+                        }
+                        if (name == "else") chain.active = false;
+                        chain.taken = chain.taken || show;
+                        hook(c, *body, out, show, true);
+                        continue;
+                    }
+                    chain = {};
+                    if (name == "set" || name == "put") {
+                        assign(c, args, name == "put");
+                    } else if (name == "print") {
+                        out += evaluate(c, args).Print();
+                    } else if (name == "either" || name == "random" || name == "history" ||
+                               name == "visited" || name == "a" || name == "str" || name == "num") {
+                        if (!c.outline())
+                            out += evaluate(c, std::string(s.substr(at, close + 1 - at))).Print();
+                        else
+                            evaluate(c, std::string(s.substr(at, close + 1 - at)));
+                    } else if (name == "goto") {
+                        std::vector<std::string> a = splitArgs(args);
+                        if (a.size() != 1)
+                            throw ScriptUnsupported("(go-to:) with " + std::to_string(a.size()) +
+                                                    " values");
+                        gotoPassage(c, out,
+                                    c.outline() ? ParseExpression(a[0], c.format).value.Print()
+                                                : evaluate(c, a[0]).Print());
+                    } else if (name == "linkgoto") {
+                        std::vector<std::string> a = splitArgs(args);
+                        if (a.empty() || a.size() > 2)
+                            throw ScriptUnsupported("(link-goto:) with " +
+                                                    std::to_string(a.size()) + " values");
+                        auto value = [&](const std::string& e) {
+                            return c.outline() ? ParseExpression(e, c.format).value.Print()
+                                               : evaluate(c, e).Print();
+                        };
+                        ScriptLink l;
+                        l.label = value(a[0]);
+                        l.target = a.size() == 2 ? value(a[1]) : l.label;
+                        l.byMacro = true;
+                        addLink(c, out, std::move(l));
+                    } else if (name == "link" || name == "linkreveal" || name == "linkrepeat") {
+                        if (!body) throw ScriptUnsupported("(" + name + ":) without a hook");
+                        i = hookEnd;
+                        const int index = c.linkHooks++;
+                        if (c.outline()) {
+                            // The hook's links and moves come after a choice: possible.
+                            c.conditional++;
+                            harlowe(c, *body, out);
+                            c.conditional--;
+                        } else if (c.options->revealed.count(index)) {
+                            harlowe(c, *body, out);
+                        } else {
+                            ScriptLink l;
+                            l.label =
+                                evaluate(c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
+                                    .Print();
+                            l.reveal = index;
+                            l.byMacro = true;
+                            addLink(c, out, std::move(l));
+                        }
+                    } else if (name == "display") {
+                        std::string target = c.outline()
+                                                 ? ParseExpression(args, c.format).value.Print()
+                                                 : evaluate(c, args).Print();
+                        const std::string* text = otherPassage(c, target);
+                        if (!text)
+                            throw ScriptUnsupported("(display:) of a passage that does not exist");
+                        harlowe(c, *text, out);
+                    } else if (name == "show" || name == "hide") {
+                        for (const std::string& a : splitArgs(args)) {
+                            if (a.size() < 2 || a[0] != '?')
+                                throw ScriptUnsupported("(" + name + ":) of " + a);
+                            (name == "show" ? c.shown : c.hidden).insert(a.substr(1));
+                            (name == "show" ? c.hidden : c.shown).erase(a.substr(1));
+                        }
+                    } else if (isStyling(name)) {
+                        if (body) {
+                            i = hookEnd;
+                            harlowe(c, *body, out);
+                        }
+                    } else {
+                        if (body) i = hookEnd;
+                        c.note("(" + std::string(s.substr(at + 1, colon - at - 1)) + ":)", s, at);
+                    }
+                } catch (const ScriptUnsupported& e) {
+                    if (body && hookEnd > i) i = hookEnd;
+                    c.note(e.what(), s, at);
+                }
+                continue;
+            }
+        }
+        // A named hook: |name>[text] shows, |name)[text] starts hidden.
+        if (ch == '|' && i + 1 < s.size() && identChar(s[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < s.size() && identChar(s[j])) ++j;
+            if (j + 1 < s.size() && (s[j] == '>' || s[j] == ')') && s[j + 1] == '[') {
+                std::size_t close = matching(s, j + 1, '[', ']');
+                if (close != std::string_view::npos) {
+                    std::string hookName(s.substr(i + 1, j - i - 1));
+                    const bool startsHidden = s[j] == ')';
+                    out +=
+                        kHookOpen + std::string(startsHidden ? "h" : "s") + hookName + kHookClose;
+                    hook(c, s.substr(j + 2, close - j - 2), out, true, startsHidden);
+                    out += kHookOpen + std::string("/") + kHookClose;
+                    i = close + 1;
+                    chain = {};
+                    continue;
+                }
+            }
+        }
+        if (ch == '[' && !(i + 1 < s.size() && s[i + 1] == '[')) {
+            std::size_t close = matching(s, i, '[', ']');
+            if (close != std::string_view::npos) {
+                // [text]<name| shows, [text](name| starts hidden.
+                std::string hookName;
+                bool startsHidden = false;
+                std::size_t end = close + 1;
+                if (end + 1 < s.size() && (s[end] == '<' || s[end] == '(')) {
+                    std::size_t j = end + 1;
+                    while (j < s.size() && identChar(s[j])) ++j;
+                    if (j < s.size() && s[j] == '|' && j > end + 1) {
+                        hookName = std::string(s.substr(end + 1, j - end - 1));
+                        startsHidden = s[end] == '(';
+                        end = j + 1;
+                    }
+                }
+                if (!hookName.empty())
+                    out +=
+                        kHookOpen + std::string(startsHidden ? "h" : "s") + hookName + kHookClose;
+                hook(c, s.substr(i + 1, close - i - 1), out, true, startsHidden);
+                if (!hookName.empty()) out += kHookOpen + std::string("/") + kHookClose;
+                i = end;
+                chain = {};
+                continue;
+            }
+        }
+        if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1]) &&
+            (i == 0 || !identChar(s[i - 1]))) {
+            std::size_t j = i + 1;
+            while (j < s.size() && identChar(s[j])) ++j;
+            try {
+                StoryValue v = evaluate(c, std::string(s.substr(i, j - i)));
+                if (!c.outline()) out += v.Print();
+            } catch (const ScriptUnsupported& e) {
+                c.note(e.what(), s, i);
+            }
+            i = j;
+            continue;
+        }
+        if (ch == '\n' || ch == ' ' || ch == '\t') {
+            // White space between the hooks of one chain keeps the chain.
+        } else {
+            chain = {};
+        }
+        out += ch;
+        ++i;
+    }
+}
+
+// ---- SugarCube ------------------------------------------------------------------------
+
+void sugarcube(Ctx& c, std::string_view s, std::string& out);
+
+// A macro's arguments: quoted texts, [[links]] and plain words, split at spaces.
+std::vector<std::string> macroArgs(std::string_view args) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < args.size()) {
+        while (i < args.size() && (args[i] == ' ' || args[i] == '\t' || args[i] == '\n')) ++i;
+        if (i >= args.size()) break;
+        std::size_t start = i;
+        if (args[i] == '"' || args[i] == '\'') {
+            char q = args[i++];
+            while (i < args.size() && args[i] != q) i += args[i] == '\\' ? 2 : 1;
+            out.emplace_back(args.substr(start, std::min(i + 1, args.size()) - start));
+            ++i;
+        } else if (args.compare(i, 2, "[[") == 0) {
+            std::size_t e = args.find("]]", i);
+            i = e == std::string_view::npos ? args.size() : e + 2;
+            out.emplace_back(args.substr(start, i - start));
+        } else {
+            while (i < args.size() && args[i] != ' ' && args[i] != '\t' && args[i] != '\n') ++i;
+            out.emplace_back(args.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::string unquote(const std::string& a) {
+    if (a.size() >= 2 && (a[0] == '"' || a[0] == '\'') && a.back() == a[0])
+        return a.substr(1, a.size() - 2);
+    return a;
+}
+
+// A macro argument's value: a quoted text, a [[link]]'s target, or an expression.
+std::string argValue(Ctx& c, const std::string& a) {
+    if (a.rfind("[[", 0) == 0) return trim(LinkTarget(a.substr(2, a.size() - 4)));
+    if (!a.empty() && (a[0] == '"' || a[0] == '\'')) return unquote(a);
+    if (c.outline()) return a;
+    return evaluate(c, a).Print();
+}
+
+// Where the container opened by <<name ...>> closes: the start of its closing tag, and
+// the position after it; npos when it never closes.
+std::pair<std::size_t, std::size_t> closer(std::string_view s, std::size_t from,
+                                           const std::string& name) {
+    int depth = 1;
+    std::size_t i = from;
+    while (i < s.size()) {
+        std::size_t open = s.find("<<", i);
+        if (open == std::string_view::npos) break;
+        std::size_t close = s.find(">>", open + 2);
+        if (close == std::string_view::npos) break;
+        std::string tag = trim(s.substr(open + 2, close - open - 2));
+        std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
+        if (word == name)
+            ++depth;
+        else if (word == "/" + name || word == "end" + name) {
+            if (--depth == 0) return {open, close + 2};
+        }
+        i = close + 2;
+    }
+    return {std::string_view::npos, std::string_view::npos};
+}
+
+bool isContainer(const std::string& name) {
+    static const char* names[] = {"if",
+                                  "link",
+                                  "button",
+                                  "silently",
+                                  "nobr",
+                                  "for",
+                                  "switch",
+                                  "widget",
+                                  "append",
+                                  "prepend",
+                                  "replace",
+                                  "linkappend",
+                                  "linkprepend",
+                                  "linkreplace",
+                                  "type",
+                                  "timed",
+                                  "repeat",
+                                  "createaudiogroup",
+                                  "createplaylist",
+                                  "done",
+                                  "script",
+                                  "capture",
+                                  "cycle",
+                                  "listbox",
+                                  "do"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstCondition,
+                 std::string& out) {
+    // The sections at this level: <<elseif cond>> and <<else>> split them.
+    struct Section {
+        std::string condition;  // empty for <<else>>
+        std::string_view text;
+    };
+    std::vector<Section> sections;
+    std::string condition = firstCondition;
+    std::size_t start = 0, i = 0;
+    int depth = 0;
+    while (i < body.size()) {
+        std::size_t open = body.find("<<", i);
+        if (open == std::string_view::npos) break;
+        std::size_t close = body.find(">>", open + 2);
+        if (close == std::string_view::npos) break;
+        std::string tag = trim(body.substr(open + 2, close - open - 2));
+        std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
+        if (word == "if")
+            ++depth;
+        else if (word == "/if" || word == "endif")
+            --depth;
+        else if (depth == 0 && (word == "elseif" || word == "else")) {
+            sections.push_back({condition, body.substr(start, open - start)});
+            std::string rest = trim(tag.substr(word.size()));
+            if (word == "else" && rest.rfind("if", 0) == 0)
+                rest = trim(rest.substr(2));  // <<else if>>
+            condition = word == "else" && rest.empty() ? std::string() : rest;
+            if (word == "else" && rest.empty()) condition.clear();
+            start = close + 2;
+        }
+        i = close + 2;
+    }
+    sections.push_back({condition, body.substr(start)});
+    bool taken = false;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        const bool isElse = k > 0 && sections[k].condition.empty();
+        if (c.outline()) {
+            if (!isElse) evaluate(c, sections[k].condition);
+            c.conditional++;
+            sugarcube(c, sections[k].text, out);
+            c.conditional--;
+            continue;
+        }
+        if (taken) break;
+        if (isElse || evaluate(c, sections[k].condition).Truthy()) {
+            taken = true;
+            sugarcube(c, sections[k].text, out);
+        }
+    }
+}
+
+void sugarcube(Ctx& c, std::string_view s, std::string& out) {
+    Nest nest(c);
+    std::size_t i = 0;
+    while (i < s.size()) {
+        c.budget.Step();
+        char ch = s[i];
+        auto skipTo = [&](const char* end, std::size_t from) {
+            std::size_t e = s.find(end, from);
+            return e == std::string_view::npos ? s.size() : e + std::char_traits<char>::length(end);
+        };
+        if (s.compare(i, 2, "/*") == 0) {
+            i = skipTo("*/", i + 2);
+            continue;
+        }
+        if (s.compare(i, 2, "/%") == 0) {
+            i = skipTo("%/", i + 2);
+            continue;
+        }
+        if (s.compare(i, 4, "<!--") == 0) {
+            i = skipTo("-->", i + 4);
+            continue;
+        }
+        if (s.compare(i, 2, "[[") == 0) {
+            std::size_t e = s.find("]]", i + 2);
+            std::size_t nl = s.find('\n', i + 2);
+            if (e != std::string_view::npos && (nl == std::string_view::npos || nl > e)) {
+                twineLink(c, out, std::string(s.substr(i + 2, e - i - 2)));
+                i = e + 2;
+                continue;
+            }
+        }
+        if (s.compare(i, 2, "<<") == 0) {
+            std::size_t close = s.find(">>", i + 2);
+            if (close == std::string_view::npos) {
+                out += ch;
+                ++i;
+                continue;
+            }
+            const std::size_t at = i;
+            std::string tag(s.substr(i + 2, close - i - 2));
+            std::string name = tag.substr(0, tag.find_first_of(" \t\n"));
+            std::string args = trim(tag.substr(name.size()));
+            if (name.rfind("=", 0) == 0 || name.rfind("-", 0) == 0) {
+                args = trim(tag.substr(1));
+                name = "print";
+            }
+            i = close + 2;
+            std::string_view body;
+            if (isContainer(name)) {
+                auto [bodyEnd, after] = closer(s, i, name);
+                if (bodyEnd == std::string_view::npos) {
+                    c.note("<<" + name + ">> that is never closed", s, at);
+                    i = s.size();
+                    continue;
+                }
+                body = s.substr(i, bodyEnd - i);
+                i = after;
+            }
+            try {
+                if (name == "set") {
+                    assign(c, args, false);
+                } else if (name == "unset") {
+                    for (const std::string& a : macroArgs(args)) {
+                        std::string v = a;
+                        if (!v.empty() && v.back() == ',') v.pop_back();
+                        if (!c.outline() && v.size() > 1 && v[0] == '$')
+                            c.state->variables.erase(v.substr(1));
+                    }
+                } else if (name == "if") {
+                    sugarcubeIf(c, body, args, out);
+                } else if (name == "print") {
+                    out += c.outline() ? (evaluate(c, args), std::string())
+                                       : evaluate(c, args).Print();
+                } else if (name == "silently") {
+                    std::string discard;
+                    sugarcube(c, body, discard);
+                } else if (name == "nobr") {
+                    std::string inner;
+                    sugarcube(c, body, inner);
+                    std::replace(inner.begin(), inner.end(), '\n', ' ');
+                    out += inner;
+                } else if (name == "goto") {
+                    std::vector<std::string> a = macroArgs(args);
+                    if (a.size() != 1)
+                        throw ScriptUnsupported("<<goto>> with " + std::to_string(a.size()) +
+                                                " values");
+                    gotoPassage(c, out, argValue(c, a[0]));
+                } else if (name == "include" || name == "display") {
+                    std::vector<std::string> a = macroArgs(args);
+                    if (a.empty()) throw ScriptUnsupported("<<include>> of nothing");
+                    std::string target = argValue(c, a[0]);
+                    const std::string* text = otherPassage(c, target);
+                    if (!text)
+                        throw ScriptUnsupported("<<include>> of a passage that does not exist");
+                    sugarcube(c, *text, out);
+                } else if (name == "link" || name == "button") {
+                    std::vector<std::string> a = macroArgs(args);
+                    if (a.empty() || a.size() > 2)
+                        throw ScriptUnsupported("<<link>> with " + std::to_string(a.size()) +
+                                                " values");
+                    ScriptLink l;
+                    l.byMacro = true;
+                    l.action = std::string(body);
+                    if (a[0].rfind("[[", 0) == 0) {
+                        std::string inner = a[0].substr(2, a[0].size() - 4);
+                        l.label = trim(LinkLabel(inner));
+                        l.target = trim(LinkTarget(inner));
+                        if (!LinkSetter(inner).empty())
+                            l.action = LinkSetter(inner) + ";" + l.action;
+                    } else {
+                        l.label = argValue(c, a[0]);
+                        if (a.size() == 2) l.target = argValue(c, a[1]);
+                    }
+                    if (c.outline()) {
+                        // The body runs when the link is chosen: its moves are links too.
+                        std::string discard;
+                        c.conditional++;
+                        sugarcube(c, body, discard);
+                        c.conditional--;
+                    }
+                    addLink(c, out, std::move(l));
+                } else if (name == "back" || name == "return") {
+                    ScriptLink l;
+                    l.label = name == "back" ? "Back" : "Return";
+                    if (c.state && c.state->history.size() >= 2)
+                        l.target = c.state->history[c.state->history.size() - 2];
+                    if (l.target.empty() && !c.outline())
+                        throw ScriptUnsupported("<<" + name + ">> with no passage before");
+                    l.byMacro = true;
+                    if (!c.outline()) addLink(c, out, std::move(l));
+                } else {
+                    c.note("<<" + name + ">>", s, at);
+                }
+            } catch (const ScriptUnsupported& e) {
+                c.note(e.what(), s, at);
+            }
+            continue;
+        }
+        if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1]) &&
+            (i == 0 || !identChar(s[i - 1]))) {
+            std::size_t j = i + 1;
+            while (j < s.size() && identChar(s[j])) ++j;
+            if (j < s.size() && (s[j] == '.' || s[j] == '[') && j + 1 < s.size() &&
+                identChar(s[j + 1])) {
+                c.note("a naked variable's property (" + std::string(s.substr(i, j + 1 - i)) + ")",
+                       s, i);
+                i = j;
+                continue;
+            }
+            std::string name(s.substr(i + 1, j - i - 1));
+            if (c.outline()) {
+                if (ch == '$') c.run->variablesRead.push_back(name);
+            } else if (ch == '$' && !c.state->Get(name)) {
+                // A variable never set shows as its own name, as the format does.
+                out += s.substr(i, j - i);
+                c.unsetReads.push_back(name);
+            } else {
+                out += evaluate(c, std::string(s.substr(i, j - i))).Print();
+            }
+            i = j;
+            continue;
+        }
+        out += ch;
+        ++i;
+    }
+}
+
+// ---- Chapbook -------------------------------------------------------------------------
+
+void chapbookBody(Ctx& c, std::string_view s, std::string& out);
+
+// The vars section: "name: value" or "name (condition): value" lines above a "--" line.
+std::string_view chapbookVars(Ctx& c, std::string_view s) {
+    std::size_t pos = 0;
+    std::vector<std::string_view> lines;
+    while (pos <= s.size()) {
+        std::size_t nl = s.find('\n', pos);
+        std::string_view line =
+            s.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (trim(line) == "--") {
+            for (std::string_view l : lines) {
+                std::string t = trim(l);
+                if (t.empty()) continue;
+                std::size_t colon = std::string::npos;
+                int depth = 0;
+                for (std::size_t k = 0; k < t.size(); ++k) {
+                    if (t[k] == '(')
+                        ++depth;
+                    else if (t[k] == ')')
+                        --depth;
+                    else if (t[k] == ':' && depth == 0) {
+                        colon = k;
+                        break;
+                    }
+                }
+                if (colon == std::string::npos) {
+                    c.note("a vars line without ':'", s,
+                           static_cast<std::size_t>(l.data() - s.data()));
+                    continue;
+                }
+                std::string left = trim(t.substr(0, colon));
+                std::string value = trim(t.substr(colon + 1));
+                std::string condition;
+                if (std::size_t p = left.find('('); p != std::string::npos && left.back() == ')') {
+                    condition = left.substr(p + 1, left.size() - p - 2);
+                    left = trim(left.substr(0, p));
+                }
+                try {
+                    for (char ch : left)
+                        if (!identChar(ch)) throw ScriptUnsupported("setting '" + left + "'");
+                    if (!condition.empty() && !c.outline() && !evaluate(c, condition).Truthy())
+                        continue;
+                    if (!condition.empty() && c.outline()) evaluate(c, condition);
+                    assign(c, left + " = " + value, false);
+                } catch (const ScriptUnsupported& e) {
+                    c.note(e.what(), s, static_cast<std::size_t>(l.data() - s.data()));
+                }
+            }
+            return nl == std::string_view::npos ? std::string_view() : s.substr(nl + 1);
+        }
+        lines.push_back(line);
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+    return s;
+}
+
+void chapbookInserts(Ctx& c, std::string_view s, std::string& out) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        c.budget.Step();
+        if (s.compare(i, 2, "[[") == 0) {
+            std::size_t e = s.find("]]", i + 2);
+            if (e != std::string_view::npos) {
+                twineLink(c, out, std::string(s.substr(i + 2, e - i - 2)));
+                i = e + 2;
+                continue;
+            }
+        }
+        if (s[i] == '{') {
+            std::size_t e = matching(s, i, '{', '}');
+            if (e != std::string_view::npos) {
+                std::string inner = trim(s.substr(i + 1, e - i - 1));
+                const std::size_t at = i;
+                i = e + 1;
+                bool plainName = !inner.empty();
+                for (char ch : inner) plainName = plainName && identChar(ch);
+                try {
+                    if (plainName) {
+                        if (c.outline())
+                            c.run->variablesRead.push_back(inner);
+                        else
+                            out += evaluate(c, inner).Print();
+                        continue;
+                    }
+                    // An insert: "name: value" properties after its first word or words.
+                    std::string head = inner.substr(0, inner.find(':'));
+                    std::map<std::string, std::string> props;
+                    for (const std::string& part : splitArgs(inner)) {
+                        std::size_t colon = part.find(':');
+                        if (colon != std::string::npos)
+                            props[trim(part.substr(0, colon))] = trim(part.substr(colon + 1));
+                    }
+                    auto prop = [&](const std::string& key) -> std::string {
+                        auto it = props.find(key);
+                        if (it == props.end()) return "";
+                        return c.outline() ? unquote(it->second) : evaluate(c, it->second).Print();
+                    };
+                    if (head == "embed passage" || head == "embed passage named") {
+                        std::string target = prop(head);
+                        const std::string* text = otherPassage(c, target);
+                        if (!text)
+                            throw ScriptUnsupported(
+                                "{embed passage} of a passage that does not exist");
+                        chapbookBody(c, chapbookVars(c, *text), out);
+                    } else if (head == "link to") {
+                        ScriptLink l;
+                        l.target = prop("link to");
+                        l.label = props.count("label") ? prop("label") : l.target;
+                        l.byMacro = true;
+                        addLink(c, out, std::move(l));
+                    } else if (head == "back link" || inner == "back link") {
+                        if (!c.outline() && c.state->history.size() >= 2) {
+                            ScriptLink l;
+                            l.target = c.state->history[c.state->history.size() - 2];
+                            l.label = props.count("label") ? prop("label") : "Back";
+                            l.byMacro = true;
+                            addLink(c, out, std::move(l));
+                        }
+                    } else {
+                        c.note("the insert {" + head + "}", s, at);
+                    }
+                } catch (const ScriptUnsupported& e) {
+                    c.note(e.what(), s, at);
+                }
+                continue;
+            }
+        }
+        out += s[i];
+        ++i;
+    }
+}
+
+void chapbookBody(Ctx& c, std::string_view s, std::string& out) {
+    Nest nest(c);
+    // Modifiers stand alone on a line in brackets and rule the text up to the next one.
+    std::size_t pos = 0;
+    bool showing = true, lastIf = false, haveIf = false, behindCondition = false;
+    while (pos <= s.size()) {
+        std::size_t nl = s.find('\n', pos);
+        std::string_view line =
+            s.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string t = trim(line);
+        const bool modifier = t.size() > 2 && t[0] == '[' && t.back() == ']' && t[1] != '[' &&
+                              std::isalpha(static_cast<unsigned char>(t[1]));
+        if (modifier) {
+            std::string inner = trim(t.substr(1, t.size() - 2));
+            std::string word = lower(inner.substr(0, inner.find(' ')));
+            std::string rest = trim(inner.substr(word.size()));
+            try {
+                if (word == "if" || word == "unless") {
+                    bool v = evaluate(c, rest).Truthy();
+                    showing = word == "if" ? v : !v;
+                    lastIf = showing;
+                    haveIf = true;
+                    behindCondition = true;
+                } else if (word == "else") {
+                    showing = haveIf && !lastIf;
+                    haveIf = false;
+                    behindCondition = true;
+                } else if (word == "continue" || word == "cont" || word == "cont'd" ||
+                           word == "after" || word == "append" || word == "align") {
+                    showing = true;
+                    behindCondition = false;
+                } else if (word == "note" || word == "n.b." || word == "fyi" || word == "todo") {
+                    showing = false;
+                    behindCondition = false;
+                } else {
+                    c.note("the modifier [" + word + "]", s, pos);
+                    showing = false;
+                }
+            } catch (const ScriptUnsupported& e) {
+                c.note(e.what(), s, pos);
+                showing = false;
+            }
+        } else {
+            std::string piece;
+            if (c.outline()) {
+                c.conditional += behindCondition;
+                chapbookInserts(c, line, piece);
+                c.conditional -= behindCondition;
+                out += piece;
+            } else if (showing) {
+                chapbookInserts(c, line, piece);
+                out += piece;
+            }
+            if (showing || c.outline()) out += '\n';
+        }
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+}
+
+// ---- The text the reader sees -----------------------------------------------------------
+
+// Named hooks decided, HTML tags and simple formatting marks dropped, lines holding only
+// links dropped, each other link replaced by its label.
+std::string finish(Ctx& c, const std::string& raw) {
+    std::string text;
+    text.reserve(raw.size());
+    std::vector<bool> showStack;
+    bool visible = true;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == kHookOpen) {
+            std::size_t e = raw.find(kHookClose, i);
+            std::string tag = raw.substr(i + 1, e - i - 1);
+            if (tag == "/") {
+                visible = showStack.empty() ? true : showStack.back();
+                if (!showStack.empty()) showStack.pop_back();
+            } else {
+                showStack.push_back(visible);
+                std::string name = tag.substr(1);
+                bool show = tag[0] == 's' ? !c.hidden.count(name) : c.shown.count(name) > 0;
+                if (c.outline()) show = true;
+                visible = visible && show;
+            }
+            i = e;
+            continue;
+        }
+        if (visible) text += raw[i];
+    }
+    // Tags: <br> is a line break; any other element's tags go, its text stays.
+    std::string untagged;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<' && i + 1 < text.size() &&
+            (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/')) {
+            std::size_t e = text.find('>', i);
+            if (e != std::string::npos) {
+                std::string tag = lower(text.substr(i + 1, std::min<std::size_t>(e - i - 1, 3)));
+                if (tag.rfind("br", 0) == 0) untagged += '\n';
+                i = e;
+                continue;
+            }
+        }
+        untagged += text[i];
+    }
+    for (const char* mark : {"''", "**", "~~", "^^"})
+        untagged = replaceAll(std::move(untagged), mark, "");
+    if (c.format == ScriptFormat::Harlowe || c.format == ScriptFormat::SugarCube) {
+        // "//" marks italics, except in an address ("https://").
+        std::string out;
+        for (std::size_t i = 0; i < untagged.size(); ++i) {
+            if (untagged.compare(i, 2, "//") == 0 && !(i > 0 && untagged[i - 1] == ':')) {
+                ++i;
+                continue;
+            }
+            out += untagged[i];
+        }
+        untagged = std::move(out);
+    }
+    // Lines of links alone go; links in prose read as their labels.
+    std::string result;
+    std::size_t pos = 0;
+    while (pos <= untagged.size()) {
+        std::size_t nl = untagged.find('\n', pos);
+        std::string line =
+            untagged.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        bool onlyLinks = line.find(kLinkOpen) != std::string::npos;
+        std::string shown;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == kLinkOpen) {
+                std::size_t e = line.find(kLinkClose, i);
+                std::size_t index = std::stoul(line.substr(i + 1, e - i - 1));
+                if (index < c.run->links.size()) shown += c.run->links[index].label;
+                i = e;
+                continue;
+            }
+            if (line[i] != ' ' && line[i] != '\t' && line[i] != '|' && line[i] != '\r')
+                onlyLinks = false;
+            shown += line[i];
+        }
+        if (!onlyLinks) {
+            while (!shown.empty() &&
+                   (shown.back() == ' ' || shown.back() == '\t' || shown.back() == '\r'))
+                shown.pop_back();
+            result += shown;
+            result += '\n';
+        }
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+    // At most one empty line in a row, none at either end.
+    std::string squeezed;
+    int newlines = 0;
+    for (char ch : result) {
+        if (ch == '\n') {
+            if (++newlines > 2) continue;
+        } else {
+            newlines = 0;
+        }
+        squeezed += ch;
+    }
+    return trim(squeezed);
+}
+
+ScriptRun runWith(Ctx& c, std::string_view source) {
+    std::string raw;
+    try {
+        switch (c.format) {
+            case ScriptFormat::Harlowe:
+                harlowe(c, source, raw);
+                break;
+            case ScriptFormat::SugarCube:
+                sugarcube(c, source, raw);
+                break;
+            case ScriptFormat::Chapbook:
+                chapbookBody(c, chapbookVars(c, source), raw);
+                break;
+            case ScriptFormat::None:
+                raw = std::string(source);
+                break;
+        }
+    } catch (const MovedOn&) {
+    } catch (const ScriptBudgetExceeded& e) {
+        c.run->budgetExceeded = true;
+        c.run->notes.push_back(std::string(e.what()) + " in passage '" + c.passage +
+                               "': the rest of it is not shown");
+    }
+    c.run->text = finish(c, raw);
+    if (!c.outline()) {
+        std::sort(c.unsetReads.begin(), c.unsetReads.end());
+        c.unsetReads.erase(std::unique(c.unsetReads.begin(), c.unsetReads.end()),
+                           c.unsetReads.end());
+    }
+    auto unique = [](std::vector<std::string>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    unique(c.run->variablesSet);
+    unique(c.run->variablesRead);
+    return std::move(*c.run);
+}
+
+}  // namespace
+
+ScriptFormat ScriptFormatNamed(const std::string& declared) {
+    const std::string d = lower(declared);
+    if (d.rfind("harlowe", 0) == 0) return ScriptFormat::Harlowe;
+    if (d.rfind("sugarcube", 0) == 0) return ScriptFormat::SugarCube;
+    if (d.rfind("chapbook", 0) == 0) return ScriptFormat::Chapbook;
+    return ScriptFormat::None;
+}
+
+std::string ScriptFormatName(ScriptFormat format) {
+    switch (format) {
+        case ScriptFormat::Harlowe:
+            return "Harlowe";
+        case ScriptFormat::SugarCube:
+            return "SugarCube";
+        case ScriptFormat::Chapbook:
+            return "Chapbook";
+        case ScriptFormat::None:
+            return "";
+    }
+    return "";
+}
+
+namespace {
+// How strongly a text's markup speaks for each format.
+void score(const std::string& t, int& harlowe, int& sugarcube, int& chapbook) {
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] == '<' && t[i + 1] == '<') ++sugarcube;
+        if (t[i] == '(' && identChar(t[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < t.size() && (identChar(t[j]) || t[j] == '-')) ++j;
+            if (j < t.size() && t[j] == ':' && j + 1 < t.size() && t[j + 1] != '/') harlowe += 2;
+        }
+        if (t[i] == '{' && std::isalpha(static_cast<unsigned char>(t[i + 1]))) {
+            std::size_t e = t.find('}', i);
+            if (e != std::string::npos && t.find('\n', i) > e) ++chapbook;
+        }
+    }
+    std::size_t pos = 0;
+    while (pos < t.size()) {
+        std::size_t nl = t.find('\n', pos);
+        std::string line = trim(std::string_view(t).substr(
+            pos, nl == std::string::npos ? std::string::npos : nl - pos));
+        if (line == "--") chapbook += 2;
+        if (line.rfind("[if ", 0) == 0 || line == "[else]" || line == "[continue]" ||
+            line.rfind("[unless ", 0) == 0)
+            chapbook += 3;
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+}
+}  // namespace
+
+ScriptFormat DetectScriptFormat(const std::vector<std::string>& texts) {
+    int h = 0, s = 0, c = 0;
+    for (const std::string& t : texts) score(t, h, s, c);
+    if (h == 0 && s == 0 && c == 0) return ScriptFormat::None;
+    if (h >= s && h >= c) return ScriptFormat::Harlowe;
+    if (s >= c) return ScriptFormat::SugarCube;
+    return ScriptFormat::Chapbook;
+}
+
+bool HasScript(const std::string& text, ScriptFormat format) {
+    switch (format) {
+        case ScriptFormat::None:
+            return false;
+        case ScriptFormat::Harlowe: {
+            int h = 0, s = 0, c = 0;
+            score(text, h, s, c);
+            return h > 0 || text.find('$') != std::string::npos ||
+                   text.find("<!--") != std::string::npos || text.find("|>") != std::string::npos ||
+                   (text.find('[') != std::string::npos && text.find('[') != text.find("[["));
+        }
+        case ScriptFormat::SugarCube:
+            return text.find("<<") != std::string::npos || text.find('$') != std::string::npos ||
+                   text.find("][") != std::string::npos || text.find("/*") != std::string::npos;
+        case ScriptFormat::Chapbook: {
+            int h = 0, s = 0, c = 0;
+            score(text, h, s, c);
+            return c > 0;
+        }
+    }
+    return false;
+}
+
+ScriptRun RunScript(const std::string& name, const std::string& source, ScriptFormat format,
+                    StoryState& state, const ScriptOptions& options) {
+    ScriptRun run;
+    Ctx c{name, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    c.budget.limit = options.stepLimit;
+    return runWith(c, source);
+}
+
+ScriptRun RunLinkAction(const std::string& passage, const ScriptLink& link, ScriptFormat format,
+                        StoryState& state, const ScriptOptions& options) {
+    ScriptRun run;
+    if (link.action.empty()) return run;
+    Ctx c{passage, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    c.budget.limit = options.stepLimit;
+    // A link's setter is assignments; a <<link>> body is passage markup.
+    if (format == ScriptFormat::SugarCube && link.action.find("<<") == std::string::npos) {
+        try {
+            assign(c, link.action, false);
+        } catch (const ScriptUnsupported& e) {
+            c.note(e.what(), link.action, 0);
+        } catch (const ScriptBudgetExceeded& e) {
+            run.budgetExceeded = true;
+            run.notes.push_back(std::string(e.what()) + " in a link of passage '" + passage + "'");
+        }
+        return run;
+    }
+    return runWith(c, link.action);
+}
+
+ScriptRun OutlineScript(const std::string& name, const std::string& source, ScriptFormat format,
+                        const ScriptOptions& options) {
+    ScriptOptions o = options;
+    o.outline = true;
+    StoryState none;
+    ScriptRun run;
+    Ctx c{name, format, &none, &o, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    c.budget.limit = o.stepLimit;
+    return runWith(c, source);
+}
+
+bool IsSpeakerName(std::string_view candidate) {
+    std::string t = trim(candidate);
+    if (t.empty() || t.size() > 40) return false;
+    int words = 1;
+    for (char ch : t) {
+        if (ch == ' ') ++words;
+        if (std::string_view("()[]{}<>$|\"*/\\=\n\t:;!?,").find(ch) != std::string_view::npos)
+            return false;
+    }
+    return words <= 3;
+}
+
+bool IsEmotionWord(std::string_view candidate) {
+    std::string t = trim(candidate);
+    for (char ch : t)
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == ':' || ch == '$' || ch == '"' ||
+            ch == '(' || ch == '[' || ch == '<' || ch == '\'')
+            return false;
+    return t.size() <= 30;
+}
+
+std::string NormaliseEmotion(const std::string& word) {
+    static const std::pair<const char*, const char*> table[] = {{"ANGRY", "ANGRY"},
+                                                                {"SCARED", "ANGRY"},
+                                                                {"HAPPY", "HAPPY"},
+                                                                {"EXCITED", "HAPPY"},
+                                                                {"SMILE", "HAPPY"},
+                                                                {"SAD", "SAD"},
+                                                                {"CONFUSED", "SAD"},
+                                                                {"SHY", "SAD"},
+                                                                {"ABSENT-MINDED", "THINKING"},
+                                                                {"ABSENT-MINDED1", "THINKING"},
+                                                                {"SAD1", "THINKING"},
+                                                                {"HAPPY1", "THINKING"},
+                                                                {"CONFUSED1", "THINKING"},
+                                                                {"ANGRY2", "THINKING"},
+                                                                {"SHY1", "THINKING"},
+                                                                {"SLEEPY", "THINKING"},
+                                                                {"SCARED1", "THINKING"},
+                                                                {"ANGRY1", "THINKING"}};
+    for (auto& [from, to] : table)
+        if (word == from) return to;
+    return word;
+}
+
+SpeakerLine SplitSpeakerLine(std::string_view text) {
+    SpeakerLine out;
+    std::string t = trim(text);
+    std::string rest = t;
+    if (std::size_t c = t.find(':');
+        c != std::string::npos && c >= 1 && IsSpeakerName(t.substr(0, c))) {
+        out.speaker = trim(t.substr(0, c));
+        out.hasSpeaker = true;
+        rest = trim(t.substr(c + 1));
+    }
+    std::size_t open = rest.find('(');
+    std::size_t close = open == std::string::npos ? std::string::npos : rest.find(')', open);
+    if (close != std::string::npos && IsEmotionWord(rest.substr(open + 1, close - open - 1))) {
+        out.emotion =
+            NormaliseEmotion(Unicode::ToUpper(trim(rest.substr(open + 1, close - open - 1))));
+        out.body = trim(rest.substr(0, open) + rest.substr(close + 1));
+    } else {
+        out.emotion = "NORMAL";
+        out.body = rest;
+    }
+    return out;
+}
+
+}  // namespace sb
