@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,54 +34,99 @@ using std::experimental::suspend_never;
 
 namespace sb::compat {
 
+// The forms for floating-point numbers where the library has none, kept apart so that the
+// suite can hold them against the library's own where it has them.
+namespace fallback {
+
+// Read with strtod and strtof under std::from_chars's rules: no leading white space, no
+// '+', no hexadecimal (of "0x10" only the 0 is read); out of range leaves the value as it
+// was.
+template <class T>
+std::from_chars_result from_chars(const char* first, const char* last, T& value) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+    const char* p = first;
+    if (p != last && *p == '-') ++p;
+    if (p == last || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'i' ||
+                       *p == 'I' || *p == 'n' || *p == 'N'))
+        return {first, std::errc::invalid_argument};
+    if (p + 1 < last && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) last = p + 1;
+    const std::string copy(first, last);
+    char* end = nullptr;
+    errno = 0;
+    T parsed;
+    if constexpr (std::is_same_v<T, float>)
+        parsed = std::strtof(copy.c_str(), &end);
+    else
+        parsed = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str()) return {first, std::errc::invalid_argument};
+    const char* stop = first + (end - copy.c_str());
+    if (errno == ERANGE && (std::isinf(parsed) || parsed == 0))
+        return {stop, std::errc::result_out_of_range};
+    value = parsed;
+    return {stop, std::errc()};
+}
+
+// The shortest characters that read back as the same number, fixed or scientific,
+// whichever is shorter (fixed on a tie), as std::to_chars writes it.
+template <class T>
+std::to_chars_result to_chars(char* first, char* last, T value) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+    auto readsBack = [value](const char* text) {
+        if constexpr (std::is_same_v<T, float>)
+            return std::strtof(text, nullptr) == value;
+        else
+            return std::strtod(text, nullptr) == value;
+    };
+    std::string text;
+    if (std::isnan(value)) {
+        text = std::signbit(value) ? "-nan" : "nan";
+    } else if (std::isinf(value)) {
+        text = value < 0 ? "-inf" : "inf";
+    } else {
+        char buffer[400];
+        std::string scientific, fixed;
+        for (int digits = 0; digits <= 17; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*e", digits, static_cast<double>(value));
+            if (readsBack(buffer)) {
+                scientific = buffer;
+                break;
+            }
+        }
+        for (int digits = 0; digits <= 330; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*f", digits, static_cast<double>(value));
+            if (readsBack(buffer)) {
+                fixed = buffer;
+                break;
+            }
+        }
+        text = !fixed.empty() && fixed.size() <= scientific.size() ? fixed : scientific;
+    }
+    if (static_cast<std::ptrdiff_t>(text.size()) > last - first)
+        return {last, std::errc::value_too_large};
+    for (char c : text) *first++ = c;
+    return {first, std::errc()};
+}
+
+}  // namespace fallback
+
 #if defined(__cpp_lib_to_chars)
 using std::from_chars;
 using std::to_chars;
 #else
-// Integers go to the library; floating-point numbers are read with strtod under the same
-// rules as std::from_chars: no leading white space, no '+', no hexadecimal prefix.
 template <class T>
 std::from_chars_result from_chars(const char* first, const char* last, T& value) {
-    if constexpr (!std::is_floating_point_v<T>) {
+    if constexpr (std::is_floating_point_v<T>)
+        return fallback::from_chars(first, last, value);
+    else
         return std::from_chars(first, last, value);
-    } else {
-        const char* p = first;
-        if (p != last && *p == '-') ++p;
-        if (p == last ||
-            !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'i' || *p == 'I' ||
-              *p == 'n' || *p == 'N') ||
-            (p + 1 < last && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')))
-            return {first, std::errc::invalid_argument};
-        const std::string copy(first, last);
-        char* end = nullptr;
-        errno = 0;
-        const long double parsed = std::strtold(copy.c_str(), &end);
-        if (end == copy.c_str()) return {first, std::errc::invalid_argument};
-        const char* stop = first + (end - copy.c_str());
-        const T narrowed = static_cast<T>(parsed);
-        if (errno == ERANGE || (std::isinf(narrowed) && !std::isinf(parsed)))
-            return {stop, std::errc::result_out_of_range};
-        value = narrowed;
-        return {stop, std::errc()};
-    }
 }
 
 template <class T>
 std::to_chars_result to_chars(char* first, char* last, T value) {
-    if constexpr (!std::is_floating_point_v<T>) {
+    if constexpr (std::is_floating_point_v<T>)
+        return fallback::to_chars(first, last, value);
+    else
         return std::to_chars(first, last, value);
-    } else {
-        // The shortest form that reads back as the same number, as std::to_chars gives.
-        char buffer[64];
-        int n = 0;
-        for (int precision = 1; precision <= 17; ++precision) {
-            n = std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-            if (static_cast<T>(std::strtod(buffer, nullptr)) == value) break;
-        }
-        if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
-        for (int i = 0; i < n; ++i) first[i] = buffer[i];
-        return {first + n, std::errc()};
-    }
 }
 #endif
 
