@@ -2,8 +2,11 @@
 // moment, again and again. After each kill the store is opened as the next start would
 // open it, and what it holds must be exactly what one of the game's flushes saved, no
 // earlier than the last flush the killed run had finished: nothing flushed is lost, and
-// no purchase is ever found half done (gems paid without the thing bought, a gem paid
-// twice for a chapter).
+// no purchase is ever found half done (gems paid without the thing bought, by its label or
+// by its slot, a gem paid twice for a chapter, a finished chapter that would resume
+// midway). The script reads on through chapters past their changes of place: the resume
+// point found is never older than the last change of place the run had passed, and the
+// read marks found cover every passage shown before it.
 //
 // usage: stagebook_crash_test [--trials N] [--seed S] [--script FILE]
 #include <signal.h>
@@ -26,14 +29,15 @@
 #include <vector>
 
 #include "app/play_session.h"
-#include "platform/core/static_state.h"
 #include "platform/core/log.h"
+#include "platform/core/static_state.h"
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/settings_store.h"
 #include "platform/storage/sqlite_settings_store.h"
 #include "platform/storage/temp_folder.h"
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
+#include "progress/progress.h"
 #include "progress/salvage.h"
 
 namespace {
@@ -74,8 +78,10 @@ std::string show(const Values& v) {
     std::string out;
     for (const auto& [key, value] : v) {
         out += "  " + key + " = ";
-        if (auto* i = std::get_if<std::int32_t>(&value)) out += std::to_string(*i);
-        else out += "\"" + std::get<std::string>(value) + "\"";
+        if (auto* i = std::get_if<std::int32_t>(&value))
+            out += std::to_string(*i);
+        else
+            out += "\"" + std::get<std::string>(value) + "\"";
         out += "\n";
     }
     return out.empty() ? "  (nothing)\n" : out;
@@ -88,12 +94,36 @@ int intOf(const Values& v, const std::string& key) {
     return i ? *i : 0;
 }
 
+// The paid option's label mark, as the reference run saved it beside its slot mark (the
+// label is the story's text, which may change).
+std::string optionLabel = "(no paid option bought)";
+
+void findOptionLabel(const std::vector<Values>& flushes) {
+    for (std::size_t i = 1; i < flushes.size(); ++i) {
+        const bool slot = std::any_of(flushes[i].begin(), flushes[i].end(), [](const auto& kv) {
+            return kv.first.rfind("boughtOption0:", 0) == 0;
+        });
+        if (!slot) continue;
+        for (const auto& [key, value] : flushes[i])
+            if (!flushes[i - 1].count(key) && !Progress::IsProgressKey(key) &&
+                value == Values::mapped_type(1))
+                optionLabel = key;
+        return;
+    }
+}
+
 // What the scripted play may ever have saved: the gems are what the purchases and the
 // chapter's end say they must be. An empty string when it holds.
 std::string halfDone(const Values& v) {
     if (v.empty()) return {};
     if (!v.count("gems")) return "progress without a gem balance";
-    const bool option = v.count("Ask for a song just for you") > 0;
+    const bool option = v.count(optionLabel) > 0;
+    const bool slot = std::any_of(v.begin(), v.end(), [](const auto& kv) {
+        return kv.first.rfind("boughtOption0:", 0) == 0;
+    });
+    if (option != slot)
+        return option ? "the paid option's label mark without its slot mark"
+                      : "the paid option's slot mark without its label mark";
     const bool finished = intOf(v, "chapterUnlocked1") == 1;
     const bool bought = intOf(v, "chapterBought1") != 0;
     const int expected = 5 - (option ? 2 : 0) + (finished ? 1 : 0) - (bought ? 3 : 0);
@@ -101,6 +131,11 @@ std::string halfDone(const Values& v) {
         return "gems " + std::to_string(intOf(v, "gems")) + " where the purchases make " +
                std::to_string(expected);
     if (finished && !v.count("chapterUnlockTime1")) return "chapter 2 unlocked without its moment";
+    if (finished) {
+        auto resume = v.find("lastPlayedPassage0");
+        if (resume == v.end() || resume->second != Values::mapped_type(std::string("Start")))
+            return "chapter 1 finished, and its resume point is not its start";
+    }
     if (bought && !finished) return "chapter 2 bought before it was unlocked";
     return {};
 }
@@ -110,8 +145,79 @@ std::string halfDone(const Values& v) {
 struct Reference {
     std::vector<Values> flushes;
     std::vector<std::size_t> flushesAfter;  // per command
+    // Per command, the resume points and read marks the game held once it was done,
+    // saved or not.
+    std::vector<Values> heldAfter;
     double seconds = 0;
 };
+
+std::string resumeKey(int chapter) {
+    return "lastPlayedPassage" + std::to_string(chapter);
+}
+std::string readKey(int chapter) {
+    return "readPassages" + std::to_string(chapter);
+}
+
+Values resumeAndReadMarks(const SettingsStore& store) {
+    Values v;
+    for (int c = 0; c <= 14; ++c)
+        for (const std::string& key : {resumeKey(c), readKey(c)})
+            if (store.HasKey(key)) v[key] = store.GetString(key);
+    return v;
+}
+
+std::string textOf(const Values& v, const std::string& key) {
+    auto it = v.find(key);
+    const std::string* s = it == v.end() ? nullptr : std::get_if<std::string>(&it->second);
+    return s ? *s : std::string();
+}
+
+// The passage names of a read-marks text, one a line.
+std::vector<std::string> namesOf(const std::string& marks) {
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < marks.size()) {
+        std::size_t end = marks.find('\n', at);
+        if (end == std::string::npos) end = marks.size();
+        if (end > at) names.push_back(marks.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+// What a run killed after command `acked` must have kept of its reading: the resume point
+// of the last change of place it passed (or a newer one), with the read marks saved with
+// it. An empty string when it holds.
+std::string readingLost(const Reference& r, int acked, const Values& found) {
+    if (acked < 0) return {};
+    const Values& held = r.heldAfter[static_cast<std::size_t>(acked)];
+    const std::size_t after = r.flushesAfter[static_cast<std::size_t>(acked)];
+    for (int c = 0; c <= 14; ++c) {
+        const std::string key = resumeKey(c);
+        const std::string resume = textOf(held, key);
+        if (resume.empty() || resume == "Start") continue;
+        // The flush that saved this resume point: the change of place itself.
+        std::size_t saved = r.flushes.size();
+        for (std::size_t i = 0; i < after && saved == r.flushes.size(); ++i)
+            if (textOf(r.flushes[i], key) == resume) saved = i;
+        if (saved == r.flushes.size())
+            return "the change of place at '" + resume +
+                   "' was never saved before the next command";
+        const std::string onDisk = textOf(found, key);
+        bool newer = onDisk == resume;
+        for (std::size_t i = after; i < r.flushes.size() && !newer; ++i)
+            newer = textOf(r.flushes[i], key) == onDisk;
+        if (!newer)
+            return "the resume point on disk, '" + onDisk +
+                   "', is older than the change of place at '" + resume + "'";
+        const std::string marks = "\n" + textOf(found, readKey(c)) + "\n";
+        for (const std::string& name : namesOf(textOf(r.flushes[saved], readKey(c))))
+            if (marks.find("\n" + name + "\n") == std::string::npos)
+                return "'" + name + "', shown before the change of place at '" + resume +
+                       "', is not marked read";
+    }
+    return {};
+}
 
 Reference reference(const std::vector<std::string>& script) {
     Reference r;
@@ -135,6 +241,7 @@ Reference reference(const std::vector<std::string>& script) {
                 std::exit(2);
             }
             r.flushesAfter.push_back(r.flushes.size());
+            r.heldAfter.push_back(resumeAndReadMarks(store));
         }
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -165,8 +272,10 @@ std::optional<Values> readStore(const fs::path& file, const Values& keys) {
     Values v;
     for (const auto& [key, kind] : keys) {
         if (!store.HasKey(key)) continue;
-        if (std::holds_alternative<std::int32_t>(kind)) v[key] = store.GetInt(key);
-        else v[key] = store.GetString(key);
+        if (std::holds_alternative<std::int32_t>(kind))
+            v[key] = store.GetInt(key);
+        else
+            v[key] = store.GetString(key);
     }
     if (log.ContainsText("moved it aside")) return std::nullopt;
     return comparable(v);
@@ -180,9 +289,12 @@ int main(int argc, char** argv) {
     std::string scriptFile = STAGEBOOK_CRASH_SCRIPT;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--trials") trials = std::atoi(argv[i + 1]);
-        else if (a == "--seed") seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (a == "--script") scriptFile = argv[i + 1];
+        if (a == "--trials")
+            trials = std::atoi(argv[i + 1]);
+        else if (a == "--seed")
+            seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (a == "--script")
+            scriptFile = argv[i + 1];
         else {
             std::fprintf(stderr, "usage: %s [--trials N] [--seed S] [--script FILE]\n", argv[0]);
             return 2;
@@ -194,6 +306,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Reference ref = reference(script);
+    findOptionLabel(ref.flushes);
     for (const Values& v : ref.flushes)
         if (std::string why = halfDone(v); !why.empty()) {
             std::fprintf(stderr, "crash test: the game itself saved a half-done state: %s\n%s",
@@ -227,10 +340,12 @@ int main(int argc, char** argv) {
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(fds[0]);
-        runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
-                     startSeconds;
+        runSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+            startSeconds;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "crash test: the script does not play to its end on a real store\n");
+            std::fprintf(stderr,
+                         "crash test: the script does not play to its end on a real store\n");
             return 2;
         }
     }
@@ -267,9 +382,9 @@ int main(int argc, char** argv) {
         if (WIFSIGNALED(status)) {
             ++killedMidway;
             ++killedAfter[static_cast<std::size_t>(std::max(acked + 1, 0))];
-        }
-        else if (WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "trial %d: the run failed by itself (exit %d)\n", t, WEXITSTATUS(status));
+        } else if (WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "trial %d: the run failed by itself (exit %d)\n", t,
+                         WEXITSTATUS(status));
             ++lost;
             continue;
         }
@@ -278,17 +393,25 @@ int main(int argc, char** argv) {
         std::optional<Values> found = readStore(save.path() / "progress.db", allKeys);
         bool matches = false;
         if (found) {
-            for (std::size_t i = surely == 0 ? 0 : surely - 1; i < ref.flushes.size() && !matches; ++i)
+            for (std::size_t i = surely == 0 ? 0 : surely - 1; i < ref.flushes.size() && !matches;
+                 ++i)
                 matches = ref.flushes[i] == *found;
+        }
+        if (found && matches) {
+            if (std::string why = readingLost(ref, acked, *found); !why.empty()) {
+                ++lost;
+                std::fprintf(stderr, "trial %d: after command %d (%s): %s\n", t, acked,
+                             script[static_cast<std::size_t>(acked)].c_str(), why.c_str());
+            }
         }
         if (!matches) {
             ++lost;
-            std::fprintf(stderr,
-                         "trial %d: after command %d (%s) the store holds what no flush since "
-                         "flush %zu saved%s\n%s",
-                         t, acked, acked >= 0 ? script[static_cast<std::size_t>(acked)].c_str() : "start",
-                         surely, found ? "" : " (it could not be read)",
-                         found ? show(*found).c_str() : "");
+            std::fprintf(
+                stderr,
+                "trial %d: after command %d (%s) the store holds what no flush since "
+                "flush %zu saved%s\n%s",
+                t, acked, acked >= 0 ? script[static_cast<std::size_t>(acked)].c_str() : "start",
+                surely, found ? "" : " (it could not be read)", found ? show(*found).c_str() : "");
             if (found)
                 if (std::string why = halfDone(*found); !why.empty())
                     std::fprintf(stderr, "  and it is half done: %s\n", why.c_str());
@@ -297,8 +420,9 @@ int main(int argc, char** argv) {
     std::string spread;
     for (std::size_t i = 0; i < killedAfter.size(); ++i)
         spread += (i ? " " : "") + std::to_string(killedAfter[i]);
-    std::printf("crash test: %d trials, %d killed before the end (while starting, then after "
-                "each command: %s), %d with lost or half-done progress\n",
-                trials, killedMidway, spread.c_str(), lost);
+    std::printf(
+        "crash test: %d trials, %d killed before the end (while starting, then after "
+        "each command: %s), %d with lost or half-done progress\n",
+        trials, killedMidway, spread.c_str(), lost);
     return lost == 0 ? 0 : 1;
 }

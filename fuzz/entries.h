@@ -94,9 +94,14 @@ inline void LoadTemplate(const std::uint8_t* data, std::size_t size) {
 
 // A language catalogue, as the interface text table is read from it.
 inline void ReadCatalogue(const std::uint8_t* data, std::size_t size) {
-    std::unordered_map<std::string, std::string> table;
+    TextManager::Catalogue catalogue;
     std::string error;
-    (void)TextManager::ParseCatalogue(text(data, size), table, error);
+    if (!TextManager::ParseCatalogue(text(data, size), catalogue, error)) return;
+    // The plural rule the file gives, at the numbers where rules change.
+    for (unsigned long n : {0ul, 1ul, 2ul, 3ul, 11ul, 21ul, 100ul, 4294967295ul}) {
+        const int form = catalogue.forms.FormFor(n);
+        if (form < 0 || form >= catalogue.forms.count()) __builtin_trap();
+    }
 }
 
 // A progress store file as found on disk: opened, every progress key read through the

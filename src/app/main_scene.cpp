@@ -719,7 +719,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     m.shop->askToWatchVideo = ask;
     box = BoxOf(ask);
     UiKit::Picture(box, "Icon", "UI/video", {0, 190}, {200, 200});
-    UiKit::Label(box, "Question", data.L("askVideo", MainMenuScript::kRewardGems), {0, -20}, {780, 170}, 52, kInk, true);
+    UiKit::Label(box, "Question", data.L("askVideo", MainMenuScript::kRewardGems), {0, -20},
+                 {780, 170}, 52, kInk, true);
     ui.Action(box, "YesButton", data.L("watch"), {0, -220}, {560, 130}, kCoral,
               onMenu(&GemShop::ShowVideo));
     ui.IconButton(box, "CloseButton", "UI/close", {380, 310}, {100, 100},
@@ -751,8 +752,10 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     UiKit::Picture(box, "Star", "UI/star", {0, 280}, {240, 240});
     UiKit::Label(box, "Title", data.L("chapterDone"), {0, 100}, {780, 110}, 74, kInk, true);
     UiKit::Picture(box, "Gem", "UI/gem", {-60, -30}, {110, 110});
-    UiKit::Label(box, "Reward", data.L("plusOne", MainMenuScript::kChapterGems), {60, -30}, {120, 110}, 76, kRose, true);
-    UiKit::Label(box, "Text", data.L("chapterDoneText", MainMenuScript::kWaitHours), {0, -170}, {760, 100}, 44, kInk);
+    UiKit::Label(box, "Reward", data.L("plusOne", MainMenuScript::kChapterGems), {60, -30},
+                 {120, 110}, 76, kRose, true);
+    UiKit::Label(box, "Text", data.L("chapterDoneText", MainMenuScript::kWaitHours), {0, -170},
+                 {760, 100}, 44, kInk);
     ui.Action(box, "OkButton", data.L("continue"), {0, -330}, {480, 120}, kCoral,
               [done] { done->SetActive(false); });
 
@@ -856,6 +859,10 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     aids->skipImage = skip->gameObject()->GetComponent<Image>();
     aids->skipButton->SetActive(false);
 
+    Image* marker = UiKit::Picture(gameMenu, "WaitMarker", "UI/next", {0, 0}, {56, 56});
+    aids->waitMarker = marker->gameObject();
+    aids->waitMarker->SetActive(false);
+
     Image* caption =
         UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, Color{0, 0, 0, 220}, 35, false);
     caption->raycastTarget = false;
@@ -917,21 +924,14 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     m.changeroomButton = hanger->gameObject();
 
     // The in-story menu; the story waits while it is open.
-    Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 390}, {440, 480},
+    Image* drop = UiKit::Panel(gameMenu, "DropdownMenu", {left + 260, top - 445}, {440, 590},
                                kCream, 36, false);
     m.dropdownMenu = drop->gameObject();
     MirrorInArabic(*m.dropdownMenu);
+    ui.Action(drop->gameObject(), "HomeButton", data.L("home"), {0, 220}, {380, 100}, kRose,
+              onMenu(&MainMenuScript::GoHomeScreen), 46);
     ui.Action(
-        drop->gameObject(), "HomeButton", data.L("home"), {0, 165}, {380, 100}, kRose,
-        [] {
-            if (MainMenuScript* mm = menu()) {
-                if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
-                mm->GoHome();
-            }
-        },
-        46);
-    ui.Action(
-        drop->gameObject(), "ShopButton", data.L("shop"), {0, 55}, {380, 100}, kCoral,
+        drop->gameObject(), "ShopButton", data.L("shop"), {0, 110}, {380, 100}, kCoral,
         [] {
             if (MainMenuScript* mm = menu()) {
                 if (mm->dropdownMenu) mm->dropdownMenu->SetActive(false);
@@ -940,12 +940,14 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
         },
         46);
     ui.Action(
-        drop->gameObject(), "HistoryButton", data.L("history"), {0, -55}, {380, 100}, kPlum,
+        drop->gameObject(), "HistoryButton", data.L("history"), {0, 0}, {380, 100}, kPlum,
         [] {
             if (ReadingScreen::Instance) ReadingScreen::Instance->OpenHistory();
         },
         46);
-    ui.Action(drop->gameObject(), "CloseButton", data.L("backToStory"), {0, -165}, {380, 100},
+    ui.Action(drop->gameObject(), "SettingsButton", data.L("settings"), {0, -110}, {380, 100},
+              kPlum, onMenu(&MainMenuScript::ShowReadingSettings), 46);
+    ui.Action(drop->gameObject(), "CloseButton", data.L("backToStory"), {0, -220}, {380, 100},
               kPlum, onMenu(&MainMenuScript::ToggleDropdownMenu), 42);
 
     buildReadingAids(ui, data, m, gameMenu, screen);

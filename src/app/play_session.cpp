@@ -51,6 +51,7 @@
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "story/passage_view.h"
 #include "story/story_import.h"
 
 namespace sb {
@@ -126,6 +127,7 @@ std::string panelName(const SceneObject& o) {
         MainMenuScript* m = MainMenuScript::Instance;
         if (m && shown(m->languagesMenu)) return "settings: languages";
         if (m && shown(m->infoMenu)) return "settings: information";
+        if (m && shown(m->readingMenu)) return "settings: reading";
         return "settings";
     }
     if (name == "Backdrop" && o.parent() && o.parent()->name() == "LoadingCanvas") {
@@ -287,6 +289,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         int found = 0;
         ImportOptions importOptions;
         importOptions.story = o.story;
+        importOptions.alone = o.storyFileAlone;
         for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
             for (int n = 1; n <= 14; ++n) {
                 ImportedChapter c =
@@ -525,11 +528,14 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
     } else if (verb == "option") {
         int n = std::atoi(rest.c_str());
         PassagScript* node = ChapterScript::currentPassage;
-        if (n < 1 || n > 3 || !node || !node->gameObject()->activeInHierarchy() ||
-            !node->options[n - 1] || !node->options[n - 1]->gameObject()->activeInHierarchy()) {
+        if (n < 1 || !node || static_cast<std::size_t>(n) > node->options.size() ||
+            !node->gameObject()->activeInHierarchy() || !node->options[n - 1] ||
+            !OptionOffered(*node, static_cast<std::size_t>(n - 1))) {
             error = "there is no option " + rest + " on the screen";
             return false;
         }
+        // An option of a list is scrolled into view first, as a player would.
+        RevealOption(*node, static_cast<std::size_t>(n - 1));
         Vec3 p = node->options[n - 1]->gameObject()->parent()->position();
         e.input().QueueTap({p.x, p.y});
     } else if (verb == "press") {
@@ -669,10 +675,12 @@ std::string PlaySession::Describe() const {
                 << (node->animateText ? " ..." : "") << "\n";
         if (node->pages.size() > 1)
             out << "page: " << node->page + 1 << " of " << node->pages.size() << "\n";
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < node->options.size(); ++i) {
             Text* label = node->options[i];
-            if (!label || !label->gameObject()->activeInHierarchy()) continue;
+            if (!label || !OptionOffered(*node, i)) continue;
             out << "option " << i + 1 << ": " << oneLine(label->text());
+            if (i < node->webAddresses.size() && !node->webAddresses[i].empty())
+                out << " (opens " << node->webAddresses[i] << ")";
             if (SceneObject* tag = PassagScript::PriceTagOf(*label))
                 if (auto* price =
                         tag->GetChild(0) ? tag->GetChild(0)->GetComponent<Text>() : nullptr)

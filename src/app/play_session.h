@@ -27,6 +27,7 @@ class PlaySession {
         SettingsStore* store = nullptr;  // a store of the caller's instead, kept alive by it
         std::string storiesDir;          // story documents to play instead of the bundled story
         std::string story;               // the story to take from an archive of several, by name
+        bool storyFileAlone = false;     // storiesDir holds one story file, played on its own
         double frameStep = 1.0 / 60;
         // A clock that only moves with advance-clock (scripts and tests); otherwise the
         // system clock.

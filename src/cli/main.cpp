@@ -150,6 +150,7 @@ int scriptShot(const sb::Options& o, const std::string& content, const std::stri
     po.contentDir = content;
     po.generatedDir = story ? "" : generated;
     if (story) po.storiesDir = story->dataDir();
+    po.storyFileAlone = story != nullptr;
     po.story = o.get("--story");
     // As `play --headless` does: a store in memory unless a save folder is named.
     po.saveDir = o.get("--save");

@@ -156,6 +156,7 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     po.generatedDir = story ? "" : generatedDir;
     po.storiesDir = story ? story->dataDir() : o.get("--stories");
     po.story = o.get("--story");
+    po.storyFileAlone = story != nullptr;
     const bool headlessOnly = o.has("--headless");
     const bool scripted = o.has("--script");
     // A script or a story file without --save plays on a store in memory, never on the

@@ -285,6 +285,8 @@ int RunCheck(const Options& o, Resources& content) {
     int errors = 0, warnings = 0, checked = 0;
     IgnoredFeatures ignored;
     for (const Job& j : jobs) {
+        // A story file checked on its own is checked as it would play on its own.
+        options.alone = j.story != nullptr;
         ImportedChapter c = ImportStoryChapter(content, j.code, j.data, j.chapter, options);
         if (j.story) c.file = j.story->Explain(c.file);
         if (c.missing) continue;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "localisation/tx_loc.h"
+#include "menus/main_menu_script.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
@@ -103,6 +104,9 @@ void ReadingMenuScript::OnDisable() {
 
 void ReadingMenuScript::Close() {
     gameObject()->SetActive(false);
+    // Opened from the story, the page is all the panel showed: closing it goes back there.
+    MainMenuScript* menu = MainMenuScript::Instance;
+    if (menu && menu->gameMenu && menu->gameMenu->activeInHierarchy()) menu->CloseSettingsMenu();
 }
 
 void ReadingMenuScript::Refresh() {

@@ -137,6 +137,12 @@ void MainMenuScript::HandleBackKey() {
         Hide(chapterDoneMenu);
     } else if (Shown(shopPanel)) {
         shop->CloseShopPanel();
+    } else if (Shown(gameMenu) && Shown(settingsMenu)) {
+        // The settings over the story close back to it, a page at a time.
+        if (Shown(languagesMenu))
+            Hide(languagesMenu);
+        else
+            CloseSettingsMenu();
     } else if (Shown(gameMenu)) {
         if (Shown(changeRoom)) {
             GameControl::Instance->ContinueStory();
@@ -211,7 +217,26 @@ void MainMenuScript::ShowSettingsMenu() {
     panels::Tell("NativeADControl", "ShowSettingsMenuNativeAD");
 }
 
+void MainMenuScript::ShowReadingSettings() {
+    Hide(dropdownMenu);
+    Show(settingsMenu);
+    Show(readingMenu);
+    panels::Tell("NativeADControl", "ShowSettingsMenuNativeAD");
+}
+
+void MainMenuScript::GoHomeScreen() {
+    Hide(dropdownMenu);
+    GoHome();
+    Hide(chapterMenu);
+    if (chapters) chapters->CloseChaptersMenu();
+}
+
 void MainMenuScript::CloseSettingsMenu() {
+    if (Shown(gameMenu)) {
+        for (SceneObject* page : {readingMenu, languagesMenu, infoMenu}) Hide(page);
+        Hide(settingsMenu);
+        return;
+    }
     Hide(settingsMenu);
     Show(flareEffect);
     Show(mainMenuEffect);

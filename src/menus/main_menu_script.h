@@ -91,7 +91,14 @@ class MainMenuScript : public Component {
     void ToggleDropdownMenu();
     void PlayClickAudio();
     void ShowSettingsMenu();
+    // Closing over the story gives the story back as it was: no banner, no home effects.
     void CloseSettingsMenu();
+    // The in-story menu's Settings: the settings panel open on its Reading page over the
+    // story, which waits until it closes.
+    void ShowReadingSettings();
+    // The in-story menu's Home: the chapter closes and the home screen shows (the end of a
+    // chapter opens the chapter list instead, GoHome).
+    void GoHomeScreen();
     // Applies the stored sound setting once after the loading screen.
     void checkMusic();
     void Quit();

@@ -8,6 +8,7 @@
 #include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/services/browser.h"
 #include "platform/ui/ui.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
@@ -59,8 +60,22 @@ bool PassagScript::MoveTo(std::size_t index) {
     return true;
 }
 
+void PassagScript::OpenWebLink(std::size_t slot) {
+    const std::string url = slot < webAddresses.size() ? webAddresses[slot] : "";
+    if (!Browser::IsOpenable(url)) {
+        Log::Warn("Passage " + gameObject()->name() + ": option " + std::to_string(slot + 1) +
+                  " opens no web address the browser may open");
+        return;
+    }
+    if (AudioManager::Instance) AudioManager::Instance->PlayClickSound();
+    Browser::Current()->OpenURL(url);
+}
+
 void PassagScript::SelectOption0() {
     if (MainMenuScript::showingAd) return;
+    // A branch's first option may open a web address; a plain passage's web links have
+    // buttons of their own, and its tap moves on.
+    if (optionsHolder && !webAddresses.empty() && !webAddresses[0].empty()) return OpenWebLink(0);
     // The chapter's gem is saved with the unlock that marks it paid, so a replay after an
     // abrupt end can neither pay it twice nor lose it.
     std::optional<GroupedWrites> chapterEnd;
@@ -90,10 +105,12 @@ void PassagScript::SelectOption0() {
 }
 
 void PassagScript::SelectOption(int slot) {
-    if (!options[static_cast<std::size_t>(slot)]) {
+    const std::size_t at = static_cast<std::size_t>(slot);
+    if (slot < 0 || at >= options.size() || !options[at]) {
         Log::Write("Passage " + gameObject()->name() + " has no option " + std::to_string(slot));
         return;
     }
+    if (at < webAddresses.size() && !webAddresses[at].empty()) return OpenWebLink(at);
     if (choose(slot).kind == ChapterRun::Move::ShortOf) return;
     if (MoveTo(static_cast<std::size_t>(slot)) && AudioManager::Instance)
         AudioManager::Instance->PlayClickSound();

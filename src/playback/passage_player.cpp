@@ -26,10 +26,14 @@
 
 namespace sb {
 
-std::string PassagScript::StandInName(bool arabic) {
+std::string PassagScript::StandInName(const std::string& field, bool arabic) {
     constexpr const char* kKey = "stranger";
-    std::string word = TextManager::GetText(kKey);
-    if (word == kKey) word = kStandIn;
+    std::string word = kStandIn;
+    for (const std::string& key : {std::string(kKey) + "_" + field, std::string(kKey)})
+        if (std::string text = TextManager::GetText(key); text != key) {
+            word = std::move(text);
+            break;
+        }
     // Names on the stage are kept shaped, in display order.
     return arabic ? ArabicFixer::Fix(word, false) : word;
 }
@@ -73,6 +77,23 @@ bool PassagScript::ReceiveMessage(const std::string& operation, const std::strin
             Engine::Guard(name, [this, op = op] { (this->*op)(); });
             return true;
         }
+    // The slots of a list past the first three, and the options that open a web address.
+    const bool select = operation.rfind("SelectOption", 0) == 0;
+    if (select || operation == "OpenWebLink") {
+        const std::string digits = select ? operation.substr(12) : argument;
+        const bool number = !digits.empty() && digits.size() < 6 &&
+                            digits.find_first_not_of("0123456789") == std::string::npos;
+        if (number) {
+            const std::size_t slot = std::stoul(digits);
+            Engine::Guard(select ? "SelectOption" : "OpenWebLink", [this, slot, select] {
+                if (select)
+                    SelectOption(static_cast<int>(slot));
+                else
+                    OpenWebLink(slot);
+            });
+            return true;
+        }
+    }
     return Component::ReceiveMessage(operation, argument);
 }
 
@@ -131,13 +152,14 @@ void PassagScript::OnEnable() {
         showPage(0);
     }
 
+    // Until the story has named the speaker, the tag says the stand-in of the language;
+    // the stage still knows who speaks.
+    const std::string field = speakerStandIn ? RefScript::FieldNameOf(charName) : "";
     if (isArabic && charNameDisplay && stage) {
         charName = stage->ReplaceArabicNames(charName, charName);
         charNameDisplay->SetText(charName);
     }
-    // Until the story has named the speaker, the tag says the stand-in of the language;
-    // the stage still knows who speaks.
-    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(isArabic));
+    if (speakerStandIn && charNameDisplay) charNameDisplay->SetText(StandInName(field, isArabic));
     topLimit = engine().screenSize().y * 0.8f;
     if (MainMenuScript::isDebug && menu && menu->debugText)
         menu->debugText->SetText(gameObject()->name());
@@ -257,6 +279,15 @@ void PassagScript::Update() {
     if (engine().frameCount() == activatedInFrame_) return;
     if (in.pointerPosition().y >= topLimit) return;
     if (Reading::StoryWaits()) return;
+    // A press on a button beside the text (a web link) is that button's, not a tap on.
+    for (SceneObject* hit = engine().ObjectAt(in.pointerPosition()); hit; hit = hit->parent())
+        if (hit->GetComponent<Button>()) return;
+    // Nor is a press a control of another screen took: the close control of a panel that
+    // covered the story until this frame.
+    for (const SceneObject* o = in.pressedObject(); o; o = o->parent()) {
+        if (o == gameObject()) break;
+        if (o->GetComponent<Button>()) return;
+    }
     if (!checkForInput) return;
     // A tap while the Skip control runs stops it, and moves nothing on.
     if (Reading::skipping) {

@@ -1,5 +1,7 @@
 #include "playback/reading.h"
 
+#include "menus/main_menu_script.h"
+
 #include <algorithm>
 
 #include "host/host_bridge.h"
@@ -64,12 +66,16 @@ void Reading::ToggleSkip() {
 }
 
 SceneObject* Reading::CoveringPanel() {
-    for (SceneObject* panel :
-         {PassagScript::changeroom, PassagScript::shopPanel, PassagScript::videoFinished,
-          PassagScript::videoNotFinished, PassagScript::askTowatchVideo, PassagScript::dropDownMenu})
+    for (SceneObject* panel : {PassagScript::changeroom, PassagScript::shopPanel,
+                               PassagScript::videoFinished, PassagScript::videoNotFinished,
+                               PassagScript::askTowatchVideo, PassagScript::dropDownMenu})
         if (shown(panel)) return panel;
     if (ReadingScreen::Instance && shown(ReadingScreen::Instance->historyPanel))
         return ReadingScreen::Instance->historyPanel;
+    // The settings opened from the in-story menu.
+    if (MainMenuScript* menu = MainMenuScript::Instance;
+        menu && shown(menu->gameMenu) && shown(menu->settingsMenu))
+        return menu->settingsMenu;
     return nullptr;
 }
 

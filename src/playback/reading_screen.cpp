@@ -1,9 +1,12 @@
 #include "playback/reading_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "localisation/text_manager.h"
+#include "menus/main_menu_script.h"
+#include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
 #include "platform/text/arabic_shaper.h"
@@ -90,6 +93,40 @@ void ReadingScreen::Update() {
             skipImage->color = want;
     }
     showCaptions();
+    showWaitMarker();
+}
+
+bool ReadingScreen::LineWaitsForTap() {
+    PassagScript* node = ChapterScript::currentPassage;
+    if (!node || node->animateText || node->isChangeScene || node->isChangeRoom) return false;
+    if (!node->gameObject()->activeInHierarchy() || !node->contentDisplay ||
+        !node->contentDisplay->gameObject()->activeInHierarchy())
+        return false;
+    if (node->optionsHolder && node->optionsHolder->activeInHierarchy()) return false;
+    return !Reading::StoryWaits() && !MainMenuScript::showingAd;
+}
+
+void ReadingScreen::showWaitMarker() {
+    if (!waitMarker) return;
+    if (!LineWaitsForTap()) {
+        if (waitMarker->activeSelf()) waitMarker->SetActive(false);
+        markerSince_ = -1;
+        return;
+    }
+    const double now = engine().time();
+    if (markerSince_ < 0) markerSince_ = now;
+    // At the end corner of the text box: the bottom right, the bottom left in Arabic.
+    SceneObject* box = ChapterScript::currentPassage->contentDisplay->gameObject()->parent();
+    const Vec3 at = box->position();
+    const Vec2 size = box->size();
+    const float side = PassagScript::isArabic ? -1.0f : 1.0f;
+    float bob = 0;
+    if (!ReadingProgress::ReducedMotion())
+        bob = 8.0f * static_cast<float>(std::sin((now - markerSince_) * 2 * 3.14159265 / 1.2));
+    const Vec3 place{at.x + side * (size.x / 2 - 56), at.y - size.y / 2 + 44 + bob, 0};
+    const Vec3 was = waitMarker->position();
+    if (was.x != place.x || was.y != place.y) waitMarker->SetPosition(place);
+    if (!waitMarker->activeSelf()) waitMarker->SetActive(true);
 }
 
 void ReadingScreen::OnDisable() {

@@ -26,6 +26,9 @@ class ReadingScreen : public Component {
     SceneObject* historyPanel = nullptr;
     ScrollRect* historyView = nullptr;
     Text* historyEmpty = nullptr;
+    // Shown at the text box's end corner once a line has typed out and waits for a tap;
+    // it bobs gently unless reduced motion is on.
+    SceneObject* waitMarker = nullptr;
 
     ReadingScreen();
     ~ReadingScreen() override;
@@ -47,13 +50,17 @@ class ReadingScreen : public Component {
     // The lines this chapter has shown in its current play, oldest first, in the current
     // language, from the live chapter.
     static std::vector<Line> HistoryLines();
+    // True while the passage shown has typed out and waits for the player's tap.
+    static bool LineWaitsForTap();
     // The catalogue keys of the captions of what sounds now (none while captions are off).
     static std::vector<std::string> CaptionKeys();
 
   private:
     void showCaptions();
+    void showWaitMarker();
     void fillHistory();
     bool cuesHeld_ = false;
+    double markerSince_ = -1;
 };
 
 }  // namespace sb

@@ -159,6 +159,11 @@ int RefScript::CastIndex(const std::string& name) {
     return -1;
 }
 
+std::string RefScript::FieldNameOf(const std::string& speaker) {
+    const int i = CastIndex(speaker);
+    return i >= 0 ? kFieldNames[i] : "";
+}
+
 void RefScript::SwapNameset(const std::string& lng) {
     PassagScript::isArabic = false;
     struct Row {

@@ -154,6 +154,9 @@ class RefScript : public Component {
     // Index (0 = Emma ... 7 = Oliver) of the character whose current name, upper-cased,
     // equals the upper-cased name; -1 for none. Unset names never match.
     static int CastIndex(const std::string& name);
+    // The name-set field ("Samantha") of a speaker named as the current set names them;
+    // empty for anyone outside the cast.
+    static std::string FieldNameOf(const std::string& speaker);
 
   private:
     void applyAspectRule();

@@ -44,7 +44,7 @@ ChapterPaths TraceChapterPaths(const ChapterTemplate& t) {
         paths.reached.assign(n, true);
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < n; ++i)
-        if (t.passages[i].kind == PassageKind::End) ends.push_back(i);
+        if (t.passages[i].kind == PassageKind::End || t.passages[i].mayEnd) ends.push_back(i);
     paths.canEnd = spread(std::move(ends), paths.previous);
     return paths;
 }

@@ -1,6 +1,8 @@
 #include "story/chapter_template.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -229,9 +231,20 @@ void noteEndings(const ChapterTemplate& t, std::vector<StoryProblem>& problems) 
     int count = 0;
     for (const TemplatePassage& p : t.passages)
         if (p.kind == PassageKind::End) names += (count++ ? ", " : "") + p.name;
-    if (count == 0) return;
-    const std::string what = count == 1 ? " ending: " : " endings: ";
-    problems.push_back({"", std::to_string(count) + what + names, false, true});
+    std::string possible;
+    int possibleCount = 0;
+    for (const TemplatePassage& p : t.passages)
+        if (p.mayEnd) possible += (possibleCount++ ? ", " : "") + p.name;
+    if (count > 0) {
+        const std::string what = count == 1 ? " ending: " : " endings: ";
+        problems.push_back({"", std::to_string(count) + what + names, false, true});
+    }
+    if (possibleCount > 0)
+        problems.push_back({"",
+                            std::to_string(possibleCount) +
+                                (possibleCount == 1 ? " possible ending" : " possible endings") +
+                                ", where every way on stands behind a condition: " + possible,
+                            false, true});
 }
 
 }  // namespace
@@ -281,6 +294,7 @@ std::string ChapterTemplate::ToJson() const {
             if (o.price) w.Key("price").Int(*o.price);
             if (!o.earlierMark.empty()) w.Key("earlierMark").String(o.earlierMark);
             if (o.conditional) w.Key("conditional").Bool(true);
+            if (!o.url.empty()) w.Key("url").String(o.url);
             w.EndObject();
         }
         w.EndArray();
@@ -288,6 +302,11 @@ std::string ChapterTemplate::ToJson() const {
         writeActions(w, "onDisable", p.onDisable);
         if (!p.script.empty()) w.Key("script").String(p.script);
         if (p.mayEnd) w.Key("mayEnd").Bool(true);
+        if (std::find(p.possibleNext.begin(), p.possibleNext.end(), true) != p.possibleNext.end()) {
+            w.Key("possibleNext").BeginArray();
+            for (bool b : p.possibleNext) w.Bool(b);
+            w.EndArray();
+        }
         if (!p.reads.empty()) writeStrings(w, "reads", p.reads);
         if (!p.sets.empty()) writeStrings(w, "sets", p.sets);
         w.EndObject();
@@ -349,12 +368,15 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
                 if (o.Has("price")) to.price = static_cast<int>(o["price"].Int());
                 if (o.Has("earlierMark")) to.earlierMark = o["earlierMark"].Text();
                 if (o.Has("conditional")) to.conditional = o["conditional"].Bool();
+                if (o.Has("url")) to.url = o["url"].Text();
                 tp.options.push_back(std::move(to));
             }
             tp.onStart = readActions(p["onStart"]);
             tp.onDisable = readActions(p["onDisable"]);
             if (p.Has("script")) tp.script = p["script"].Text();
             if (p.Has("mayEnd")) tp.mayEnd = p["mayEnd"].Bool();
+            if (p.Has("possibleNext"))
+                for (JsonValue b : p["possibleNext"].Elements()) tp.possibleNext.push_back(b.Bool());
             if (p.Has("reads")) tp.reads = readStrings(p["reads"]);
             if (p.Has("sets")) tp.sets = readStrings(p["sets"]);
             names.insert(tp.name);
@@ -363,12 +385,10 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
         // Every reference must land on a passage of the template.
         for (const TemplatePassage& p : t.passages) {
             for (const std::string& n : p.next)
-                if (!names.count(n))
+                if (!n.empty() && !names.count(n))
                     throw JsonError("passage '" + p.name + "' leads to missing '" + n + "'");
-            if (p.options.size() > 3)
-                throw JsonError("passage '" + p.name + "' has over 3 options");
             for (const TemplateOption& o : p.options)
-                if (!names.count(o.target))
+                if (o.url.empty() && !names.count(o.target))
                     throw JsonError("an option of '" + p.name + "' leads to missing '" + o.target +
                                     "'");
             if (p.kind == PassageKind::Branch && p.options.size() != p.next.size())
@@ -433,8 +453,16 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     return root;
 }
 
+bool IsWebAddress(const std::string& target) {
+    std::string t = Unicode::Trim(target);
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+        if (t.rfind(scheme, 0) == 0 && t.size() > std::strlen(scheme)) return true;
+    return false;
+}
+
 ChapterTemplate CompleteChapter(const JsonParserScript& importer,
-                                std::vector<StoryProblem>& problems) {
+                                std::vector<StoryProblem>& problems, bool alone) {
     ChapterTemplate t;
     t.name = importer.lastRoot() ? importer.lastRoot()->name() : importer.chapterName;
     t.language = importer.chaptersToImport;
@@ -502,6 +530,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             err(n->gameObject()->name(), "two passages have this name");
         namedEnd = namedEnd || IsChapterEndName(n->gameObject()->name());
     }
+    // Broken links, by passage index: in a story file played alone, those no way reaches
+    // are told as warnings once the ways are known.
+    std::vector<std::pair<std::size_t, std::size_t>> broken;  // passage, problem
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const PassagScript& n = *nodes[i];
         JsonValue doc = docPassages.At(i);
@@ -533,15 +564,19 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             if (std::string why = whyTextWasNotRead(doc); !why.empty()) err(p.name, why);
         auto addOption = [&](std::size_t j, const std::string& target, const std::string& meant,
                              std::string label, bool conditional) {
-            if (target.empty() && meant.empty())
+            const bool web = target.empty() && IsWebAddress(meant);
+            if (target.empty() && meant.empty()) {
                 err(p.name,
                     "link " + std::to_string(j + 1) + " names no passage: its brackets are empty");
-            else if (target.empty())
+            } else if (target.empty() && !web) {
+                broken.emplace_back(i, problems.size());
                 err(p.name, "link " + std::to_string(j + 1) + " leads to '" + meant +
                                 "', which is not a passage of this chapter");
+            }
             TemplateOption o;
             o.label = Unicode::Trim(label);
             o.target = target.empty() ? meant : target;
+            if (web) o.url = Unicode::Trim(meant);
             o.conditional = conditional;
             std::string priceProblem;
             o.price = TakePrice(o.label, priceProblem);
@@ -561,7 +596,8 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                 o.earlierMark =
                     RefScript::Instance->InEarlierNames(importer.chaptersToImport, o.label);
             }
-            p.next.push_back(o.target);
+            p.next.push_back(o.url.empty() ? o.target : "");
+            p.possibleNext.push_back(conditional);
             p.options.push_back(std::move(o));
         };
         const std::string source = doc.Has("text") ? doc["text"].Text() : "";
@@ -601,9 +637,12 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                           missingTarget(whole, own, afterBar), labelOf(whole, own), false);
             }
         }
-        const std::size_t links = p.next.size();
+        std::size_t links = 0, webLinks = 0;
         bool paid = false;
-        for (const auto& o : p.options) paid = paid || o.price.has_value();
+        for (const auto& o : p.options) {
+            paid = paid || o.price.has_value();
+            (o.url.empty() ? links : webLinks) += 1;
+        }
         if (n.isChangeScene || n.isChangeRoom) {
             p.kind = n.isChangeScene ? PassageKind::SceneChange : PassageKind::ChangeRoom;
             if (links != 1)
@@ -613,22 +652,49 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             p.kind = PassageKind::End;
             if (namedEnd && !IsChapterEndName(p.name))
                 err(p.name, "a passage without links must be the chapter end (CHAPTEREND)");
-        } else if (links == 1) {
+        } else if (links == 1 && webLinks == 0) {
             p.kind = IsChapterEndName(p.name) ? PassageKind::End : PassageKind::Plain;
-        } else if (links <= 3) {
+        } else if (p.options.size() <= 3 || alone) {
+            // More than three make a list, in a story file played on its own.
             p.kind = PassageKind::Branch;
         } else {
-            err(p.name, "has " + std::to_string(links) + " links; a choice offers at most three");
+            err(p.name, "has " + std::to_string(p.options.size()) +
+                            " links; a choice of the game's chapters offers at most three");
         }
         if (p.kind != PassageKind::Branch) {
             if (paid) err(p.name, "a price needs a choice of two or three options");
-            p.options.clear();
+            // Only its web links stay, as buttons beside its text; the way on is its link.
+            std::vector<TemplateOption> web;
+            std::vector<std::string> next;
+            for (std::size_t j = 0; j < p.options.size(); ++j)
+                if (!p.options[j].url.empty())
+                    web.push_back(std::move(p.options[j]));
+                else
+                    next.push_back(p.next[j]);
+            p.options = std::move(web);
+            p.next = std::move(next);
         }
+        for (const TemplateOption& o : p.options)
+            if (!o.url.empty() && o.price) err(p.name, "a link to a web address has no price");
         addCues(doc, p);
         t.passages.push_back(std::move(p));
     }
     chooseStart(importer, root, t, problems);
+    if (alone && !broken.empty()) {
+        const ChapterPaths paths = TraceChapterPaths(t);
+        for (auto [passage, problem] : broken)
+            if (passage < paths.reached.size() && !paths.reached[passage]) {
+                problems[problem].error = false;
+                problems[problem].message += ", in a passage no way reaches";
+            }
+    }
     if (!namedEnd) noteEndings(t, problems);
+    for (const TemplatePassage& p : t.passages)
+        if (namedEnd && p.mayEnd)
+            problems.push_back({p.name,
+                                "every way on stands behind a condition: when none holds, the "
+                                "chapter ends here",
+                                false});
     return t;
 }
 

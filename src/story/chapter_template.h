@@ -27,6 +27,8 @@ struct TemplateOption {
     std::string earlierMark{};
     // Offered only when a condition of the passage holds (or after a choice within it).
     bool conditional = false;
+    // A link to a web address: the option opens it in the browser, and leads to no passage.
+    std::string url{};
 };
 
 struct TemplatePassage {
@@ -41,13 +43,19 @@ struct TemplatePassage {
     std::string speakerLabel;          // the speaker label's text; empty for narration
     bool speakerStandIn = false;       // the label shows the stand-in until the speaker is named
     std::vector<std::string> next;     // link targets by passage name, entry i for option i
-    std::vector<TemplateOption> options;  // a branch passage's two or three options
+                                       // ("" for an option that opens a web address)
+    // A branch passage's options (two or more; more than three only in a story file played
+    // on its own); on another passage, only its links to web addresses.
+    std::vector<TemplateOption> options;
     std::vector<Action> onStart, onDisable;
     // The passage as written, for a passage with story-format markup: it is played on the
     // story state each time it shows, and its text, speaker and links come from that.
     std::string script;
     // Every way on stands behind a condition, so the chapter may end here.
     bool mayEnd = false;
+    // Entry i is true when link i is offered only when a condition holds: a possible way
+    // on, not a certain one.
+    std::vector<bool> possibleNext;
     // The variables the passage reads and sets, for the checks across chapters.
     std::vector<std::string> reads, sets;
 };
@@ -87,9 +95,15 @@ struct ChapterTemplate {
 };
 
 // Completes the chapter the importer has just parsed. Problems that keep the chapter
-// from playing are errors; the template is only usable when there are none.
+// from playing are errors; the template is only usable when there are none. `alone`: a
+// story file played on its own rather than a chapter of the game. Its choices may offer
+// more than three options (a list), and a broken link in a passage no way reaches is a
+// warning, not an error.
 ChapterTemplate CompleteChapter(const JsonParserScript& importer,
-                                std::vector<StoryProblem>& problems);
+                                std::vector<StoryProblem>& problems, bool alone = false);
+
+// Whether a link's target is a web address (http, https or mailto) rather than a passage.
+bool IsWebAddress(const std::string& target);
 
 // Further checks an author wants before shipping: stage items that are neither a place
 // nor a character, speakers the stage does not know, passages that cannot be reached or

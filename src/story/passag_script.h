@@ -26,7 +26,7 @@ class CharacterScript;
 struct ChapterTemplate;
 
 class PassagScript : public Component {
-public:
+  public:
     PassagScript();
 
     // Filled by the parser.
@@ -41,7 +41,11 @@ public:
     Text* contentDisplay = nullptr;
     Text* charNameDisplay = nullptr;
     SceneObject* optionsHolder = nullptr;
-    std::array<Text*, 3> options{};
+    // The option labels by slot: always three slots or more (a list in a story file played
+    // on its own). On a passage that is not a branch, its links to web addresses.
+    std::vector<Text*> options = std::vector<Text*>(3, nullptr);
+    // The web address each option opens, by slot; empty for an option that leads on.
+    std::vector<std::string> webAddresses = std::vector<std::string>(3);
     // Filled by the parser.
     std::string charName;
     std::string text;
@@ -105,6 +109,8 @@ public:
     void SelectOption0();
     void SelectOption1();
     void SelectOption2();
+    // Opens the web address of option `slot` in the browser; the passage stays.
+    void OpenWebLink(std::size_t slot);
 
     // Shared by all nodes.
     static PassagScript* Instance;
@@ -127,9 +133,11 @@ public:
     void StopSuspensfulMusic();
 
     // The stand-in a speaker's tag shows before the story names them: the catalogue's
-    // "stranger", or the English word before a catalogue is chosen; shaped for Arabic.
+    // "stranger_<field>" for a character whose language needs a word of their own (a
+    // woman's "Незнакомка"), else its "stranger", or the English word before a catalogue is
+    // chosen; shaped for Arabic. `field` is the name-set field ("Samantha").
     static constexpr const char* kStandIn = "Stranger";
-    static std::string StandInName(bool arabic);
+    static std::string StandInName(const std::string& field, bool arabic);
 
     // The price tag of an option's label (its button's second child), or null for a free
     // option.

@@ -69,6 +69,8 @@ constexpr float kOptionMinHeight = 92;
 constexpr float kOptionGap = 14;
 constexpr float kClearance = 20;
 constexpr float kOptionMinWidth = 480;
+// What a list of options keeps clear of the screen's top edge: the menu and gem bar.
+constexpr float kTopBar = 200;
 
 struct Box {
     float left, right, bottom, top;
@@ -83,13 +85,33 @@ class OptionsLayout : public Component {
     bool rtl = false;
     float scale = 1;  // the player's text size
     std::vector<SceneObject*> buttons;
+    ScrollRect* list = nullptr;  // more than three options: a list that scrolls
 
-    void OnEnable() override { Arrange(); }
+    void OnEnable() override {
+        Arrange();
+        if (list) list->SetVerticalNormalizedPosition(1);
+        ShowWhatTheListShows();
+    }
+
+    void Update() override { ShowWhatTheListShows(); }
+
+    // A list's options scrolled wholly out of its view are off, so that no press reaches
+    // what the player cannot see.
+    void ShowWhatTheListShows() {
+        if (!list) return;
+        const float half = list->gameObject()->size().y / 2;
+        const float offset = list->content->localPosition().y;
+        for (SceneObject* b : buttons) {
+            const float y = offset + b->localPosition().y, h = b->size().y / 2;
+            b->SetActive(y - h < half && y + h > -half);
+        }
+    }
 
     void Arrange() {
+        if (buttons.empty()) return;
+        if (list) return ArrangeList();
         const Vec2 screen = engine().screenSize();
         const float n = static_cast<float>(buttons.size());
-        if (buttons.empty()) return;
         const float bandBottom = bandFloor(screen) + kOptionGap;
         const Vec2 best{kOption.x, kOption.y * scale};
         const float least = kOptionMinHeight * scale;
@@ -119,7 +141,51 @@ class OptionsLayout : public Component {
         }
     }
 
+    // Scrolls the list so that option `index` shows whole.
+    void Reveal(std::size_t index) {
+        if (!list || index >= buttons.size()) return;
+        SceneObject* content = list->content;
+        const float view = list->gameObject()->size().y, whole = content->size().y;
+        if (whole <= view) return;
+        const float row = buttons[index]->size().y;
+        // The option's top, counted down from the content's top edge.
+        const float fromTop = whole / 2 - buttons[index]->localPosition().y - row / 2;
+        const float shownFrom = (1 - list->verticalNormalizedPosition()) * (whole - view);
+        float from = shownFrom;
+        if (fromTop < shownFrom)
+            from = fromTop;
+        else if (fromTop + row > shownFrom + view)
+            from = fromTop + row - view;
+        list->SetVerticalNormalizedPosition(1 - from / (whole - view));
+        ShowWhatTheListShows();
+    }
+
   private:
+    // The options in one column that scrolls, in the same style: from the speaker's tag
+    // up to the face (or, where the face leaves too little room, up to the top bar).
+    void ArrangeList() {
+        const Vec2 screen = engine().screenSize();
+        const float n = static_cast<float>(buttons.size());
+        const float bandBottom = bandFloor(screen) + kOptionGap;
+        const Vec2 best{kOption.x, kOption.y * scale};
+        const float needed = n * best.y + (n - 1) * kOptionGap;
+        const float ceiling = screen.y / 2 - kTopBar;
+        float top = ceiling;
+        if (std::optional<Box> face = speakersFace())
+            if (face->bottom - kClearance - bandBottom >= 2.5f * (best.y + kOptionGap))
+                top = std::min(top, face->bottom - kClearance);
+        const float height = std::max(best.y, std::min(needed, top - bandBottom));
+        SceneObject& view = *list->gameObject();
+        view.SetLocalPosition({0, bandBottom + height / 2, 0});
+        view.SetSize({best.x, height});
+        list->content->SetSize({best.x, needed});
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const float y = needed / 2 - best.y / 2 - static_cast<float>(i) * (best.y + kOptionGap);
+            place(*buttons[i], {0, y}, best);
+        }
+        list->SetVerticalNormalizedPosition(list->verticalNormalizedPosition());
+    }
+
     // The top of what the options stand on: the speaker's tag, or the text box without one.
     float bandFloor(Vec2 screen) const {
         SceneObject* under = nullptr;
@@ -166,6 +232,15 @@ class OptionsLayout : public Component {
     }
 };
 
+// The layout of a node's option buttons (its branch's options, or its web links), if any.
+OptionsLayout* layoutOf(PassagScript& node) {
+    for (Text* label : node.options)
+        if (label)
+            for (SceneObject* o = label->gameObject(); o; o = o->parent())
+                if (auto* layout = o->GetComponent<OptionsLayout>()) return layout;
+    return nullptr;
+}
+
 }  // namespace
 
 void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool rtl) {
@@ -193,23 +268,39 @@ void BuildPassageView(PassagScript& node, const TemplatePassage& passage, bool r
         node.charNameDisplay = name;
     }
 
-    if (passage.kind != PassageKind::Branch) return;
-    SceneObject* holder = o->AddChild("Options", false);
+    // A branch's options come with its last page; another passage's links to web addresses
+    // show with its text.
+    const bool branch = passage.kind == PassageKind::Branch;
+    if (!branch && passage.options.empty()) return;
+    SceneObject* holder = o->AddChild(branch ? "Options" : "WebLinks", !branch);
     holder->SetSize(screen);
-    node.optionsHolder = holder;
+    if (branch) node.optionsHolder = holder;
     auto* layout = holder->AddComponent<OptionsLayout>();
     layout->node = &node;
     layout->rtl = rtl;
-    const int n = static_cast<int>(passage.options.size());
-    for (int i = 0; i < n && i < 3; ++i) {
+    const std::size_t n = passage.options.size();
+    SceneObject* parent = holder;
+    if (n > 3) {
+        SceneObject* view = holder->AddChild("List");
+        auto* scroll = view->AddComponent<ScrollRect>();
+        scroll->content = view->AddChild("Content");
+        layout->list = scroll;
+        parent = scroll->content;
+    }
+    node.options.assign(std::max<std::size_t>(3, n), nullptr);
+    node.webAddresses.assign(node.options.size(), "");
+    for (std::size_t i = 0; i < n; ++i) {
         const TemplateOption& opt = passage.options[i];
-        SceneObject* b = holder->AddChild("Option" + std::to_string(i));
+        SceneObject* b = parent->AddChild("Option" + std::to_string(i));
         layout->buttons.push_back(b);
         panel(b, kOption, kOptionColor, 44);
         auto* button = b->AddComponent<Button>();
-        const std::string op = "SelectOption" + std::to_string(i);
+        const bool web = !opt.url.empty();
+        const std::string op = web ? "OpenWebLink" : "SelectOption" + std::to_string(i);
+        const std::string argument = web ? std::to_string(i) : "";
         SceneObject* nodeObject = o;
-        button->AddListener([nodeObject, op] { nodeObject->SendMessage(op); });
+        button->AddListener([nodeObject, op, argument] { nodeObject->SendMessage(op, argument); });
+        node.webAddresses[i] = opt.url;
         Text* text = label(b->AddChild("Label"), {opt.price ? 700.0f : 860.0f, 102}, 44,
                            TextAnchor::MiddleCenter, kOptionInk);
         text->SetText(opt.label);
@@ -255,6 +346,17 @@ std::size_t PagesOnPhone(const std::string& text, bool rtl) {
                        return measure.WrappedHeight(probe, s, kContentWidth) + 8 <= most;
                    })
         .size();
+}
+
+void RevealOption(PassagScript& node, std::size_t slot) {
+    if (OptionsLayout* layout = layoutOf(node)) layout->Reveal(slot);
+}
+
+bool OptionOffered(PassagScript& node, std::size_t slot) {
+    if (slot >= node.options.size() || !node.options[slot]) return false;
+    if (node.options[slot]->gameObject()->activeInHierarchy()) return true;
+    OptionsLayout* layout = layoutOf(node);
+    return layout && layout->list && layout->list->gameObject()->activeInHierarchy();
 }
 
 void StyleForReading(PassagScript& node) {
@@ -322,11 +424,10 @@ void StyleForReading(PassagScript& node) {
             img->outlineColor = kContrastInk;
         }
     }
-    if (node.optionsHolder)
-        if (auto* layout = node.optionsHolder->GetComponent<OptionsLayout>()) {
-            layout->scale = scale;
-            if (node.optionsHolder->activeInHierarchy()) layout->Arrange();
-        }
+    if (OptionsLayout* layout = layoutOf(node)) {
+        layout->scale = scale;
+        if (layout->gameObject()->activeInHierarchy()) layout->Arrange();
+    }
 }
 
 void PassagScript::OnScreenResized() {

@@ -28,6 +28,13 @@ float MaxContentHeight(float screenHeight);
 // size, as the installed measure lays it out.
 std::size_t PagesOnPhone(const std::string& text, bool rightToLeft);
 
+// Scrolls a list of options so that the option in `slot` shows whole; options that are no
+// list stand still.
+void RevealOption(PassagScript& node, std::size_t slot);
+// Whether the option in `slot` is offered now: its button shows, or stands in a list that
+// shows, scrolled out of its view.
+bool OptionOffered(PassagScript& node, std::size_t slot);
+
 // The text box's design sizes at 100 %.
 inline constexpr float kContentWidth = 930;
 inline constexpr float kContentHeight = 350;

@@ -111,7 +111,7 @@ ImportedChapter ImportStoryChapter(Resources& content, const std::string& code,
         importer->onParsed = [&](JsonParserScript&) { parsed = true; };
         importer->ImportChapter(chapter);
         for (int i = 0; i < 10 && !parsed; ++i) engine.Step(1.0 / 60);
-        out.result = CompleteChapter(*importer, out.problems);
+        out.result = CompleteChapter(*importer, out.problems, options.alone);
         out.result.chapter = chapter;
         // Arabic labels keep their unshaped form as the earlier mark already.
         if (code != "ar") applyEarlierLabels(dataDir, code, out.result, *importer, out.problems);

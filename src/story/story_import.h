@@ -25,6 +25,9 @@ struct ImportedChapter {
 
 struct ImportOptions {
     std::string story;  // the story to take from an archive of several, by name
+    // A story file played or checked on its own, not a chapter of the game: its choices
+    // may offer more than three options, and a broken link no way reaches is a warning.
+    bool alone = false;
 };
 
 // Reads DATA/CODE/CHAPTER<N>.txt. `content` provides the name sets ("scene/name_sets.json").

@@ -104,13 +104,15 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
     GraphDrawing d;
     std::string title = "<B>" + HtmlLabelText(t.name) + "</B>";
     if (!t.title.empty()) title += "<BR/>" + shown(t.title);
-    d.graph = {{"rankdir", "TB"},     {"fontname", kFont},  {"fontsize", "16"},
-               {"labelloc", "t"},     {"nodesep", "0.35"},
-               {"ranksep", "0.45"},   {"bgcolor", "white"}, {"pad", "0.3"}};
-    d.node = {{"fontname", kFont}, {"fontsize", "11"}, {"shape", "box"},   {"style", "rounded,filled"},
-              {"fillcolor", "white"}, {"color", kInk}, {"fontcolor", kInk}, {"penwidth", "1.2"},
-              {"margin", "0.12,0.06"}};
-    d.edge = {{"fontname", kFont}, {"fontsize", "10"}, {"color", "#6b6580"}, {"fontcolor", kInk},
+    d.graph = {{"rankdir", "TB"},   {"fontname", kFont}, {"fontsize", "16"},   {"labelloc", "t"},
+               {"nodesep", "0.35"}, {"ranksep", "0.45"}, {"bgcolor", "white"}, {"pad", "0.3"}};
+    d.node = {{"fontname", kFont},         {"fontsize", "11"},     {"shape", "box"},
+              {"style", "rounded,filled"}, {"fillcolor", "white"}, {"color", kInk},
+              {"fontcolor", kInk},         {"penwidth", "1.2"},    {"margin", "0.12,0.06"}};
+    d.edge = {{"fontname", kFont},
+              {"fontsize", "10"},
+              {"color", "#6b6580"},
+              {"fontcolor", kInk},
               {"arrowsize", "0.7"}};
     std::set<std::string> ids;
     for (const TemplatePassage& p : t.passages) ids.insert(p.name);
@@ -129,27 +131,33 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
             std::string who;
             for (const std::string& c : cast) who += (who.empty() ? "" : " · ") + c;
             label = "<FONT POINT-SIZE=\"9\">" + HtmlLabelText(p.name) + "</FONT>";
-            for (const std::string& place : places) label += "<BR/><B>" + HtmlLabelText(place) + "</B>";
+            for (const std::string& place : places)
+                label += "<BR/><B>" + HtmlLabelText(place) + "</B>";
             if (!who.empty()) label += "<BR/>" + HtmlLabelText(who);
-            n.attributes = {{"shape", "box3d"}, {"style", "filled"},
+            n.attributes = {{"shape", "box3d"},
+                            {"style", "filled"},
                             {"fillcolor", places.empty() ? kCast : kPlace}};
         } else if (p.kind == PassageKind::ChangeRoom) {
             label += "<BR/><I>change room</I>";
             n.attributes = {{"shape", "tab"}, {"style", "filled"}, {"fillcolor", kChangeRoom}};
         } else {
             if (!p.charName.empty())
-                label += "<BR/><FONT COLOR=\"" + std::string(reached ? kSpeaker : kGreyInk) + "\">" + shown(p.charName) + "</FONT>";
+                label += "<BR/><FONT COLOR=\"" + std::string(reached ? kSpeaker : kGreyInk) +
+                         "\">" + shown(p.charName) + "</FONT>";
             std::string words = Excerpt(p.text, kExcerptChars);
             if (!words.empty()) label += "<BR/><FONT POINT-SIZE=\"9\">" + shown(words) + "</FONT>";
             if (p.kind == PassageKind::End)
                 n.attributes = {{"peripheries", "2"}, {"fillcolor", kEnd}};
+            else if (p.mayEnd)
+                label += "<BR/><I>may end here</I>";
         }
         if (!reached)
             n.attributes.insert(n.attributes.end(), {{"style", "rounded,filled,dashed"},
                                                      {"fillcolor", kGreyFill},
                                                      {"fontcolor", kGreyInk},
                                                      {"color", kGreyInk}});
-        if (!canEnd) n.attributes.insert(n.attributes.end(), {{"color", kDeadEnd}, {"penwidth", "2.6"}});
+        if (!canEnd)
+            n.attributes.insert(n.attributes.end(), {{"color", kDeadEnd}, {"penwidth", "2.6"}});
         n.label = label;
         d.nodes.push_back(std::move(n));
 
@@ -166,7 +174,13 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
                     e.attributes = {{"color", kPaid}, {"fontcolor", kPaidInk}, {"penwidth", "2"}};
                 }
             }
-            if (!reached) e.attributes.push_back({"style", "dashed"});
+            // A way on behind a condition is possible, not certain: dotted, and said so.
+            if (k < p.possibleNext.size() && p.possibleNext[k]) {
+                e.label = e.label.empty() ? "<I>if…</I>" : "<I>if…</I> " + e.label;
+                e.attributes.push_back({"style", "dotted"});
+            } else if (!reached) {
+                e.attributes.push_back({"style", "dashed"});
+            }
             d.edges.push_back(std::move(e));
         }
     }
@@ -175,10 +189,11 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
         DrawingNode start;
         start.id = uniqueId(ids, "start");
         start.label = "<B>start</B>";
-        start.attributes = {{"shape", "circle"}, {"style", "filled"}, {"fillcolor", kStart},
-                            {"fontcolor", "white"}, {"color", kStart}, {"fontsize", "10"}};
+        start.attributes = {{"shape", "circle"},    {"style", "filled"}, {"fillcolor", kStart},
+                            {"fontcolor", "white"}, {"color", kStart},   {"fontsize", "10"}};
         d.nodes.insert(d.nodes.begin(), start);
-        d.edges.insert(d.edges.begin(), {start.id, t.firstPassage, "", {{"color", kStart}, {"penwidth", "2"}}});
+        d.edges.insert(d.edges.begin(),
+                       {start.id, t.firstPassage, "", {{"color", kStart}, {"penwidth", "2"}}});
     }
     return d;
 }

@@ -17,6 +17,7 @@
 #include "app/story_walk.h"
 #include "platform/core/engine.h"
 #include "platform/core/static_state.h"
+#include "platform/services/recording_browser.h"
 #include "platform/storage/settings_store.h"
 #include "story/chapter_control.h"
 #include "support/scoped_env.h"
@@ -234,7 +235,14 @@ TEST(PlaySession, ControlsAreListedUnderNamesThatStayAndThatPressAccepts) {
         for (const auto& o : all) matches += o.name == c.call || o.label == c.call;
         EXPECT_EQ(matches, 1) << c.call;
     }
-    ASSERT_TRUE(s.Run("press FacebookButton", error)) << error;
+    // The social page opens in a browser that only records it, never the user's own.
+    RecordingBrowser browser;
+    Browser::Install(&browser);
+    const bool pressed = s.Run("press FacebookButton", error);
+    Browser::Install(nullptr);
+    ASSERT_TRUE(pressed) << error;
+    ASSERT_EQ(browser.opened().size(), 1u);
+    EXPECT_EQ(browser.opened()[0].rfind("https://", 0), 0u) << browser.opened()[0];
 }
 
 }  // namespace

@@ -339,6 +339,7 @@ TEST_F(ChangeRoomSceneTest, ConfirmedEyesStayAtTheNextChapterStart) {
     run("press HomeButton");
     session->Wait(2);
     testing::closeAds(*session);
+    run("press Play");  // home's, then the chapter's
     run("press Play");
     run("press StartOverButton");
     session->Wait(2);

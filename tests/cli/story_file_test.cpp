@@ -213,9 +213,12 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
           "end"}},
         // Real files from Twine tools, read for what this game makes of them.
         {"public/extwee-Example1.html", 0, {"extwee-Example1.html: note: 1 ending: A third"}},
+        // Its four links make a list: a story file played on its own may offer more than
+        // three options.
         {"public/twison-fixture.html",
-         1,
-         {"note: 4 endings: somewhere, nowhere, third link, someNode"}},
+         0,
+         {"note: 4 endings: somewhere, nowhere, third link, someNode",
+          "enChapter1: 5 passages, 1 branch"}},
     };
     for (const Case& c : cases) {
         CommandRun r = sb::testing::RunStagebook("check '" + kTwine + c.file + "'");

@@ -67,7 +67,7 @@ TEST_F(ArabicChoices, EveryOptionIsShapedAndNamesTheCharactersInArabic) {
         ASSERT_TRUE(press("DropdownMenu/HomeButton"));
         run(1.6);
         m.chapters->chapterDoneMenu->SetActive(false);
-        ASSERT_TRUE(press("ChapterMenu/CloseChaptersButton"));
+        ASSERT_TRUE(m.mainMenu->activeInHierarchy()) << "Home leads to the home screen";
     }
     EXPECT_GT(choices, 50);
     EXPECT_GT(named, 20) << "the options that name somebody";

@@ -52,8 +52,7 @@ TEST_F(StoryScreen, BoughtInEnglishIsFreeInArabic) {
     run("press MenuButton");
     run("press HomeButton");
     session->Wait(2);
-    closeAds(*session);
-    run("back");  // the chapter list closes onto the home screen
+    closeAds(*session);  // Home leads to the home screen
     for (const char* c :
          {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
           "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
@@ -125,7 +124,6 @@ TEST(StoryScreenSameLabel, AnOptionFreeForItsLabelStaysFreeInAnotherLanguage) {
     run("press HomeButton");
     s.Wait(2);
     closeAds(s);
-    run("back");
     for (const char* c :
          {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
           "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton"})
@@ -190,10 +188,9 @@ TEST_F(StoryScreen, ShortOfGemsTheShopSaysHowManyMore) {
 // Arabic says two of a thing in the dual, and from three to ten in the plural.
 TEST_F(StoryScreen, ShortOfGemsInArabicTakesTheDual) {
     closeAds(*session);
-    for (const char* c :
-         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
-          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
-          "press PlayButton", "press Play"})
+    for (const char* c : {"press SettingsButton", "press LanguageButton", "press ListDown",
+                          "wait 1", "press ListDown", "wait 1", "press Language_local_ar",
+                          "press CloseButton", "press PlayButton", "press Play"})
         run(c);
     ASSERT_TRUE(PassagScript::isArabic);
     ASSERT_TRUE(WalkTo(*session, "GuitarChoice")) << session->Describe();
@@ -230,14 +227,16 @@ TEST_F(StoryScreen, TheStrangerIsNamedOnlyOnceTheStoryNamesHim) {
 
 TEST_F(StoryScreen, TheStrangerInArabic) {
     closeAds(*session);
-    for (const char* c :
-         {"press SettingsButton", "press LanguageButton", "press ListDown", "wait 1",
-          "press ListDown", "wait 1", "press Language_local_ar", "press CloseButton",
-          "press PlayButton", "press Play"})
+    for (const char* c : {"press SettingsButton", "press LanguageButton", "press ListDown",
+                          "wait 1", "press ListDown", "wait 1", "press Language_local_ar",
+                          "press CloseButton", "press PlayButton", "press Play"})
         run(c);
     ASSERT_TRUE(PassagScript::isArabic);
     ASSERT_TRUE(WalkTo(*session, "StrangerHelp")) << session->Describe();
     EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريب", false));
+    // A woman is a stranger in the feminine where the language says so.
+    ASSERT_TRUE(WalkTo(*session, "RedSting")) << session->Describe();
+    EXPECT_EQ(ChapterScript::currentPassage->charNameDisplay->text(), ArabicFixer::Fix("غريبة", false));
 }
 
 TEST_F(StoryScreen, TheStoryMenuHoldsTheTyping) {

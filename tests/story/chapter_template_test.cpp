@@ -21,13 +21,13 @@ namespace {
 const std::string kFixtures = std::string(STAGEBOOK_TEST_DIR) + "/story/fixtures";
 
 class TemplateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StaticState::ResetAll(); }
     ImportedChapter import(const std::string& dir, int n, const std::string& code = "en") {
         return ImportStoryChapter(content, code, dir, n);
     }
-    static bool has(const ImportedChapter& c, const std::string& passage, const std::string& fragment,
-                    bool error = true) {
+    static bool has(const ImportedChapter& c, const std::string& passage,
+                    const std::string& fragment, bool error = true) {
         return std::any_of(c.problems.begin(), c.problems.end(), [&](const StoryProblem& p) {
             return p.passage == passage && p.error == error &&
                    p.message.find(fragment) != std::string::npos;
@@ -74,7 +74,8 @@ TEST_F(TemplateTest, CompletesKindsOptionsPricesTargetsAndCues) {
     };
     EXPECT_EQ(ops(passage(t, "Hello").onStart), std::vector<std::string>{"IncomingCall"});
     EXPECT_EQ(ops(passage(t, "Hello").onDisable), std::vector<std::string>{"StopRinging"});
-    EXPECT_EQ(ops(passage(t, "Knock").onStart), (std::vector<std::string>{"Knocking", "SuspensfulMusic"}));
+    EXPECT_EQ(ops(passage(t, "Knock").onStart),
+              (std::vector<std::string>{"Knocking", "SuspensfulMusic"}));
     EXPECT_EQ(ops(passage(t, "Calm").onStart), std::vector<std::string>{"StopSuspensfulMusic"});
     EXPECT_EQ(passage(t, "Calm").isChangeCharsDefaultClothes, -1);
 }
@@ -154,7 +155,8 @@ TEST_F(TemplateTest, UnreadableDocumentsAreReportedWithTheirFault) {
         {"this is not a story", "not a story document"},
         {"{\"passages\": [", "not JSON"},
         {"{\"chapters\": []}", "passages"},
-        {"{\"passages\": [{\"name\": \"Start\", \"text\": \"x\", \"links\": []}, {\"text\": \"y\"}]}",
+        {"{\"passages\": [{\"name\": \"Start\", \"text\": \"x\", \"links\": []}, {\"text\": "
+         "\"y\"}]}",
          "name"},
         {"<html><body>no story</body></html>", "tw-storydata"},
     };
@@ -163,7 +165,8 @@ TEST_F(TemplateTest, UnreadableDocumentsAreReportedWithTheirFault) {
         data.Write("en/CHAPTER" + std::to_string(n) + ".txt", k.body);
         ImportedChapter c = import(data.str(), n++);
         EXPECT_TRUE(c.hasErrors()) << k.body;
-        EXPECT_TRUE(has(c, "", k.fragment)) << k.body << " / " << (c.problems.empty() ? "" : c.problems[0].message);
+        EXPECT_TRUE(has(c, "", k.fragment))
+            << k.body << " / " << (c.problems.empty() ? "" : c.problems[0].message);
     }
     ImportedChapter missing = import(data.str(), 14);
     EXPECT_TRUE(missing.missing);
@@ -201,18 +204,26 @@ TEST_F(TemplateTest, PassagesWithoutLinksEndAChapterThatHasNoChapterEnd) {
         {"several endings, no CHAPTEREND",
          ":: Start\nNarrator: Go.\n\n[[Left|Home]]\n[[Right|Lost]]\n[[Back|Rescue]]\n\n"
          ":: Home\nNarrator: Home.\n\n:: Lost\nNarrator: Lost.\n\n:: Rescue\nNarrator: Saved.\n",
-         {"Home", "Lost", "Rescue"}, "3 endings: Home, Lost, Rescue", ""},
+         {"Home", "Lost", "Rescue"},
+         "3 endings: Home, Lost, Rescue",
+         ""},
         {"one ending",
          ":: Start\nNarrator: Go.\n\n[[Home]]\n\n:: Home\nNarrator: Home.\n",
-         {"Home"}, "1 ending: Home", ""},
+         {"Home"},
+         "1 ending: Home",
+         ""},
         {"a CHAPTEREND makes any other passage without links a dead end",
          ":: Start\nNarrator: Go.\n\n[[Up|CHAPTEREND]]\n[[Down|Cellar]]\n\n"
          ":: Cellar\nNarrator: Stuck.\n\n:: CHAPTEREND\nNarrator: The end.\n",
-         {"Cellar", "CHAPTEREND"}, "", "Cellar"},
+         {"Cellar", "CHAPTEREND"},
+         "",
+         "Cellar"},
         {"CHAPTEREND1 in any case counts as the chapter end too",
          ":: Start\nNarrator: Go.\n\n[[Up|chapterEnd1]]\n[[Down|Cellar]]\n\n"
          ":: Cellar\nNarrator: Stuck.\n\n:: chapterEnd1\nNarrator: The end.\n",
-         {"Cellar", "chapterEnd1"}, "", "Cellar"},
+         {"Cellar", "chapterEnd1"},
+         "",
+         "Cellar"},
     };
     int n = 1;
     for (const Case& k : cases) {
@@ -299,8 +310,9 @@ TEST_F(TemplateTest, EarlierLabelsOfRewordedPaidOptions) {
     data.Write("fr/CHAPTER1.txt",
                ":: Start\nEmma: Which?\n\n[[Une chanson pour moi {2}|End]]\n[[Rien|End]]\n\n"
                ":: End\nNarrator: Fin.\n");
-    data.Write("fr/earlier_labels.json",
-               R"({"1": {"Une chanson pour moi": "Une chanson pour toi", "Rien": "x", "Absent": "y"},
+    data.Write(
+        "fr/earlier_labels.json",
+        R"({"1": {"Une chanson pour moi": "Une chanson pour toi", "Rien": "x", "Absent": "y"},
                    "2": {"Ailleurs": "z"}})");
     ImportedChapter c = import(data.str(), 1, "fr");
     ASSERT_FALSE(c.hasErrors());
@@ -314,3 +326,33 @@ TEST_F(TemplateTest, EarlierLabelsOfRewordedPaidOptions) {
 }
 
 }  // namespace
+
+TEST(TemplateStoryFormat, LinksBehindAConditionArePossibleAndAPassageOfThemMayEnd) {
+    sb::testing::ScratchFolder data;
+    data.Write("en/CHAPTER1.txt",
+               ":: StoryData\n{\"format\": \"Harlowe\", \"start\": \"Start\"}\n\n"
+               ":: Start\n(set: $key to (either: true, false))A hall.\n[[Door]]\n\n"
+               ":: Door\nA door.(if: $key)[[[Open it->Vault]]](unless: $key)[[[Leave->Out]]]\n\n"
+               ":: Vault\nGold.\n\n:: Out\nRain.\n");
+    FolderResources content{STAGEBOOK_CONTENT_DIR};
+    ImportedChapter c = ImportStoryChapter(content, "en", data.str(), 1);
+    std::string all;
+    for (const StoryProblem& p : c.problems) all += p.passage + ": " + p.message + "\n";
+    ASSERT_FALSE(c.hasErrors()) << all;
+    const TemplatePassage* door = nullptr;
+    for (const auto& p : c.result.passages)
+        if (p.name == "Door") door = &p;
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->next, (std::vector<std::string>{"Vault", "Out"}));
+    EXPECT_EQ(door->possibleNext, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(door->mayEnd);
+    EXPECT_NE(all.find("1 possible ending, where every way on stands behind a condition: Door"),
+              std::string::npos)
+        << all;
+    // The marks survive the stored template.
+    std::string error;
+    auto back = ChapterTemplate::FromJson(c.result.ToJson(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->ToJson(), c.result.ToJson());
+    EXPECT_EQ(back->format, "Harlowe");
+}

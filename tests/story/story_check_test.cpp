@@ -24,10 +24,12 @@ struct Expect {
 class StoryCheckTest : public ::testing::Test {
   protected:
     void SetUp() override { StaticState::ResetAll(); }
-    ImportedChapter check(const std::string& document) {
+    ImportedChapter check(const std::string& document, bool alone = false) {
         sb::testing::ScratchFolder data;
         data.Write("en/CHAPTER1.txt", document);
-        return ImportStoryChapter(content, "en", data.str(), 1);
+        ImportOptions options;
+        options.alone = alone;
+        return ImportStoryChapter(content, "en", data.str(), 1, options);
     }
     static std::string all(const ImportedChapter& c) {
         std::string s;
@@ -301,12 +303,89 @@ TEST(Translations, EveryDifferenceFromTheEnglishChapterIsAnError) {
 TEST_F(StoryCheckTest, APassageOfMoreThanThreePagesOnAPhoneIsWarnedAbout) {
     std::string sentences;
     for (int i = 0; i < 60; ++i) sentences += "The boats broke loose in the night, one by one. ";
-    ImportedChapter r = check(":: Start\nNarrator: " + sentences + "\n\n[[Short]]\n\n:: Short\n" +
-                              "Narrator: " + sentences.substr(0, 300) + "\n\n[[CHAPTEREND]]" +
-                              std::string(kEnd));
+    ImportedChapter r =
+        check(":: Start\nNarrator: " + sentences + "\n\n[[Short]]\n\n:: Short\n" +
+              "Narrator: " + sentences.substr(0, 300) + "\n\n[[CHAPTEREND]]" + std::string(kEnd));
     EXPECT_TRUE(has(r, {"Start", "pages on a phone screen", false})) << all(r);
     EXPECT_FALSE(has(r, {"Short", "pages on a phone screen", false})) << all(r);
     EXPECT_FALSE(r.hasErrors()) << all(r);
+}
+
+// Links as Twine writes them to web addresses: the label's side and the address's side in
+// each of Twine's link forms.
+constexpr const char* kCrossroads = R"(:: Start
+Narrator: Six roads. Which way?
+
+[[North]]
+[[South->South]]
+[[East|East]]
+[[West<-West]]
+[[River]]
+[[Home]]
+[[Read about Twine|https://twinery.org]]
+
+:: North
+Narrator: Snow.
+
+:: South
+Narrator: Sand.
+
+:: East
+Narrator: Sunrise.
+
+:: West
+Narrator: Sunset.
+
+:: River
+Narrator: Water.
+
+:: Home
+Narrator: Thanks for playing.
+
+[[https://twinery.org]]
+[[Credits->https://twinery.org/cookbook]]
+[[mailto:author@example.org<-Write to me]]
+
+:: Lost
+Narrator: No road leads here.
+
+[[Nowhere]]
+)";
+
+TEST_F(StoryCheckTest, ATwineStoryPlayedAloneMayOfferAListAndLinksToTheWeb) {
+    ImportedChapter alone = check(kCrossroads, true);
+    EXPECT_FALSE(alone.hasErrors()) << all(alone);
+    const TemplatePassage& start = alone.result.passages.at(0);
+    EXPECT_EQ(start.kind, PassageKind::Branch);
+    ASSERT_EQ(start.options.size(), 7u);
+    EXPECT_EQ(start.options[3].target, "West");
+    EXPECT_EQ(start.options[6].label, "Read about Twine");
+    EXPECT_EQ(start.options[6].url, "https://twinery.org");
+    EXPECT_EQ(start.next.at(6), "") << "a web address is no passage";
+    // An ending with links to the web only: it ends the chapter, its links stay buttons.
+    const TemplatePassage& home = alone.result.passages.at(6);
+    EXPECT_EQ(home.kind, PassageKind::End);
+    EXPECT_TRUE(home.next.empty());
+    ASSERT_EQ(home.options.size(), 3u);
+    EXPECT_EQ(home.options[0].url, "https://twinery.org");
+    EXPECT_EQ(home.options[1].label, "Credits");
+    EXPECT_EQ(home.options[2].url, "mailto:author@example.org");
+    EXPECT_EQ(home.options[2].label, "Write to me");
+    // A broken link where no way leads is Twine's business only when the passage is played.
+    EXPECT_TRUE(has(alone, {"Lost", "leads to 'Nowhere'", false})) << all(alone);
+
+    // The game's own chapters keep three option slots, and every broken link refuses them.
+    ImportedChapter chapter = check(kCrossroads);
+    EXPECT_TRUE(
+        has(chapter,
+            {"Start", "has 7 links; a choice of the game's chapters offers at most three", true}))
+        << all(chapter);
+    EXPECT_TRUE(has(chapter, {"Lost", "leads to 'Nowhere'", true})) << all(chapter);
+    EXPECT_FALSE(has(chapter, {"Home", "twinery", true})) << all(chapter);
+
+    // A broken link on a way the player can take stays an error, alone or not.
+    ImportedChapter reached = check(":: Start\nNarrator: Go.\n\n[[Gone]]\n", true);
+    EXPECT_TRUE(has(reached, {"Start", "leads to 'Gone'", true})) << all(reached);
 }
 
 }  // namespace

@@ -487,6 +487,7 @@ Component* handlerFor(SceneObject* o, Pred pred) {
 void Engine::DeliverInput() {
     input_.pressedThisFrame_ = false;
     input_.backThisFrame_ = false;
+    input_.pressedObject_ = nullptr;
     std::vector<Input::Event> events;
     events.swap(input_.queue_);
     for (const Input::Event& ev : events) {
@@ -502,6 +503,7 @@ void Engine::DeliverInput() {
                 dragging_ = false;
                 pressPos_ = lastPos_ = ev.position;
                 pressTarget_ = HitTest(ev.position);
+                input_.pressedObject_ = pressTarget_;
                 PointerEvent pe{ev.position, pressPos_, {}};
                 if (Component* h =
                         handlerFor(pressTarget_, [](Component& c) { return c.HandlesPress(); }))

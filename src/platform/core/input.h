@@ -9,8 +9,10 @@
 
 namespace sb {
 
+class SceneObject;
+
 class Input {
-public:
+  public:
     enum class EventKind { Press, Move, Release, Back };
     struct Event {
         EventKind kind;
@@ -22,6 +24,9 @@ public:
     bool primaryHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
     bool backPressedThisFrame() const { return backThisFrame_; }
+    // The object the last press landed on (the topmost one that takes the pointer), or
+    // null; valid in the frame of the press.
+    const SceneObject* pressedObject() const { return pressedObject_; }
 
     // Fed by the frontend or by tests; delivered at the next frame's input phase.
     void QueuePress(Vec2 p) { queue_.push_back({EventKind::Press, p}); }
@@ -34,13 +39,14 @@ public:
         QueueRelease(p);
     }
 
-private:
+  private:
     friend class Engine;
     std::vector<Event> queue_;
     bool pressedThisFrame_ = false;
     bool held_ = false;
     bool backThisFrame_ = false;
     Vec2 position_{};
+    const SceneObject* pressedObject_ = nullptr;
 };
 
 }  // namespace sb
