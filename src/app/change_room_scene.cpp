@@ -28,7 +28,6 @@ namespace {
 constexpr const char* kData = "scene/change_room.json";
 
 using namespace palette;
-constexpr Color kBlush{246, 214, 222, 255};
 
 // The preview draws over the whole stage, Emma included, while the panel is open.
 constexpr int kPreviewOrder = 60;
@@ -149,7 +148,7 @@ SceneObject* itemCard(SceneObject* parent, const std::string& name, const Item& 
     SceneObject* card = ui::Node(parent, name, {0, 0}, {520, 300}, false);
     ui::Panel(card, "Ring", {0, 45}, {176, 176}, kCream, 88);
     ui::Panel(card, "Swatch", {0, 45}, {150, 150}, item.swatch, 75);
-    ui::Panel(card, "Shine", {-30, 80}, {40, 40}, Color{255, 255, 255, 110}, 20);
+    ui::Panel(card, "Shine", {-30, 80}, {40, 40}, kShine, 20);
     localised(ui::Label(card, "Name", item.name, {0, -100}, {500, 70}, 46, kInk, true), item.key);
     return card;
 }

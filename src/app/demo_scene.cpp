@@ -1,4 +1,5 @@
 #include "app/demo_scene.h"
+#include "app/palette.h"
 
 #include "platform/storage/resources.h"
 #include "platform/text/arabic_shaper.h"
@@ -13,7 +14,7 @@ void BuildDemoScene(SceneObject& root) {
 
     SceneObject* cam = root.AddChild("Main Camera");
     cam->SetLocalPosition({-1.2f, 0, -10});
-    cam->AddComponent<Camera>()->background = Color{40, 44, 70, 255};
+    cam->AddComponent<Camera>()->background = palette::kDemoSky;
 
     SceneObject* bg = root.AddChild("Background");
     auto* bgr = bg->AddComponent<SpriteRenderer>();
@@ -42,7 +43,7 @@ void BuildDemoScene(SceneObject& root) {
     box->SetLocalPosition({0, -700, 0});
     box->SetSize({1000, 440});
     auto* panel = box->AddComponent<Image>();
-    panel->color = Color{20, 22, 38, 225};
+    panel->color = palette::kDemoPanel;
     panel->cornerRadius = 36;
 
     auto addLine = [&](const char* name, std::string text, float y, TextAnchor anchor, bool rtl) {
@@ -54,7 +55,7 @@ void BuildDemoScene(SceneObject& root) {
         t->fontSize = 54;
         t->alignment = anchor;
         t->displayOrderRtl = rtl;
-        t->color = Color{245, 240, 230, 255};
+        t->color = palette::kDemoInk;
     };
     addLine("English", "Welcome to Boston, Emma!", 130, TextAnchor::MiddleLeft, false);
     addLine("Russian", "Добро пожаловать в Бостон!", 0, TextAnchor::MiddleLeft, false);
@@ -65,7 +66,7 @@ void BuildDemoScene(SceneObject& root) {
     speaker->SetLocalPosition({-300, -430, 0});
     speaker->SetSize({360, 90});
     auto* tag = speaker->AddComponent<Image>();
-    tag->color = Color{214, 88, 120, 255};
+    tag->color = palette::kSpeakerRose;
     tag->cornerRadius = 30;
     SceneObject* name = speaker->AddChild("Name");
     name->SetSize({340, 90});

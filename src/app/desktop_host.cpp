@@ -1,4 +1,6 @@
 #include "app/desktop_host.h"
+#include "app/palette.h"
+#include "app/ui_build.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,9 +63,6 @@ constexpr float kPillRoundness = 0.46f;
 // in floating point end it in the step that reaches it.
 constexpr double kTimerSlack = 1e-6;
 
-const Color kWhite{255, 255, 255, 255};
-const Color kAccent{255, 193, 7, 255};
-const Color kInk{25, 28, 36, 255};
 const Color kMuted{170, 176, 190, 255};
 
 // Arguments as the log shows them: quoted, with quotes, backslashes and control
@@ -321,12 +320,12 @@ void DesktopHost::refresh() {
     videoFill_->fillAmount = static_cast<float>(rewardVideoProgress());
     if (playback_ == Playback::Earned) {
         videoStatus_->SetText("Reward earned");
-        videoStatus_->color = kAccent;
+        videoStatus_->color = palette::kAdAccent;
         videoStatus_->bold = true;
         videoHint_->SetText("The video closes in a moment");
     } else {
         videoStatus_->SetText(secondsLeft("Reward in ", kRewardVideoSeconds - playElapsed_));
-        videoStatus_->color = kWhite;
+        videoStatus_->color = palette::kWhite;
         videoStatus_->bold = false;
         videoHint_->SetText("Watch to the end to earn the reward");
     }
@@ -386,8 +385,7 @@ void DesktopHost::build(Engine& engine) {
         return o;
     };
     auto panel = [&](SceneObject* o, Color color, float radius = 0) -> Image* {
-        auto* img = o->AddComponent<Image>();
-        img->color = color;
+        Image* img = ui::PanelOn(o, color);
         for (auto& p : placements_)
             if (p.object == o) {
                 p.image = img;
@@ -397,11 +395,7 @@ void DesktopHost::build(Engine& engine) {
     };
     auto label = [&](SceneObject* o, std::string text, int fontSize, Color color, bool bold,
                      TextAnchor alignment = TextAnchor::MiddleCenter) -> Text* {
-        auto* t = o->AddComponent<Text>();
-        t->SetText(std::move(text));
-        t->color = color;
-        t->bold = bold;
-        t->alignment = alignment;
+        Text* t = ui::LabelOn(o, text, color, bold, alignment);
         for (auto& p : placements_)
             if (p.object == o) {
                 p.text = t;
@@ -422,61 +416,66 @@ void DesktopHost::build(Engine& engine) {
 
     // Banner: a light strip across the bottom of the screen.
     banner_ = place(root_, "DesktopBanner", bottom, {0, 90}, {1080, 180});
-    panel(banner_, Color{248, 248, 250, 255});
-    panel(place(banner_, "Edge", top, {0, -1.5f}, {1080, 3}), Color{205, 208, 215, 255});
-    control(banner_, "Badge", {-1, 0}, {75, 34}, {74, 44}, kAccent, "Ad", 28, kInk, 8);
+    panel(banner_, palette::kAdBanner);
+    panel(place(banner_, "Edge", top, {0, -1.5f}, {1080, 3}), palette::kAdEdge);
+    control(banner_, "Badge", {-1, 0}, {75, 34}, {74, 44}, palette::kAdAccent, "Ad", 28,
+            palette::kAdInk, 8);
     label(place(banner_, "Headline", {-1, 0}, {430, 34}, {600, 60}), "Banner advertisement", 40,
-          kInk, true, TextAnchor::MiddleLeft);
+          palette::kAdInk, true, TextAnchor::MiddleLeft);
     label(place(banner_, "Body", {-1, 0}, {378, -34}, {680, 50}), "Test banner of the desktop host",
-          30, Color{100, 104, 115, 255}, false, TextAnchor::MiddleLeft);
-    control(banner_, "Action", {1, 0}, {-160, 0}, {240, 96}, Color{33, 110, 235, 255}, "OPEN", 36,
-            kWhite);
+          30, palette::kAdBodyInk, false, TextAnchor::MiddleLeft);
+    control(banner_, "Action", {1, 0}, {-160, 0}, {240, 96}, palette::kAdAction, "OPEN", 36,
+            palette::kWhite);
 
     // Interstitial: a full-screen ad that closes itself or at its close control.
     interstitial_ = fill(root_, "DesktopInterstitial");
-    panel(interstitial_, Color{10, 12, 20, 255});
-    label(place(interstitial_, "Title", top, {0, -150}, {760, 90}), "Advertisement", 60, kWhite,
-          true);
+    panel(interstitial_, palette::kAdInterstitial);
+    label(place(interstitial_, "Title", top, {0, -150}, {760, 90}), "Advertisement", 60,
+          palette::kWhite, true);
     SceneObject* close = control(interstitial_, "Close", {1, 1}, {-100, -150}, {110, 110},
-                                 Color{255, 255, 255, 48}, "X", 56, kWhite);
+                                 palette::kAdClose, "X", 56, palette::kWhite);
     interstitialClose_ = close->AddComponent<Button>();
     interstitialClose_->AddListener([this] { CloseInterstitial(); });
     SceneObject* card = place(interstitial_, "Card", centre, {0, 20}, {900, 1040});
-    panel(card, Color{36, 42, 62, 255}, 40);
+    panel(card, palette::kAdCardDark, 40);
     SceneObject* picture = place(card, "Picture", top, {0, -300}, {820, 520});
-    panel(picture, Color{64, 112, 220, 255}, 28);
-    label(fill(picture, "Label"), "AD", 200, Color{255, 255, 255, 215}, true);
-    label(place(card, "Headline", centre, {0, -130}, {820, 90}), "Interstitial ad", 62, kWhite,
-          true);
-    interstitialKind_ = label(place(card, "Kind", centre, {0, -220}, {820, 80}), "", 36,
-                              Color{190, 196, 210, 255}, false);
-    control(card, "Action", bottom, {0, 110}, {560, 110}, kAccent, "LEARN MORE", 40, kInk);
+    panel(picture, palette::kAdPicture, 28);
+    label(fill(picture, "Label"), "AD", 200, palette::kAdPictureInk, true);
+    label(place(card, "Headline", centre, {0, -130}, {820, 90}), "Interstitial ad", 62,
+          palette::kWhite, true);
+    interstitialKind_ =
+        label(place(card, "Kind", centre, {0, -220}, {820, 80}), "", 36, palette::kAdText, false);
+    control(card, "Action", bottom, {0, 110}, {560, 110}, palette::kAdAccent, "LEARN MORE", 40,
+            palette::kAdInk);
     interstitialCountdown_ = label(place(interstitial_, "Countdown", bottom, {0, 160}, {800, 60}),
                                    "", 36, kMuted, false);
 
     // Reward video: a video frame with a progress bar, which the player watches to the
     // end or closes early.
     video_ = fill(root_, "DesktopRewardVideo");
-    panel(video_, Color{0, 0, 0, 255});
-    label(place(video_, "Title", top, {0, -150}, {760, 90}), "Reward video", 60, kWhite, true);
+    panel(video_, palette::kBlack);
+    label(place(video_, "Title", top, {0, -150}, {760, 90}), "Reward video", 60, palette::kWhite,
+          true);
     SceneObject* videoCloseObject = control(video_, "Close", {1, 1}, {-100, -150}, {110, 110},
-                                            Color{255, 255, 255, 48}, "X", 56, kWhite);
+                                            palette::kAdClose, "X", 56, palette::kWhite);
     videoClose_ = videoCloseObject->AddComponent<Button>();
     videoClose_->AddListener([this] { CloseRewardVideoEarly(); });
     SceneObject* frame = place(video_, "Frame", centre, {0, 140}, {1000, 562});
-    panel(frame, Color{28, 58, 110, 255}, 24);
-    label(fill(frame, "Play"), "\u25B6", 220, Color{255, 255, 255, 200}, false);
-    panel(place(video_, "ProgressBack", centre, {0, -220}, {1000, 28}), Color{70, 74, 88, 255}, 12);
-    videoFill_ = panel(place(video_, "ProgressFill", centre, {0, -220}, {1000, 28}), kAccent, 12);
+    panel(frame, palette::kAdVideoFrame, 24);
+    label(fill(frame, "Play"), "\u25B6", 220, palette::kAdPlayInk, false);
+    panel(place(video_, "ProgressBack", centre, {0, -220}, {1000, 28}), palette::kAdProgressBack,
+          12);
+    videoFill_ =
+        panel(place(video_, "ProgressFill", centre, {0, -220}, {1000, 28}), palette::kAdAccent, 12);
     videoFill_->fillMethod = FillMethod::Horizontal;
-    videoStatus_ =
-        label(place(video_, "Status", centre, {0, -310}, {1000, 70}), "", 44, kWhite, false);
+    videoStatus_ = label(place(video_, "Status", centre, {0, -310}, {1000, 70}), "", 44,
+                         palette::kWhite, false);
     videoHint_ = label(place(video_, "Hint", centre, {0, -390}, {1000, 60}), "", 32, kMuted, false);
 
     // Notice: a note at the top for requests without a picture of their own.
     noticeBox_ = place(root_, "DesktopNotice", top, {0, -110}, {900, 110});
-    panel(noticeBox_, Color{22, 24, 34, 235}, 55);
-    noticeText_ = label(fill(noticeBox_, "Label"), "", 38, kWhite, false);
+    panel(noticeBox_, palette::kAdNotice, 55);
+    noticeText_ = label(fill(noticeBox_, "Label"), "", 38, palette::kWhite, false);
 
     // Nothing shows until the game asks for it.
     for (SceneObject* o : {banner_, interstitial_, video_, noticeBox_}) o->SetActive(false);

@@ -22,8 +22,7 @@ namespace {
 constexpr const char* kSceneData = "scene/loading.json";
 
 using namespace palette;
-constexpr Color kTrack{59, 31, 74, 200};
-constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kTrack = kPlumShade;
 
 struct LoadingTexts {
     std::string title = "stagebook";

@@ -49,19 +49,8 @@ constexpr const char* kPlaceKeyPrefix = "location_";
 
 // The palette: warm plum and rose with cream panels and a coral call to action.
 using namespace palette;
-constexpr Color kDim{20, 8, 26, 170};
-constexpr Color kBadge{255, 190, 70, 255};
 
 // A label's designed text and, for interface labels, the catalogue key it is translated by.
-struct LabelText {
-    std::string key, text;
-    std::optional<long> count;  // the number a text with plural forms says
-    LabelText(std::string k, std::string t) : key(std::move(k)), text(std::move(t)) {}
-    LabelText(std::string t) : text(std::move(t)) {}  // NOLINT: plain text stays as it is
-    LabelText(const char* t) : text(t) {}             // NOLINT
-    bool empty() const { return text.empty(); }
-};
-
 struct ChapterEntry {
     std::string title;
     std::string icon;
@@ -123,60 +112,6 @@ struct SceneData {
         t.count = n;
         return t;
     }
-};
-
-// Small builders for the user interface; positions are canvas pixels from the parent's
-// centre, y up.
-class UiKit {
-  public:
-    explicit UiKit(std::function<void()> click) : click_(std::move(click)) {}
-
-    static SceneObject* Node(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
-                             bool active = true) {
-        return ui::Node(parent, name, pos, size, active);
-    }
-    static Image* Panel(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
-                        Color color, float radius, bool active = true) {
-        return ui::Panel(parent, name, pos, size, color, radius, active);
-    }
-    static Image* Picture(SceneObject* parent, const std::string& name, const std::string& path,
-                          Vec2 pos, Vec2 size) {
-        return ui::Picture(parent, name, path, pos, size);
-    }
-    static Text* Label(SceneObject* parent, const std::string& name, const LabelText& text,
-                       Vec2 pos, Vec2 size, int fontSize, Color color, bool bold = false,
-                       TextAnchor anchor = TextAnchor::MiddleCenter) {
-        Text* t = ui::Label(parent, name, text.text, pos, size, fontSize, color, bold, anchor);
-        if (!text.key.empty()) LocaliseLabel(*t->gameObject(), text.key);
-        if (text.count)
-            if (auto* loc = t->gameObject()->GetComponent<tx_LOC>()) loc->count = text.count;
-        return t;
-    }
-    // A rounded button with a centred label; every press plays the click first.
-    Button* Action(SceneObject* parent, const std::string& name, const LabelText& text, Vec2 pos,
-                   Vec2 size, Color color, std::function<void()> fn, int fontSize = 54) {
-        Image* img = Panel(parent, name, pos, size, color, size.y / 2);
-        if (!text.empty())
-            Label(img->gameObject(), "Label", text, {0, 0}, {size.x - 40, size.y - 10}, fontSize,
-                  kCream, true);
-        return Bind(img->gameObject(), std::move(fn));
-    }
-    // A picture that is a button.
-    Button* IconButton(SceneObject* parent, const std::string& name, const std::string& path,
-                       Vec2 pos, Vec2 size, std::function<void()> fn) {
-        Image* img = Picture(parent, name, path, pos, size);
-        img->raycastTarget = true;
-        return Bind(img->gameObject(), std::move(fn));
-    }
-    Button* Bind(SceneObject* o, std::function<void()> fn) {
-        auto* b = o->AddComponent<Button>();
-        b->AddListener(click_);
-        b->AddListener(std::move(fn));
-        return b;
-    }
-
-  private:
-    std::function<void()> click_;
 };
 
 MainMenuScript* menu() {
@@ -318,7 +253,7 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
                  true);
     ui.Bind(timer->gameObject(), start);
 
-    Image* lock = UiKit::Panel(c, "Lock", {0, 0}, cardSize, Color{59, 31, 74, 190}, 56);
+    Image* lock = UiKit::Panel(c, "Lock", {0, 0}, cardSize, kPlumVeil, 56);
     UiKit::Picture(lock->gameObject(), "LockIcon", "UI/lock", {0, 230}, {240, 240});
     // Over the play button, which keeps its visibility while the chapter is locked.
     Image* hint = UiKit::Panel(lock->gameObject(), "HintBox", {0, -410}, {600, 150}, kPlum, 75);
@@ -332,7 +267,7 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
 // says it is an ad and an information control. Built inactive; the controller shows it.
 NativeADUnit* buildAdSlot(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size,
                           SceneObject* menuPanel, const std::string& badgeText) {
-    Image* card = UiKit::Panel(parent, name, pos, size, Color{255, 250, 242, 255}, 30, false);
+    Image* card = UiKit::Panel(parent, name, pos, size, kAdCard, 30, false);
     SceneObject* o = card->gameObject();
     auto* unit = o->AddComponent<NativeADUnit>();
     unit->rootObject = menuPanel;
@@ -441,8 +376,7 @@ SceneObject* buildDailyReward(UiKit& ui, SceneObject* canvas, Vec2 screen) {
                                    : static_cast<int>(rewards.size()) - 4;
         const float x = (static_cast<float>(col) - (inRow - 1) / 2.0f) * (tile.x + 20);
         const float y = 250 - row * (tile.y + 30.0f);
-        Image* day = UiKit::Panel(box, "Day" + std::to_string(i + 1), {x, y}, tile,
-                                  Color{246, 222, 206, 255}, 28);
+        Image* day = UiKit::Panel(box, "Day" + std::to_string(i + 1), {x, y}, tile, kDayTile, 28);
         std::string name = dayLabel;
         if (auto at = name.find("{0}"); at != std::string::npos)
             name.replace(at, 3, std::to_string(i + 1));
@@ -528,7 +462,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                            ->gameObject();
     UiKit::Label(m.mainMenu, "Title", data.title, {0, at.titleY}, {1000, 220}, 150, kCream, true);
     UiKit::Label(m.mainMenu, "Subtitle", data.L("subtitle"), {0, at.subtitleY}, {960, 80}, 46,
-                 Color{255, 226, 200, 255});
+                 kSubtitle);
     ui.Action(
         m.mainMenu, "PlayButton", data.L("play"), {0, at.playY}, {640, 170}, kCoral,
         [] {
@@ -563,8 +497,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                             {"InstagramButton", "UI/camera", "followUs", 260,
                              onMenu(&SocialRewards::OpenInstagram), &m.social->instaGemIndicator}};
     for (const Round& r : rounds) {
-        Image* disc = UiKit::Panel(m.mainMenu, r.name, {r.x, at.discsY}, {170, 170},
-                                   Color{59, 31, 74, 200}, 85);
+        Image* disc =
+            UiKit::Panel(m.mainMenu, r.name, {r.x, at.discsY}, {170, 170}, kPlumShade, 85);
         UiKit::Picture(disc->gameObject(), "Icon", r.icon, {0, 0}, {100, 100});
         ui.Bind(disc->gameObject(), r.op);
         // In Arabic the row reads from the right: settings first.
@@ -580,8 +514,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                          {70, 70}, {120, 60}, kBadge, 30);
         badge->raycastTarget = false;
         UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
-        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems), {22, 0}, {60, 50}, 34, kInk,
-                     true);
+        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                     {22, 0}, {60, 50}, 34, kInk, true);
         *r.gemIndicator = badge->gameObject();
     }
     const std::string adBadge = AdData::Badge();
@@ -592,7 +526,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Image* list = UiKit::Picture(canvas, "ChapterMenu", "UI/menu_bg", {0, 0}, screen);
     list->preserveAspect = false;
     list->raycastTarget = true;
-    list->color = Color{170, 140, 175, 255};
+    list->color = kChapterListBack;
     m.chapterMenu = list->gameObject();
     UiKit::Label(m.chapterMenu, "Header", data.L("chapters"), {0, top - 170}, {600, 120}, 84,
                  kCream, true);
@@ -627,8 +561,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     buildAdSlot(m.chapterMenu, "ChaptersNativeAd", {0, -770}, {1000, 150}, m.chapterMenu, adBadge);
 
     // The gem counter stays over the home screen, the list and the story screen.
-    Image* counter = UiKit::Panel(canvas, "GemCounter", {540 - 200, top - 80}, {340, 104},
-                                  Color{59, 31, 74, 215}, 52);
+    Image* counter =
+        UiKit::Panel(canvas, "GemCounter", {540 - 200, top - 80}, {340, 104}, kPlumGlass, 52);
     counter->raycastTarget = false;
     SceneObject* gemIcon =
         UiKit::Picture(counter->gameObject(), "GemIcon", "UI/gem", {-115, 0}, {84, 84})
@@ -704,8 +638,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&GemShop::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
-    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems), {50, 0}, {520, 120}, 48, kCream,
-                 true);
+    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems),
+                 {50, 0}, {520, 120}, 48, kCream, true);
     m.shop->watchVideoButtonShop = video->gameObject();
     m.shop->watchVideoButtonShop->SetActive(false);
     UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
@@ -780,7 +714,7 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
         rate->SetActive(false);
         if (MainMenuScript* mm = menu(); mm && mm->flareEffect) mm->flareEffect->SetActive(true);
     });
-    ui.Action(box, "NeverButton", data.L("never"), {0, -390}, {600, 100}, Color{150, 120, 140, 255},
+    ui.Action(box, "NeverButton", data.L("never"), {0, -390}, {600, 100}, kMuted,
               onMenu(&RatingPrompt::DontRateEverEverEverAgain), 44);
 
     // Quit confirmation.
@@ -829,9 +763,9 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     SceneObject* debug = UiKit::Node(canvas, "DebugMenu", {-330, -top + 90}, {400, 120});
     m.debugMenu = debug;
     ui.Action(debug, "FinishChapterButton", data.L("debugFinish"), {-100, 0}, {190, 100},
-              Color{90, 90, 110, 230}, onMenu(&ChapterList::FinishChapter), 30);
+              kDebugButton, onMenu(&ChapterList::FinishChapter), 30);
     ui.Action(debug, "AddGemsButton", data.L("debugGems", MainMenuScript::kDebugGems), {100, 0},
-              {190, 100}, Color{90, 90, 110, 230}, onMenu(&GemShop::AddDebugGems), 30);
+              {190, 100}, kDebugButton, onMenu(&GemShop::AddDebugGems), 30);
 
     // The gem that flies to the counter: shown at start so that it prepares itself.
     SceneObject* mid = UiKit::Node(canvas, "GemMidPosition", {-260, 300}, {10, 10});
@@ -854,7 +788,7 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     // Beside the menu button, in the top fifth where taps never move the story on.
     Button* skip = ui.Action(
         gameMenu, "SkipButton", data.L("skip"), {-screen.x / 2 + 290, top - 80}, {240, 96},
-        Color{59, 31, 74, 215}, [] { Reading::ToggleSkip(); }, 40);
+        kPlumGlass, [] { Reading::ToggleSkip(); }, 40);
     aids->skipButton = skip->gameObject();
     aids->skipImage = skip->gameObject()->GetComponent<Image>();
     aids->skipButton->SetActive(false);
@@ -864,11 +798,11 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     aids->waitMarker->SetActive(false);
 
     Image* caption =
-        UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, Color{0, 0, 0, 220}, 35, false);
+        UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, kCaptionBack, 35, false);
     caption->raycastTarget = false;
     aids->captionBox = caption->gameObject();
-    aids->captionText = ui::Label(caption->gameObject(), "Text", "", {0, 0}, {490, 62}, 36,
-                                  Color{255, 255, 255, 255}, true);
+    aids->captionText =
+        ui::Label(caption->gameObject(), "Text", "", {0, 0}, {490, 62}, 36, kWhite, true);
 
     // The history: over everything of the story screen, the in-story menu stays open below.
     Image* shield = UiKit::Panel(gameMenu, "HistoryPanel", {0, 0}, screen, kDim, 0, false);
@@ -899,8 +833,8 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     // No picture of its own: taps reach the passage under it.
     SceneObject* gameMenu = UiKit::Node(canvas, "GameMenu", {0, 0}, screen);
     m.gameMenu = gameMenu;
-    Image* menuButton = UiKit::Panel(gameMenu, "MenuButton", {left + 90, top - 80}, {110, 110},
-                                     Color{59, 31, 74, 215}, 55);
+    Image* menuButton =
+        UiKit::Panel(gameMenu, "MenuButton", {left + 90, top - 80}, {110, 110}, kPlumGlass, 55);
     UiKit::Picture(menuButton->gameObject(), "Icon", "UI/menu", {0, 0}, {70, 70});
     ui.Bind(menuButton->gameObject(), onMenu(&MainMenuScript::ToggleDropdownMenu));
     MirrorInArabic(*menuButton->gameObject());

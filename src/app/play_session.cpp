@@ -42,9 +42,11 @@
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/date_time.h"
 #include "platform/text/unicode.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
+#include "progress/languages.h"
 #include "progress/progress.h"
 #include "progress/salvage.h"
 #include "progress/wallet.h"
@@ -290,10 +292,10 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
         ImportOptions importOptions;
         importOptions.story = o.story;
         importOptions.alone = o.storyFileAlone;
-        for (const char* code : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
+        for (const Language& language : kLanguages)
             for (int n = 1; n <= 14; ++n) {
-                ImportedChapter c =
-                    ImportStoryChapter(*s_->content, code, o.storiesDir, n, importOptions);
+                ImportedChapter c = ImportStoryChapter(*s_->content, std::string(language.code),
+                                                       o.storiesDir, n, importOptions);
                 if (c.missing) continue;
                 ++found;
                 for (const StoryProblem& p : c.problems)
@@ -303,7 +305,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                                  p.message;
                         return;
                     }
-                ChapterControl::handedOver[TemplatePath(code, n)] =
+                ChapterControl::handedOver[TemplatePath(std::string(language.code), n)] =
                     std::make_shared<const ChapterTemplate>(std::move(c.result));
             }
         if (found == 0) {
@@ -404,7 +406,8 @@ std::vector<PlaySession::Control> PlaySession::VisibleControls() const {
     std::vector<Control> out;
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (auto* b = o.GetComponent<Button>(); b && b->interactable) {
+        auto* b = o.GetComponent<Button>();
+        if ((b && b->interactable) || o.GetComponent<Slider>()) {
             // Only what the pointer can reach: a control under a panel is not visible.
             Vec3 p = o.position();
             SceneObject* hit = s_->engine->ObjectAt({p.x, p.y});
@@ -519,6 +522,29 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         } else {
             output_ = "close-ad: no ad shows\n";
         }
+    } else if (verb == "slide") {
+        // A slider's knob dragged to a step, as a finger drags it.
+        std::istringstream words(rest);
+        std::string name;
+        int step = -1;
+        words >> name >> step;
+        Slider* slider = nullptr;
+        for (const Control& c : VisibleControls())
+            if (c.name == name || c.call == name) slider = c.object->GetComponent<Slider>();
+        if (!slider || !slider->knob || step < 0 || step >= slider->steps) {
+            error = "slide needs a visible slider and a step of it, e.g. slide Slider_music-volume 5";
+            return false;
+        }
+        const SceneObject& o = *slider->gameObject();
+        const float width = o.size().x * o.lossyScale().x;
+        float t = slider->steps > 1 ? static_cast<float>(step) / (slider->steps - 1) : 0;
+        if (slider->rightToLeft) t = 1 - t;
+        const Vec3 from = slider->knob->position();
+        const Vec2 to{o.position().x - width / 2 + t * width, from.y};
+        e.input().QueuePress({from.x, from.y});
+        e.input().QueueMove({(from.x + to.x) / 2, from.y});
+        e.input().QueueMove(to);
+        e.input().QueueRelease(to);
     } else if (verb == "tap") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.2f});
     } else if (verb == "tap-top") {

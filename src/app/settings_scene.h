@@ -16,7 +16,4 @@ class SceneObject;
 // exist) and adds the "TextManager" object under `root`. `click` runs before every button.
 void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<void()> click);
 
-// Gives a label a catalogue key: it is translated each time it is enabled.
-void LocaliseLabel(SceneObject& label, const std::string& key);
-
 }  // namespace sb

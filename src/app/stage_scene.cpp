@@ -1,4 +1,5 @@
 #include "app/stage_scene.h"
+#include "app/palette.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ void buildSplash(SceneObject& root) {
     Vec2 screen = Engine::Current().screenSize();
     SceneObject* splash = canvasObject->AddChild("Splash", false);
     splash->SetSize(screen);
-    splash->AddComponent<Image>()->color = Color{24, 18, 40, 255};
+    splash->AddComponent<Image>()->color = palette::kSplashBack;
     SceneObject* logo = splash->AddChild("Logo");
     logo->SetLocalPosition({0, screen.y / 2 - 190, 0});
     logo->SetSize({screen.x, screen.y / 12});
@@ -42,7 +43,7 @@ void buildSplash(SceneObject& root) {
     title->fontSize = static_cast<int>(screen.x / 14);
     title->bold = true;
     title->alignment = TextAnchor::MiddleCenter;
-    title->color = Color{246, 214, 228, 255};
+    title->color = palette::kSplashTitle;
 
     // Where the story goes: the place's picture as a framed card and its name under it;
     // the main scene fills them in as each change of place begins.
@@ -52,7 +53,7 @@ void buildSplash(SceneObject& root) {
     frame->SetLocalPosition({0, 60, 0});
     frame->SetSize({picture.x + 28, picture.y + 28});
     auto* frameImage = frame->AddComponent<Image>();
-    frameImage->color = Color{255, 243, 230, 255};
+    frameImage->color = palette::kSplashFrame;
     frameImage->cornerRadius = 36;
     SceneObject* place = frame->AddChild("Place");
     place->SetSize(picture);
@@ -65,7 +66,7 @@ void buildSplash(SceneObject& root) {
     nameText->minFontSize = nameText->fontSize * 2 / 3;
     nameText->bold = true;
     nameText->alignment = TextAnchor::MiddleCenter;
-    nameText->color = Color{255, 243, 230, 255};
+    nameText->color = palette::kSplashFrame;
 
     // Entry and exit each last as long as the main menu waits on them.
     auto* anim = splash->AddComponent<Animator>();
@@ -84,7 +85,7 @@ void BuildStageScene(SceneObject& root) {
     cam->SetLocalPosition({0, 0, -10});
     auto* camera = cam->AddComponent<Camera>();
     camera->orthographicSize = StageLayout::kCameraSize;
-    camera->background = Color{12, 12, 20, 255};
+    camera->background = palette::kStageBack;
 
     // Built inactive: the director reads its scene data when it first activates.
     SceneObject* stageObject = root.AddChild("Stage", false);

@@ -238,7 +238,17 @@ int RunPlay(const Options& o, const std::string& contentDir, const std::string& 
     sdl::Window view(session.engine(), sdl::ContentResolver(), wo);
     if (!view.ok()) return 1;
     if (scripted) {
-        session.SetFrameStep([&view](double dt) { view.Frame(dt); });
+        // The script's frames are shown in real time, one every frame step, as a player
+        // would see them: what the window costs is measured at the pace it is played.
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        session.SetFrameStep([&view, &last, frequency](double dt) {
+            view.Frame(dt);
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+            if (spent < dt) SDL_Delay(static_cast<Uint32>((dt - spent) * 1000.0));
+            last = SDL_GetPerformanceCounter();
+        });
         session.Wait(warmUp);
         code = headless(session, o.get("--script"), [&view] { return !view.closed(); });
         session.SetFrameStep({});

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/story_file.h"
 #include "localisation/catalogue_check.h"
 #include "platform/storage/files.h"
+#include "progress/languages.h"
 #include "story/json_parser_script.h"
 #include "story/story_formats.h"
 #include "story/story_import.h"
@@ -19,12 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kLanguages[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"};
+// The story languages' codes, in the table's order.
+std::vector<std::string> storyCodes() {
+    std::vector<std::string> codes;
+    for (const Language& l : kLanguages) codes.emplace_back(l.code);
+    return codes;
+}
 
 void printProblem(const std::string& file, const StoryProblem& p) {
     std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(),
-                 p.error ? "error: " : p.note ? "note: " : "warning: ", p.passage.empty() ? "" : "passage '",
-                 p.passage.c_str(),
+                 p.error  ? "error: "
+                 : p.note ? "note: "
+                          : "warning: ",
+                 p.passage.empty() ? "" : "passage '", p.passage.c_str(),
                  p.passage.empty() ? p.message.c_str() : ("': " + p.message).c_str());
 }
 
@@ -60,15 +69,18 @@ std::vector<int> chapters(const Options& o, bool& ok) {
     } catch (...) {
         ok = false;
     }
-    if (!ok) std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n", v.c_str());
+    if (!ok)
+        std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n",
+                     v.c_str());
     return {n};
 }
 
 bool knownLanguage(const std::string& code) {
     if (JsonParserScript::IsStoryLanguage(code)) return true;
-    std::fprintf(stderr,
-                 "stagebook: '%s' is not a story language (en, it, fr, tr, ru, de, pt, es, pl, ar)\n",
-                 code.c_str());
+    std::string codes;
+    for (const std::string& c : storyCodes()) codes += (codes.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "stagebook: '%s' is not a story language (%s)\n", code.c_str(),
+                 codes.c_str());
     return false;
 }
 
@@ -76,7 +88,7 @@ bool knownLanguage(const std::string& code) {
 std::vector<std::string> languagesIn(const fs::path& data) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const char* code : kLanguages)
+    for (const std::string& code : storyCodes())
         if (fs::is_directory(data / code, ec)) out.push_back(code);
     return out;
 }
@@ -230,9 +242,12 @@ int RunImport(const Options& o, Resources& content) {
             return 2;
         }
     std::vector<std::string> codes;
-    if (o.get("--lang") == "all") codes.assign(std::begin(kLanguages), std::end(kLanguages));
-    else if (knownLanguage(o.get("--lang"))) codes.push_back(o.get("--lang"));
-    else return 2;
+    if (o.get("--lang") == "all")
+        codes = storyCodes();
+    else if (knownLanguage(o.get("--lang")))
+        codes.push_back(o.get("--lang"));
+    else
+        return 2;
     bool ok = true;
     std::vector<int> list = chapters(o, ok);
     if (!ok) return 2;
@@ -260,7 +275,8 @@ int RunImport(const Options& o, Resources& content) {
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
             if (!Files::WriteFile(file.string(), c.result.ToJson())) {
-                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(), file.string().c_str());
+                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(),
+                             file.string().c_str());
                 failed = true;
                 continue;
             }
@@ -284,6 +300,13 @@ int RunCheck(const Options& o, Resources& content) {
     options.story = o.get("--story");
     int errors = 0, warnings = 0, checked = 0;
     IgnoredFeatures ignored;
+    // What each language's chapters set, and where they read: a variable read that no
+    // chapter of the story sets reads as its format's empty value, which is rarely meant.
+    struct Read {
+        std::string file, passage, variable, format;
+    };
+    std::map<std::string, std::set<std::string>> sets;
+    std::map<std::string, std::vector<Read>> reads;
     for (const Job& j : jobs) {
         // A story file checked on its own is checked as it would play on its own.
         options.alone = j.story != nullptr;
@@ -296,6 +319,27 @@ int RunCheck(const Options& o, Resources& content) {
             if (!p.note) (p.error ? errors : warnings)++;
         ignored += c.ignored;
         if (!c.hasErrors()) std::printf("%s\n", summary(c).c_str());
+        const std::string story = j.story ? c.file : j.code;
+        sets[story].insert(c.result.initSets.begin(), c.result.initSets.end());
+        for (const TemplatePassage& p : c.result.passages) {
+            sets[story].insert(p.sets.begin(), p.sets.end());
+            for (const std::string& v : p.reads)
+                reads[story].push_back({c.file, p.name, v, c.result.format});
+        }
+    }
+    for (const auto& [story, list] : reads) {
+        std::set<std::string> said;
+        for (const Read& r : list) {
+            if (sets[story].count(r.variable) ||
+                !said.insert(r.file + r.passage + r.variable).second)
+                continue;
+            printProblem(r.file, {r.passage,
+                                  "reads $" + r.variable +
+                                      ", which nothing in the story sets: it reads as " +
+                                      (r.format == "Harlowe" ? "0" : "an empty text"),
+                                  false});
+            ++warnings;
+        }
     }
     if (checked == 0) {
         std::fprintf(
@@ -316,8 +360,9 @@ int RunCheck(const Options& o, Resources& content) {
         (p.error ? errors : warnings)++;
     }
     if (ignored.any()) std::printf("%s\n", ignored.Summary().c_str());
-    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked, checked == 1 ? "" : "s",
-                errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked,
+                checked == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings,
+                warnings == 1 ? "" : "s");
     return errors ? 1 : 0;
 }
 
@@ -337,7 +382,8 @@ int RunConvert(const Options& o) {
     }
     // The author's source is never written over: the same name, or another name for it.
     if (fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
-        std::fprintf(stderr, "stagebook convert: %s is the story it reads; give another file to write\n",
+        std::fprintf(stderr,
+                     "stagebook convert: %s is the story it reads; give another file to write\n",
                      out.c_str());
         return 1;
     }
@@ -366,8 +412,12 @@ int RunConvert(const Options& o) {
     return 0;
 }
 
-bool KnownStoryLanguage(const std::string& code) { return knownLanguage(code); }
+bool KnownStoryLanguage(const std::string& code) {
+    return knownLanguage(code);
+}
 
-void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) { printProblems(chapter, warnings); }
+void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) {
+    printProblems(chapter, warnings);
+}
 
 }  // namespace sb

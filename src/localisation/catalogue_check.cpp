@@ -7,13 +7,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
+#include "progress/languages.h"
 #include "stage/ref_script.h"
 
 namespace sb {
 
 namespace {
-
-constexpr const char* kCodes[] = {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"};
 
 bool isAsciiLetter(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;
@@ -79,8 +78,9 @@ std::vector<CatalogueProblem> CheckCatalogues(Resources& content) {
         problems.push_back({catalogue, {key, std::move(message), error}});
     };
     std::map<std::string, TextManager::Catalogue> catalogues;
-    for (const char* code : kCodes) {
-        const std::string path = std::string(TextManager::kFolder) + "local_" + code;
+    for (const Language& language : kLanguages) {
+        const std::string path =
+            std::string(TextManager::kFolder) + std::string(language.catalogue);
         std::optional<std::string> text = content.LoadText(path);
         if (!text) {
             add(path, "", "the catalogue is missing");
@@ -96,7 +96,7 @@ std::vector<CatalogueProblem> CheckCatalogues(Resources& content) {
             add(path, "",
                 "no Plural-Forms header: the texts that say a number cannot take "
                 "the language's forms");
-        catalogues.emplace(code, std::move(c));
+        catalogues.emplace(std::string(language.code), std::move(c));
     }
 
     // A text says a number in English, so it says one in every language: each catalogue

@@ -4,9 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "localisation/text_manager.h"
 #include "localisation/tx_loc.h"
 #include "menus/main_menu_script.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
 #include "progress/progress.h"
@@ -48,6 +51,15 @@ Shown valueOf(const std::string& setting) {
     if (setting == "text-speed") return speedShown(ReadingProgress::Speed());
     if (setting == "auto") return onOff(ReadingProgress::AutoForward());
     if (setting == "skip") return onOff(ReadingProgress::SkipRead());
+    if (setting == "skip-unread") return onOff(ReadingProgress::SkipUnread());
+    if (setting == "skip-after-choices") return onOff(ReadingProgress::SkipAfterChoices());
+    if (setting == "auto-delay") {
+        // The seconds with the language's short unit.
+        const int tenths = ReadingProgress::AutoForwardDelay();
+        std::string unit = TextManager::setLng ? TextManager::GetText("secondsShort") : "s";
+        if (unit == "secondsShort") unit = "s";
+        return {"", std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + unit};
+    }
     if (setting == "text-size") return percent(ReadingProgress::TextSize());
     if (setting == "contrast") return onOff(ReadingProgress::HighContrast());
     if (setting == "reduced-motion") return onOff(ReadingProgress::ReducedMotion());
@@ -97,6 +109,41 @@ void ReadingMenuScript::Step(const std::string& setting) {
     Refresh();
 }
 
+namespace {
+constexpr std::array kSpeedOrder = {TextSpeed::Slow, TextSpeed::Normal, TextSpeed::Fast,
+                                    TextSpeed::Instant};
+
+// A slider's step for the stored value, and the value for a step.
+int stepOf(const std::string& setting) {
+    if (setting == "text-speed") {
+        auto it = std::find(kSpeedOrder.begin(), kSpeedOrder.end(), ReadingProgress::Speed());
+        return static_cast<int>(it - kSpeedOrder.begin());
+    }
+    if (setting == "auto-delay") return ReadingProgress::AutoForwardDelay() / 5 - 1;
+    if (setting == "music-volume") return (ReadingProgress::MusicVolume() + 5) / 10;
+    if (setting == "sound-volume") return (ReadingProgress::SoundVolume() + 5) / 10;
+    return 0;
+}
+
+std::string valueOfStep(const std::string& setting, int index) {
+    if (setting == "text-speed")
+        return std::string(ReadingProgress::SpeedName(
+            kSpeedOrder[std::clamp<std::size_t>(index, 0, kSpeedOrder.size() - 1)]));
+    if (setting == "auto-delay") {
+        const int tenths = 5 * (index + 1);
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    }
+    return std::to_string(index * 10);
+}
+}  // namespace
+
+void ReadingMenuScript::Slide(const std::string& setting, int index) {
+    std::string error;
+    if (!Reading::Set(setting, valueOfStep(setting, index), error))
+        Log::Write("Reading page: " + error);
+    Refresh();
+}
+
 void ReadingMenuScript::OnDisable() {
     // However the page closes (its back control, the back key, the panel closing).
     Progress::Flush();
@@ -112,11 +159,18 @@ void ReadingMenuScript::Close() {
 void ReadingMenuScript::Refresh() {
     // The rows' sides in Arabic are the page's mirroring, set where the page is built.
     for (Row& row : rows) {
+        if (row.slider) {
+            row.slider->rightToLeft = PassagScript::isArabic;
+            row.slider->SetValue(stepOf(row.setting));
+        }
         if (!row.valueText) continue;
         Shown shown = valueOf(row.setting);
-        row.valueText->SetText(shown.text);
         // A percentage reads the same in every language, so only words are translated.
-        if (shown.key.empty()) continue;
+        if (shown.key.empty()) {
+            tx_LOC::ShowTranslated(*row.valueText, shown.text);
+            continue;
+        }
+        row.valueText->SetText(shown.text);
         auto* loc = row.valueText->gameObject()->GetComponent<tx_LOC>();
         if (!loc) loc = row.valueText->gameObject()->AddComponent<tx_LOC>();
         loc->STRING = shown.key;

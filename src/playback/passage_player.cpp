@@ -139,11 +139,14 @@ void PassagScript::OnEnable() {
         }
     } else if (!optionsHolder) {
         StyleForReading(*this);
-        if (Reading::skipping && (!readBefore_ || EndsChapter())) Reading::skipping = false;
+        if (Reading::skipping && ((!readBefore_ && !ReadingProgress::SkipUnread()) ||
+                                  EndsChapter()))
+            Reading::skipping = false;
         showPage(0);
         if (stage) stage->FocusCamera(charName);
     } else {
-        Reading::skipping = false;
+        // A choice stops skipping, unless the player asked it to go on after the choice.
+        if (!ReadingProgress::SkipAfterChoices()) Reading::skipping = false;
         StyleForReading(*this);
         if (stage) {
             stage->ActivateItem(charName);
@@ -227,7 +230,7 @@ void PassagScript::recordShown() {
 
 void PassagScript::SkipIfRead() {
     if (!Reading::skipping || optionsHolder || isChangeScene || isChangeRoom) return;
-    if (!readBefore_ || EndsChapter()) {
+    if ((!readBefore_ && !ReadingProgress::SkipUnread()) || EndsChapter()) {
         Reading::skipping = false;
         return;
     }

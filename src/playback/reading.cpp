@@ -1,5 +1,11 @@
 #include "playback/reading.h"
 
+#include <cstdlib>
+
+#include <cstdio>
+
+#include <cmath>
+
 #include "menus/main_menu_script.h"
 
 #include <algorithm>
@@ -55,7 +61,7 @@ Reading::Rate Reading::RateOf(TextSpeed speed) {
 }
 
 double Reading::AutoForwardWait(std::size_t glyphs) {
-    return 1.5 + 0.04 * static_cast<double>(glyphs);
+    return ReadingProgress::AutoForwardDelay() / 10.0 + 0.04 * static_cast<double>(glyphs);
 }
 
 void Reading::ToggleSkip() {
@@ -93,6 +99,9 @@ struct Switch {
 constexpr Switch kSwitches[] = {
     {"auto", &ReadingProgress::AutoForward, &ReadingProgress::SetAutoForward},
     {"skip", &ReadingProgress::SkipRead, &ReadingProgress::SetSkipRead},
+    {"skip-unread", &ReadingProgress::SkipUnread, &ReadingProgress::SetSkipUnread},
+    {"skip-after-choices", &ReadingProgress::SkipAfterChoices,
+     &ReadingProgress::SetSkipAfterChoices},
     {"contrast", &ReadingProgress::HighContrast, &ReadingProgress::SetHighContrast},
     {"reduced-motion", &ReadingProgress::ReducedMotion, &ReadingProgress::SetReducedMotion},
     {"captions", &ReadingProgress::Captions, &ReadingProgress::SetCaptions},
@@ -128,6 +137,20 @@ bool Reading::Set(const std::string& name, const std::string& value, std::string
         ReadingProgress::SetTextSize(percent);
         return true;
     }
+    if (name == "auto-delay") {
+        // Seconds with at most one decimal: "2", "2.5".
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        const int tenths = static_cast<int>(std::lround(seconds * 10));
+        if (value.empty() || *end || !std::isfinite(seconds) ||
+            tenths < ReadingProgress::kAutoDelayMin || tenths > ReadingProgress::kAutoDelayMax ||
+            std::abs(seconds * 10 - tenths) > 1e-6) {
+            error = "auto-delay is a number of seconds from 0.5 to 5, in tenths";
+            return false;
+        }
+        ReadingProgress::SetAutoForwardDelay(tenths);
+        return true;
+    }
     if (name == "music-volume" || name == "sound-volume") {
         int percent = 0;
         if (!wholeNumber(value, percent) || percent > 100) {
@@ -154,8 +177,9 @@ bool Reading::Set(const std::string& name, const std::string& value, std::string
         return true;
     }
     error = "no setting '" + name +
-            "' (text-speed, auto, skip, text-size, contrast, reduced-motion, music-volume, "
-            "sound-volume, captions, self-voicing)";
+            "' (text-speed, auto, auto-delay, skip, skip-unread, skip-after-choices, "
+            "text-size, contrast, reduced-motion, music-volume, sound-volume, captions, "
+            "self-voicing)";
     return false;
 }
 
@@ -172,7 +196,13 @@ std::vector<std::string> Reading::Describe(bool changedOnly) {
     const TextSpeed speed = ReadingProgress::Speed();
     add("text-speed " + std::string(ReadingProgress::SpeedName(speed)), speed == TextSpeed::Normal);
     onOff("auto");
+    const int delay = ReadingProgress::AutoForwardDelay();
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%d.%d", delay / 10, delay % 10);
+    add(std::string("auto-delay ") + seconds, delay == ReadingProgress::kAutoDelayDefault);
     onOff("skip");
+    onOff("skip-unread");
+    onOff("skip-after-choices");
     add("text-size " + std::to_string(ReadingProgress::TextSize()),
         ReadingProgress::TextSize() == 100);
     onOff("contrast");

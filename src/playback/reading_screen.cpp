@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/palette.h"
 #include "localisation/text_manager.h"
 #include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
@@ -25,10 +26,10 @@ namespace {
 
 const bool kRegistered = StaticState::Register([] { ReadingScreen::Instance = nullptr; });
 
-constexpr Color kSkipOff{59, 31, 74, 215};
-constexpr Color kSkipOn{232, 96, 92, 255};
-constexpr Color kSpeakerInk{214, 88, 120, 255};
-constexpr Color kHistoryInk{52, 40, 70, 255};
+constexpr Color kSkipOff = palette::kPlumGlass;
+constexpr Color kSkipOn = palette::kSkipOn;
+constexpr Color kSpeakerInk = palette::kSpeakerRose;
+constexpr Color kHistoryInk = palette::kOptionInk;
 constexpr float kHistoryWidth = 820;
 constexpr int kHistoryFont = 40;
 constexpr float kEntryGap = 28;

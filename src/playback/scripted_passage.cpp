@@ -7,6 +7,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/text/arabic_shaper.h"
+#include "progress/languages.h"
 #include "story/chapter_run.h"
 #include "story/chapter_template.h"
 #include "story/passag_script.h"
@@ -54,7 +55,7 @@ bool PassagScript::playScript() {
     const ChapterTemplate& t = *chapterTemplate;
     const TemplatePassage& tp = t.passages[templateIndex];
     const ScriptFormat format = ScriptFormatNamed(t.format);
-    const bool rtl = t.language == "ar";
+    const bool rtl = RightToLeft(t.language);
     ScriptRun played =
         RunScript(tp.name, tp.script, format, StoryStateKeeper::Live(), optionsFor(t, revealed_));
     logNotes(tp.name, played);

@@ -15,8 +15,9 @@ namespace {
 using K = ReadingProgress::Keys;
 
 constexpr std::array kFixedKeys = {
-    K::textSpeed, K::autoForward, K::skipRead, K::highContrast, K::reducedMotion,
-    K::captions,  K::selfVoicing, K::textSize, K::musicVolume,  K::soundVolume};
+    K::textSpeed,  K::autoForward,      K::skipRead,        K::highContrast, K::reducedMotion,
+    K::captions,   K::selfVoicing,      K::textSize,        K::musicVolume,  K::soundVolume,
+    K::skipUnread, K::skipAfterChoices, K::autoForwardDelay};
 constexpr std::array kChapterPrefixes = {K::readPassages, K::chapterHistory};
 constexpr std::array<std::string_view, 4> kSpeedNames = {"slow", "normal", "fast", "instant"};
 
@@ -147,6 +148,27 @@ bool ReadingProgress::SkipRead() {
 }
 void ReadingProgress::SetSkipRead(bool on) {
     setFlag(K::skipRead, on);
+}
+bool ReadingProgress::SkipUnread() {
+    return flag(K::skipUnread);
+}
+void ReadingProgress::SetSkipUnread(bool on) {
+    setFlag(K::skipUnread, on);
+}
+bool ReadingProgress::SkipAfterChoices() {
+    return flag(K::skipAfterChoices);
+}
+void ReadingProgress::SetSkipAfterChoices(bool on) {
+    setFlag(K::skipAfterChoices, on);
+}
+int ReadingProgress::AutoForwardDelay() {
+    const std::string k(K::autoForwardDelay);
+    if (!store().HasKey(k)) return kAutoDelayDefault;
+    return std::clamp(store().GetInt(k), kAutoDelayMin, kAutoDelayMax);
+}
+void ReadingProgress::SetAutoForwardDelay(int tenths) {
+    store().SetInt(std::string(K::autoForwardDelay),
+                   std::clamp(tenths, kAutoDelayMin, kAutoDelayMax));
 }
 bool ReadingProgress::HighContrast() {
     return flag(K::highContrast);

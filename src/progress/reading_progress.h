@@ -21,12 +21,18 @@ class ReadingProgress {
         // int: non-zero once the player turned the setting on (all absent: off).
         static constexpr std::string_view autoForward = "autoForward";
         static constexpr std::string_view skipRead = "skipRead";
+        // Skipping goes on over passages not read before, and on after a choice.
+        static constexpr std::string_view skipUnread = "skipUnread";
+        static constexpr std::string_view skipAfterChoices = "skipAfterChoices";
         static constexpr std::string_view highContrast = "highContrast";
         static constexpr std::string_view reducedMotion = "reducedMotion";
         static constexpr std::string_view captions = "captions";
         static constexpr std::string_view selfVoicing = "selfVoicing";
         // int: the text size in percent, 100, 125 or 150; absent or any other value reads 100.
         static constexpr std::string_view textSize = "textSize";
+        // int: auto-forward's pause once a line has typed, in tenths of a second, 5 to 50
+        // (the pause grows with the line's length); absent reads 15.
+        static constexpr std::string_view autoForwardDelay = "autoForwardDelay";
         // int: volumes in percent, 0 to 100; absent reads 100 (presence tested).
         static constexpr std::string_view musicVolume = "musicVolume";
         static constexpr std::string_view soundVolume = "soundVolume";
@@ -52,6 +58,13 @@ class ReadingProgress {
     static void SetAutoForward(bool on);
     static bool SkipRead();
     static void SetSkipRead(bool on);
+    static bool SkipUnread();
+    static void SetSkipUnread(bool on);
+    static bool SkipAfterChoices();
+    static void SetSkipAfterChoices(bool on);
+    static constexpr int kAutoDelayDefault = 15, kAutoDelayMin = 5, kAutoDelayMax = 50;
+    static int AutoForwardDelay();                // tenths of a second
+    static void SetAutoForwardDelay(int tenths);  // clamped to 5..50
     static bool HighContrast();
     static void SetHighContrast(bool on);
     static bool ReducedMotion();

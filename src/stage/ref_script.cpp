@@ -1,6 +1,8 @@
 #include "stage/ref_script.h"
 
 #include <charconv>
+#include <string_view>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -11,6 +13,7 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/sprite_renderer.h"
+#include "progress/languages.h"
 #include "stage/character_script.h"
 #include "story/passag_script.h"
 
@@ -41,6 +44,15 @@ const bool kRegistered = StaticState::Register([] {
     RefScript::OnChangeDelegate = nullptr;
     for (CharacterScript** slot : RefScript::charScriptSlots()) *slot = nullptr;
 });
+
+// The name sets of the name sets' file, by their key.
+constexpr std::pair<std::string_view, NameSet RefScript::*> kNameSets[] = {
+    {"defaultNames", &RefScript::defaultNames},     {"arabicNames", &RefScript::arabicNames},
+    {"englishNames", &RefScript::englishNames},     {"frenchNames", &RefScript::frenchNames},
+    {"italianNames", &RefScript::italianNames},     {"turkishNames", &RefScript::turkishNames},
+    {"rusianNames", &RefScript::rusianNames},       {"germanNames", &RefScript::germanNames},
+    {"portugeseNames", &RefScript::portugeseNames}, {"spanishNames", &RefScript::spanishNames},
+    {"polishNames", &RefScript::polishNames}};
 
 constexpr const char* kFieldNames[8] = {"Emma",   "Stephen",  "Chris", "Nick",
                                         "Nataly", "Samantha", "Simon", "Oliver"};
@@ -159,6 +171,12 @@ int RefScript::CastIndex(const std::string& name) {
     return -1;
 }
 
+const NameSet* RefScript::nameSetByKey(std::string_view key) const {
+    for (const auto& [k, member] : kNameSets)
+        if (k == key) return &(this->*member);
+    return nullptr;
+}
+
 std::string RefScript::FieldNameOf(const std::string& speaker) {
     const int i = CastIndex(speaker);
     return i >= 0 ? kFieldNames[i] : "";
@@ -166,23 +184,13 @@ std::string RefScript::FieldNameOf(const std::string& speaker) {
 
 void RefScript::SwapNameset(const std::string& lng) {
     PassagScript::isArabic = false;
-    struct Row {
-        const char* code;
-        const NameSet* set;
-        int icon;
-    };
-    const Row rows[] = {{"local_en", &englishNames, 0},   {"local_it", &italianNames, 4},
-                        {"local_fr", &frenchNames, 2},    {"local_tr", &turkishNames, 5},
-                        {"local_ru", &rusianNames, 1},    {"local_de", &germanNames, 3},
-                        {"local_pt", &portugeseNames, 8}, {"local_es", &spanishNames, 7},
-                        {"local_pl", &polishNames, 9},    {"local_ar", &defaultNames, 6}};
-    for (const Row& r : rows) {
-        if (lng != r.code) continue;
-        if (lng == "local_ar") PassagScript::isArabic = true;
-        currNameset = *r.set;
-        if (switchLanguageIcon) switchLanguageIcon(r.icon);
-        return;
-    }
+    const Language* language = FindLanguage(lng);
+    if (!language || language->catalogue != lng) return;
+    const NameSet* set = nameSetByKey(language->nameSet);
+    if (!set) return;
+    PassagScript::isArabic = language->rightToLeft;
+    currNameset = *set;
+    if (switchLanguageIcon) switchLanguageIcon(language->listRow);
 }
 
 std::string RefScript::ReplaceArabicNames(std::string text, std::string name) const {
@@ -199,16 +207,11 @@ std::string RefScript::ReplaceArabicNames(std::string text, std::string name) co
 }
 
 const NameSet* RefScript::NamesForCode(const std::string& code) const {
-    if (code == "en") return &englishNames;
-    if (code == "it") return &italianNames;
-    if (code == "fr") return &frenchNames;
-    if (code == "tr") return &turkishNames;
-    if (code == "ru") return &rusianNames;
-    if (code == "de") return &germanNames;
-    if (code == "pt") return &portugeseNames;
-    if (code == "es") return &spanishNames;
-    if (code == "pl") return &polishNames;
-    return nullptr;
+    const Language* language = FindLanguage(code);
+    // Arabic has no name set of its own to read the story's names in: its names go in as
+    // the passages show.
+    if (!language || language->code != code || language->rightToLeft) return nullptr;
+    return nameSetByKey(language->nameSet);
 }
 
 std::string RefScript::InEarlierNames(const std::string& code, std::string text) const {
@@ -234,26 +237,16 @@ bool RefScript::LoadNameSets(const std::string& json) {
         Log::Write("Name sets are not readable: " + doc.error());
         return false;
     }
-    struct Slot {
-        const char* key;
-        NameSet* set;
-    };
-    const Slot slots[] = {{"defaultNames", &defaultNames},     {"arabicNames", &arabicNames},
-                          {"englishNames", &englishNames},     {"frenchNames", &frenchNames},
-                          {"italianNames", &italianNames},     {"turkishNames", &turkishNames},
-                          {"rusianNames", &rusianNames},       {"germanNames", &germanNames},
-                          {"portugeseNames", &portugeseNames}, {"spanishNames", &spanishNames},
-                          {"polishNames", &polishNames}};
     bool ok = true;
-    for (const Slot& s : slots) {
+    for (const auto& [key, member] : kNameSets) {
         try {
-            JsonValue v = doc.Root()[s.key];
+            JsonValue v = doc.Root()[std::string(key)];
             NameSet read;
             auto fields = read.fields();
             for (std::size_t i = 0; i < 8; ++i) *fields[i] = v[kFieldNames[i]].Text();
-            *s.set = read;
+            this->*member = read;
         } catch (const JsonError& e) {
-            Log::Write(std::string("Name set ") + s.key + " is incomplete: " + e.what());
+            Log::Write("Name set " + std::string(key) + " is incomplete: " + e.what());
             ok = false;
         }
     }

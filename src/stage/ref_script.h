@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
@@ -159,6 +160,8 @@ class RefScript : public Component {
     static std::string FieldNameOf(const std::string& speaker);
 
   private:
+    // The name set of a key of the name sets' file, such as "englishNames".
+    const NameSet* nameSetByKey(std::string_view key) const;
     void applyAspectRule();
     float builtCamOffset_ = 0;  // the scene's camera offset, before the aspect rule
     void saveResumePoint();

@@ -13,6 +13,7 @@
 #include "platform/text/json_writer.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/ui.h"
+#include "progress/languages.h"
 #include "stage/location_table.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
@@ -376,7 +377,8 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             if (p.Has("script")) tp.script = p["script"].Text();
             if (p.Has("mayEnd")) tp.mayEnd = p["mayEnd"].Bool();
             if (p.Has("possibleNext"))
-                for (JsonValue b : p["possibleNext"].Elements()) tp.possibleNext.push_back(b.Bool());
+                for (JsonValue b : p["possibleNext"].Elements())
+                    tp.possibleNext.push_back(b.Bool());
             if (p.Has("reads")) tp.reads = readStrings(p["reads"]);
             if (p.Has("sets")) tp.sets = readStrings(p["sets"]);
             names.insert(tp.name);
@@ -411,7 +413,7 @@ SceneObject* ChapterTemplate::Instantiate(SceneObject& parent) const {
     auto shared = std::make_shared<const ChapterTemplate>(*this);
     chapterScript->run = std::make_unique<ChapterRun>(shared, ChapterControl::currentChapterID);
     ChapterRun* run = chapterScript->run.get();
-    const bool rtl = language == "ar";
+    const bool rtl = RightToLeft(language);
     std::map<std::string_view, SceneObject*> byName;
     std::vector<PassagScript*> nodes;
     nodes.reserve(passages.size());
@@ -520,8 +522,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
     if (!t.init.empty()) {
         ScriptOptions lookup;
         lookup.passageText = passageText;
-        reportUnsupported("StoryInit", OutlineScript("StoryInit", t.init, format, lookup).notes,
-                          problems);
+        ScriptRun outline = OutlineScript("StoryInit", t.init, format, lookup);
+        reportUnsupported("StoryInit", outline.notes, problems);
+        t.initSets = outline.variablesSet;
     }
     std::set<std::string> names;
     bool namedEnd = false;
@@ -719,7 +722,7 @@ void LintChapter(const ChapterTemplate& t, const std::vector<std::string>& chara
             problems.push_back(
                 {p.name, "a choice spoken by the Narrator puts nobody on stage", false});
         if (p.kind != PassageKind::SceneChange && p.kind != PassageKind::ChangeRoom)
-            if (std::size_t pages = PagesOnPhone(p.text, t.language == "ar"); pages > 3)
+            if (std::size_t pages = PagesOnPhone(p.text, RightToLeft(t.language)); pages > 3)
                 problems.push_back({p.name,
                                     "the text takes " + std::to_string(pages) +
                                         " pages on a phone screen: split it into passages of "

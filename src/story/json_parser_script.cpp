@@ -11,6 +11,7 @@
 #include "platform/storage/files.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
+#include "progress/languages.h"
 #include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
@@ -182,9 +183,8 @@ JsonParserScript::JsonParserScript() {
 }
 
 bool JsonParserScript::IsStoryLanguage(const std::string& code) {
-    for (const char* c : {"en", "it", "fr", "tr", "ru", "de", "pt", "es", "pl", "ar"})
-        if (code == c) return true;
-    return false;
+    const Language* language = FindLanguage(code);
+    return language && language->code == code;
 }
 
 void JsonParserScript::GetPassages() {
@@ -299,7 +299,7 @@ void JsonParserScript::ParseData() {
         return;
     }
     stage->SwapNameset("local_" + chaptersToImport);
-    isArabic = chaptersToImport == "ar";
+    isArabic = RightToLeft(chaptersToImport);
     if (chaptersToImport != "ar" && chaptersToImport != "en") {
         Log::Write("Replacing Names");
         text = ReplaceNames(chaptersToImport, std::move(text));

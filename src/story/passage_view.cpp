@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/palette.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
@@ -21,15 +22,15 @@
 namespace sb {
 namespace {
 
-constexpr Color kPanel{24, 22, 40, 232};
-constexpr Color kInk{246, 240, 232, 255};
-constexpr Color kSpeaker{214, 88, 120, 255};
-constexpr Color kOptionColor{250, 244, 236, 245};
-constexpr Color kOptionInk{52, 40, 70, 255};
-constexpr Color kPrice{255, 196, 70, 255};
-constexpr Color kContrastPanel{0, 0, 0, 255};
-constexpr Color kContrastInk{255, 255, 255, 255};
-constexpr Color kContrastOption{16, 16, 16, 255};
+constexpr Color kPanel = palette::kTextBox;
+constexpr Color kInk = palette::kTextInk;
+constexpr Color kSpeaker = palette::kSpeakerRose;
+constexpr Color kOptionColor = palette::kOption;
+constexpr Color kOptionInk = palette::kOptionInk;
+constexpr Color kPrice = palette::kPriceTag;
+constexpr Color kContrastPanel = palette::kBlack;
+constexpr Color kContrastInk = palette::kWhite;
+constexpr Color kContrastOption = palette::kContrastOption;
 constexpr float kContrastOutline = 8;
 constexpr int kContentFont = 50;
 constexpr int kSpeakerFont = 46;

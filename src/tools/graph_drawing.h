@@ -18,6 +18,10 @@ struct DrawingNode {
     std::string id;
     std::string label;  // HTML-like label; empty for the id as the label
     DrawingAttributes attributes;
+    // Where the node's centre stands, in points, y upwards. When every node has one, the
+    // drawing keeps them and only draws (in time proportional to the graph); otherwise the
+    // layout library lays the graph out in layers.
+    std::optional<std::pair<double, double>> position;
 };
 
 struct DrawingEdge {
@@ -27,7 +31,7 @@ struct DrawingEdge {
 };
 
 struct GraphDrawing {
-    std::string label;  // HTML-like label of the whole graph; empty for none
+    std::string label;                    // HTML-like label of the whole graph; empty for none
     DrawingAttributes graph, node, edge;  // defaults for the graph, every node, every edge
     std::vector<DrawingNode> nodes;
     std::vector<DrawingEdge> edges;

@@ -1,7 +1,10 @@
 #include "tools/story_map.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/text/unicode.h"
 #include "stage/location_table.h"
@@ -10,7 +13,16 @@ namespace sb {
 namespace {
 
 constexpr std::size_t kExcerptChars = 44;
+constexpr std::size_t kNameChars = 32;
 constexpr std::size_t kEdgeLineChars = 26;
+// Passages linked to nothing stand in rows of this many.
+constexpr std::size_t kLooseRow = 8;
+// Above this many passages the map is laid out here, in time proportional to its size,
+// rather than by the layout library, whose layered layout grows faster than that.
+constexpr std::size_t kLayeredLayoutLimit = 1500;
+// The grid of that layout, in points: a column and a row.
+constexpr double kColumn = 280, kRow = 110;
+constexpr std::size_t kColumnsPerRow = 12;
 
 // Left-to-right override: text already in display order is drawn as stored, not
 // reordered a second time.
@@ -71,6 +83,90 @@ std::string wrapped(const std::string& text, std::size_t width) {
     return out;
 }
 
+std::size_t startIndex(const ChapterTemplate& t) {
+    for (std::size_t i = 0; i < t.passages.size(); ++i)
+        if (t.passages[i].name == t.firstPassage) return i;
+    return 0;
+}
+
+// Where the passages go. Passages linked to nothing, in or out, stand apart in rows that
+// wrap. In a small map the layout library lays out the rest in layers, and invisible
+// edges stack those rows; a big one is laid out here in rows by the shortest way from the
+// start (then from each passage not yet placed), each row wrapping at a fixed width.
+void arrange(const ChapterTemplate& t, GraphDrawing& d) {
+    const std::size_t n = t.passages.size();
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) index.emplace(t.passages[i].name, i);
+    std::vector<std::vector<std::size_t>> next(n);
+    std::vector<bool> linked(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t.passages[i].kind == PassageKind::End) continue;
+        for (const std::string& target : t.passages[i].next)
+            if (auto it = index.find(target); it != index.end()) {
+                next[i].push_back(it->second);
+                linked[i] = linked[it->second] = true;
+            }
+    }
+    if (!t.firstPassage.empty() && index.count(t.firstPassage))
+        linked[index.at(t.firstPassage)] = true;
+    std::vector<std::size_t> loose;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!linked[i]) loose.push_back(i);
+
+    if (n <= kLayeredLayoutLimit) {
+        for (std::size_t k = 0; k + kLooseRow < loose.size(); ++k)
+            d.edges.push_back({t.passages[loose[k]].name,
+                               t.passages[loose[k + kLooseRow]].name,
+                               "",
+                               {{"style", "invis"}}});
+        return;
+    }
+    // Rows by the shortest way: one pass over the passages and links.
+    std::vector<std::size_t> depth(n, SIZE_MAX);
+    std::vector<std::size_t> order;
+    order.reserve(n);
+    std::size_t base = 0;
+    auto walk = [&](std::size_t from) {
+        std::size_t head = order.size();
+        depth[from] = base;
+        order.push_back(from);
+        std::size_t deepest = base;
+        for (; head < order.size(); ++head) {
+            const std::size_t at = order[head];
+            deepest = std::max(deepest, depth[at]);
+            for (std::size_t to : next[at])
+                if (depth[to] == SIZE_MAX) {
+                    depth[to] = depth[at] + 1;
+                    order.push_back(to);
+                }
+        }
+        base = deepest + 1;
+    };
+    walk(startIndex(t));
+    for (std::size_t i = 0; i < n; ++i)
+        if (depth[i] == SIZE_MAX && linked[i]) walk(i);
+    // Each depth takes as many rows as its passages need.
+    std::vector<std::size_t> count(base, 0);
+    for (std::size_t i : order) ++count[depth[i]];
+    std::vector<std::size_t> firstRow(base + 1, 0);
+    for (std::size_t r = 0; r < base; ++r)
+        firstRow[r + 1] = firstRow[r] + std::max<std::size_t>(
+                                            1, (count[r] + kColumnsPerRow - 1) / kColumnsPerRow);
+    std::vector<std::size_t> column(base, 0);
+    auto place = [&](std::size_t passage, std::size_t row, std::size_t col) {
+        d.nodes[passage].position =
+            std::pair{static_cast<double>(col) * kColumn, -static_cast<double>(row) * kRow};
+    };
+    for (std::size_t i : order) {
+        const std::size_t r = depth[i], c = column[r]++;
+        place(i, firstRow[r] + c / kColumnsPerRow, c % kColumnsPerRow);
+    }
+    const std::size_t looseFrom = firstRow[base] + 1;
+    for (std::size_t k = 0; k < loose.size(); ++k)
+        place(loose[k], looseFrom + k / kLooseRow, k % kLooseRow);
+}
+
 std::string uniqueId(const std::set<std::string>& taken, std::string id) {
     while (taken.count(id)) id += "_";
     return id;
@@ -123,14 +219,16 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
         const bool canEnd = i < shape.canEnd.size() && shape.canEnd[i];
         DrawingNode n;
         n.id = p.name;
-        std::string label = "<B>" + HtmlLabelText(p.name) + "</B>";
+        // Names and speakers are cut as the text is: a box stays a box.
+        const std::string name = Excerpt(p.name, kNameChars);
+        std::string label = "<B>" + shown(name) + "</B>";
         if (p.kind == PassageKind::SceneChange) {
             std::vector<std::string> places, cast;
             for (const std::string& item : p.itemsToActivate)
                 (FindLocation(item) ? places : cast).push_back(item);
             std::string who;
             for (const std::string& c : cast) who += (who.empty() ? "" : " · ") + c;
-            label = "<FONT POINT-SIZE=\"9\">" + HtmlLabelText(p.name) + "</FONT>";
+            label = "<FONT POINT-SIZE=\"9\">" + shown(name) + "</FONT>";
             for (const std::string& place : places)
                 label += "<BR/><B>" + HtmlLabelText(place) + "</B>";
             if (!who.empty()) label += "<BR/>" + HtmlLabelText(who);
@@ -143,7 +241,7 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
         } else {
             if (!p.charName.empty())
                 label += "<BR/><FONT COLOR=\"" + std::string(reached ? kSpeaker : kGreyInk) +
-                         "\">" + shown(p.charName) + "</FONT>";
+                         "\">" + shown(Excerpt(p.charName, kNameChars)) + "</FONT>";
             std::string words = Excerpt(p.text, kExcerptChars);
             if (!words.empty()) label += "<BR/><FONT POINT-SIZE=\"9\">" + shown(words) + "</FONT>";
             if (p.kind == PassageKind::End)
@@ -185,12 +283,17 @@ GraphDrawing BuildStoryMap(const ChapterTemplate& t, const ChapterShape& shape) 
         }
     }
     d.label = title;
+    arrange(t, d);
     if (!t.firstPassage.empty()) {
         DrawingNode start;
         start.id = uniqueId(ids, "start");
         start.label = "<B>start</B>";
         start.attributes = {{"shape", "circle"},    {"style", "filled"}, {"fillcolor", kStart},
                             {"fontcolor", "white"}, {"color", kStart},   {"fontsize", "10"}};
+        if (d.nodes.front().position) {
+            const auto& first = d.nodes[startIndex(t)].position;
+            start.position = std::pair{first->first, first->second + kRow * 0.8};
+        }
         d.nodes.insert(d.nodes.begin(), start);
         d.edges.insert(d.edges.begin(),
                        {start.id, t.firstPassage, "", {{"color", kStart}, {"penwidth", "2"}}});

@@ -96,7 +96,19 @@ TEST_F(MainScene, EveryChapterHasItsOwnTitleInEveryLanguage) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(press("MainMenuPanel/SettingsButton"));
         ASSERT_TRUE(press("SettingsMenu/Box/LanguageButton"));
-        ASSERT_TRUE(press(std::string("Language_local_") + code));
+        // The list shows five rows at a time: it is scrolled to the row, as a player would.
+        const std::string row = std::string("Language_local_") + code;
+        for (int i = 0; i < 6; ++i) {
+            press("ListUp");
+            run(1);
+        }
+        bool chosen = press(row);
+        for (int i = 0; i < 6 && !chosen; ++i) {
+            press("ListDown");
+            run(1);
+            chosen = press(row);
+        }
+        ASSERT_TRUE(chosen);
         ASSERT_TRUE(press("SettingsMenu/Box/CloseButton"));
         ASSERT_TRUE(press("MainMenuPanel/PlayButton"));
         std::set<std::string> titles;
@@ -163,6 +175,8 @@ TEST_F(MainScene, ResumePointDecidesBetweenStartingOverAndTheContinuePanel) {
     const std::string passage = second->GetChild(second->childCount() / 2)->name();
     ChapterControl::Instance->CloseChapter();
     engine.Step(kFrame);
+
+    run(3.5);  // the splash of the start before is gone
 
     Progress::SetLastPlayedPassage(0, passage);
     ChapterControl::Instance->StartChapter(0);

@@ -48,9 +48,9 @@ TEST_F(StoryMenu, SettingsOpenOnTheReadingPageOverTheStoryAndCloseBackToIt) {
         EXPECT_EQ(s.ScreenName(), "settings: reading");
         EXPECT_TRUE(Reading::StoryWaits()) << "the story waits under the settings";
         // A setting changed there is in force at once.
-        run("press Value_text-speed");
-        EXPECT_NE(ReadingProgress::Speed(), TextSpeed::Normal);
-        ReadingProgress::SetSpeed(TextSpeed::Normal);
+        run("press Value_captions");
+        EXPECT_TRUE(ReadingProgress::Captions());
+        ReadingProgress::SetCaptions(false);
         s.Wait(2);
         run(close);
         EXPECT_EQ(s.ScreenName(), "story");

@@ -141,6 +141,39 @@ TEST_F(SceneRendererTest, WhatLiesUnderAnOpaqueFullScreenPanelIsNotEvenLoaded) {
     EXPECT_GT(scene_->textureBytes(), solidOnly) << "the picture under it is drawn now";
 }
 
+// As a window draws: what an opaque cover hides (the next place behind the splash) is
+// rasterised on the worker while the cover shows, so the frame that uncovers it is drawn at
+// once; a frame whose new picture is not ready is held back, never drawn without it.
+TEST_F(SceneRendererTest, PicturesUnderACoverAreReadyWhenItGoesAndNoFrameShowsWithoutThem) {
+    picture("Under", "mark.svg", 2000, {100, 100}, {200, 200});
+    SceneObject* cover = canvas_->AddChild("Splash");
+    cover->SetSize({200, 200});
+    cover->SetPosition({100, 100, 0});
+    cover->AddComponent<Image>()->color = Color{0, 0, 0, 255};
+    ASSERT_TRUE(scene_->DrawIfChanged(engine_));
+    for (int i = 0; i < 200 && scene_->textureBytes() == 0; ++i) {
+        SDL_Delay(10);
+        scene_->DrawIfChanged(engine_);
+    }
+    EXPECT_GT(scene_->textureBytes(), 0u) << "rasterised while covered";
+    EXPECT_EQ(pixel(150, 50), (Color{0, 0, 0, 255}));
+    const std::int64_t held = scene_->heldFrames();
+    cover->SetActive(false);
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_));
+    EXPECT_EQ(scene_->heldFrames(), held);
+    EXPECT_EQ(pixel(150, 50), kRed);
+
+    // A new picture: each frame either waits for it or shows it, never the frame without it.
+    picture("Solid", "solid.svg", 100, {100, 100}, {200, 200});
+    bool drawn = false;
+    for (int i = 0; i < 200 && !drawn; ++i) {
+        drawn = scene_->DrawIfChanged(engine_);
+        if (!drawn) SDL_Delay(10);
+        EXPECT_EQ(pixel(150, 50), drawn ? kGreen : kRed);
+    }
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(SceneRendererTest, RoundedPanelsFillTheirBodyAndLeaveTheCornersOut) {
     SceneObject* o = canvas_->AddChild("Button");
     o->SetSize({160, 100});

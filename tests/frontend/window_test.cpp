@@ -50,6 +50,8 @@ TEST(Window, AStillScreenIsNotDrawnAgainAndATapThatChangesItIs) {
     EXPECT_EQ(still.framesDrawn, settled.framesDrawn) << "nothing on screen changed";
 
     ASSERT_TRUE(session.Run("press Play", error));  // the chapter list opens
+    // Drawn once its new pictures are rasterised: the frames before are held back.
+    ASSERT_TRUE(session.Run("wait 0.5", error));
     EXPECT_GT(window.Stats().framesDrawn, still.framesDrawn);
     session.SetFrameStep({});
 }
@@ -112,6 +114,17 @@ TEST(Window, AResizedWindowLaysTheGameOutForItsShapeAndTapsLandOnWhatItShows) {
     ASSERT_TRUE(session.Run("press Play", error)) << error;
     EXPECT_EQ(session.ScreenName(), "chapters") << session.Describe();
     session.SetFrameStep({});
+}
+
+TEST(Window, WhereAnyOpenGLWouldRasteriseOnTheProcessorTheWindowDrawsWithSoftware) {
+    if (!sdl::NoGraphicsDevice()) GTEST_SKIP() << "this machine has a graphics device";
+    PlaySession session(sessionOptions());
+    ASSERT_TRUE(session.ok()) << session.error();
+    // No renderer asked for: the window chooses.
+    sdl::Window window(session.engine(), sdl::ContentResolver(), {});
+    ASSERT_TRUE(window.ok());
+    EXPECT_EQ(window.Stats().renderer, "software");
+    EXPECT_NE(window.Stats().Report().find("renderer: software"), std::string::npos);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ TEST_F(DebugMenu, TheDebugSwitchShowsButtonsThatWork) {
     ASSERT_TRUE(press(chapterButton(0)->Find("Play")));
     run(2);
     EXPECT_TRUE(shown("DebugText"));
+    EXPECT_FALSE(press("FinishChapterButton")) << "under the splash";
+    run(1.5);
     EXPECT_TRUE(press("FinishChapterButton"));
 }
 

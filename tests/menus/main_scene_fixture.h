@@ -78,10 +78,17 @@ class MainSceneTest : public ::testing::Test {
         SceneObject* o = find(name);
         return o && o->activeInHierarchy();
     }
-    // Presses a button as the player would; false when it could not be pressed.
+    // Presses a button as the player would, by a tap at its centre: the tap reaches what the
+    // hit-test finds there (the topmost control), so a button covered by a panel, drawn off
+    // its place or hidden is not pressed; false when the tap does not press this button.
     bool press(SceneObject* o) {
         auto* b = o ? o->GetComponent<Button>() : nullptr;
-        return b && b->Press();
+        if (!b || !o->activeInHierarchy()) return false;
+        const Vec3 centre = o->position();
+        for (SceneObject* hit = engine.ObjectAt({centre.x, centre.y}); hit; hit = hit->parent())
+            for (auto& c : hit->components())
+                if (c->HandlesClick()) return c.get() == b && b->Press();
+        return false;
     }
     bool press(std::string_view path) { return press(find(path)); }
     SceneObject* chapterButton(int index) const {

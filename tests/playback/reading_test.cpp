@@ -18,6 +18,7 @@
 #include "platform/services/recording_host_channel.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/unicode.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
 #include "playback/reading.h"
 #include "playback/reading_screen.h"
@@ -57,6 +58,13 @@ class Reading_ : public ::testing::Test {
     // Steps a setting on `presses` times with its value button on the Reading page, from
     // the home screen and back to it.
     void choose(const std::string& setting, int presses = 1) {
+        onPage("press Value_" + setting, presses);
+    }
+    // Drags a setting's slider on the Reading page to `step`.
+    void slideTo(const std::string& setting, int step) {
+        onPage("slide Slider_" + setting + " " + std::to_string(step), 1);
+    }
+    void onPage(const std::string& command, int times) {
         // Back from a chapter the chapter list is open over the home screen.
         for (const auto& c : s->VisibleControls())
             if (c.name == "CloseChaptersButton") {
@@ -65,7 +73,7 @@ class Reading_ : public ::testing::Test {
             }
         run("press SettingsButton");
         run("press ReadingButton");
-        for (int i = 0; i < presses; ++i) run("press Value_" + setting);
+        for (int i = 0; i < times; ++i) run(command);
         run("press BackButton");
         run("press CloseButton");
     }
@@ -115,18 +123,15 @@ TEST_F(ReadingPage, EachValueButtonStepsItsSettingAndShowsIt) {
         const char* shows;  // on the value button
     };
     const Case cases[] = {
-        {"text-speed", 1, "text-speed fast", "Fast"},
-        {"text-speed", 2, "text-speed slow", "Slow"},  // instant, then round to slow
         {"auto", 1, "auto on", "On"},
         {"auto", 1, "auto off", "Off"},
         {"skip", 1, "skip on", "On"},
+        {"skip-unread", 1, "skip-unread on", "On"},
+        {"skip-after-choices", 1, "skip-after-choices on", "On"},
         {"text-size", 2, "text-size 150", "150 %"},
         {"text-size", 1, "text-size 100", "100 %"},
         {"contrast", 1, "contrast on", "On"},
         {"reduced-motion", 1, "reduced-motion on", "On"},
-        {"music-volume", 2, "music-volume 50", "50 %"},  // down from 100 in quarters
-        {"sound-volume", 4, "sound-volume 0", "0 %"},
-        {"sound-volume", 1, "sound-volume 100", "100 %"},  // from silence, back to full
         {"captions", 1, "captions on", "On"},
         {"self-voicing", 1, "self-voicing on", "On"},
     };
@@ -139,24 +144,99 @@ TEST_F(ReadingPage, EachValueButtonStepsItsSettingAndShowsIt) {
                                                                          c.setting + "/Text");
         EXPECT_EQ(value->GetComponent<Text>()->text(), c.shows) << c.setting;
     }
+}
+
+TEST_F(ReadingPage, SkippingUnreadTextAndAfterChoicesAreOffUntilChosen) {
+    const std::vector<std::string> all = Reading::Describe();
+    for (const char* line : {"skip-unread off", "skip-after-choices off", "auto-delay 1.5"})
+        EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line;
+    EXPECT_TRUE(Reading::Describe(true).empty()) << "nothing changed on a fresh save";
+}
+
+// The sliders: dragged to a step, the setting takes that step's value and the slider shows
+// it; a tap beside the knob moves one step towards the tap, whatever the distance.
+TEST_F(ReadingPage, EachSliderTakesItsStepByDragAndStepsByTap) {
+    struct Case {
+        const char* setting;
+        int step;
+        const char* line;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"text-speed", 2, "text-speed fast", "Fast"},
+        {"text-speed", 0, "text-speed slow", "Slow"},
+        {"text-speed", 3, "text-speed instant", "Instant"},
+        {"auto-delay", 0, "auto-delay 0.5", "0.5 s"},
+        {"auto-delay", 9, "auto-delay 5.0", "5.0 s"},
+        {"auto-delay", 4, "auto-delay 2.5", "2.5 s"},
+        // 50 % straight from 100 %, without passing through silence or full.
+        {"music-volume", 5, "music-volume 50", "50 %"},
+        {"sound-volume", 0, "sound-volume 0", "0 %"},
+        {"sound-volume", 10, "sound-volume 100", "100 %"},
+    };
+    for (const Case& c : cases) {
+        slideTo(c.setting, c.step);
+        std::vector<std::string> all = Reading::Describe();
+        EXPECT_NE(std::find(all.begin(), all.end(), c.line), all.end())
+            << c.setting << " to " << c.step << ": " << s->Describe();
+        SceneObject* value =
+            MainMenuScript::Instance->readingMenu->Find(std::string("Value_") + c.setting);
+        EXPECT_EQ(value->GetComponent<Text>()->text(), c.shows) << c.setting;
+        auto* slider =
+            MainMenuScript::Instance->readingMenu->Find(std::string("Slider_") + c.setting)
+                ->GetComponent<Slider>();
+        EXPECT_EQ(slider->value(), c.step) << c.setting;
+    }
     // The volumes reach the sources over the clip table's own volumes (music 0.7, sound 0.8).
     EXPECT_NEAR(AudioManager::Instance->musicAsrc->volume, 0.7f * 0.5f, 1e-4);
     EXPECT_NEAR(AudioManager::Instance->ringingAsrc->volume, 0.8f, 1e-4);
-    choose("sound-volume", 3);
-    EXPECT_NEAR(AudioManager::Instance->ringingAsrc->volume, 0.8f * 0.25f, 1e-4);
+    slideTo("sound-volume", 3);
+    EXPECT_NEAR(AudioManager::Instance->ringingAsrc->volume, 0.8f * 0.3f, 1e-4);
     // The sound toggle is apart from the volumes and works as before.
     EXPECT_EQ(Progress::MusicOn(), 0);
+
+    // A tap at the track's far end from 50 %: one step up, not to the end.
+    run("press SettingsButton");
+    run("press ReadingButton");
+    SceneObject* music = MainMenuScript::Instance->readingMenu->Find("Slider_music-volume");
+    const float width = music->size().x * music->lossyScale().x;
+    for (auto [x, expected] : {std::pair{0.45f, 60}, std::pair{0.45f, 70}, std::pair{-0.45f, 60}}) {
+        s->engine().input().QueueTap({music->position().x + x * width, music->position().y});
+        s->Wait(0.1);
+        EXPECT_EQ(ReadingProgress::MusicVolume(), expected);
+    }
+}
+
+TEST_F(ReadingPage, InArabicTheSlidersRunFromTheRight) {
+    run("press SettingsButton");
+    run("press LanguageButton");
+    run("press ListDown");
+    s->Wait(1);
+    run("press ListDown");
+    s->Wait(1);
+    run("press Language_local_ar");
+    run("press ReadingButton");
+    SceneObject* page = MainMenuScript::Instance->readingMenu;
+    auto* slider = page->Find("Slider_music-volume")->GetComponent<Slider>();
+    EXPECT_TRUE(slider->rightToLeft);
+    // The label on the right, the slider on the left of it; full volume's knob at the left.
+    EXPECT_GT(page->Find("Label_music-volume")->position().x, slider->gameObject()->position().x);
+    EXPECT_LT(slider->knob->position().x, slider->gameObject()->position().x);
+    run("slide Slider_music-volume 2");
+    EXPECT_EQ(ReadingProgress::MusicVolume(), 20);
+    EXPECT_GT(slider->knob->position().x, slider->gameObject()->position().x)
+        << "a low volume's knob at the right";
 }
 
 TEST_F(ReadingScene, EachTextSpeedTypesAtItsRate) {
     struct Case {
-        int presses;  // of the text-speed button, from normal
+        int step;  // of the text-speed slider: slow, normal, fast, instant
         std::size_t in40Frames;
     };
     // Normal is one character every two frames; slow one every four; fast two a frame.
-    for (Case c : {Case{0, 20}, Case{3, 10}, Case{1, 80}}) {
+    for (Case c : {Case{1, 20}, Case{0, 10}, Case{2, 80}}) {
         SetUp();
-        if (c.presses) choose("text-speed", c.presses);
+        if (c.step != 1) slideTo("text-speed", c.step);
         startChapterOne();
         run("go HarbourArrival");
         std::size_t before = typed();
@@ -168,7 +248,7 @@ TEST_F(ReadingScene, EachTextSpeedTypesAtItsRate) {
 }
 
 TEST_F(ReadingScene, InstantShowsTheWholeTextAtOnceAndOneTapMovesOn) {
-    choose("text-speed", 2);
+    slideTo("text-speed", 3);
     startChapterOne();
     run("go HarbourArrival");
     EXPECT_EQ(current()->contentDisplay->text(), current()->text);
@@ -178,7 +258,7 @@ TEST_F(ReadingScene, InstantShowsTheWholeTextAtOnceAndOneTapMovesOn) {
 }
 
 TEST_F(ReadingScene, AutoForwardMovesOnAfterItsWaitWaitsUnderTheMenuAndNeverPastAChoice) {
-    choose("text-speed", 2);  // instant: the wait starts at once
+    slideTo("text-speed", 3);  // instant: the wait starts at once
     choose("auto");
     startChapterOne();
     run("go HarbourArrival");
@@ -277,6 +357,58 @@ TEST_F(ReadingScene, SkipStopsAtAChangeRoomAChoiceAndTheChapterEnd) {
     EXPECT_EQ(Unicode::ToUpper(at()), "CHAPTEREND");
     EXPECT_TRUE(shown(current()->gameObject())) << "the chapter end waits for the player";
     EXPECT_EQ(Wallet::Current().Balance(), gems);
+}
+
+TEST_F(ReadingScene, SkippingUnreadTextGoesOnUntilAChangeRoomOrAChoice) {
+    choose("skip");
+    choose("skip-unread");
+    startChapterOne();
+    ASSERT_EQ(at(), "HarbourArrival");
+    skip();
+    EXPECT_EQ(at(), "FirstLook") << "past the passages never read, to the change room";
+    EXPECT_TRUE(shown(GameControl::Instance->changeRoom));
+    run("press ConfirmButton");
+    s->Wait(1);
+    sb::testing::closeAds(*s);
+
+    run("go CrashCold");
+    skip();
+    EXPECT_EQ(at(), "CrashReply");
+    EXPECT_TRUE(shown(current()->optionsHolder));
+    EXPECT_FALSE(Reading::skipping) << "a choice stops skipping unless asked otherwise";
+}
+
+TEST_F(ReadingScene, KeepSkippingAfterChoicesGoesOnOnceTheChoiceIsMade) {
+    choose("skip");
+    choose("skip-unread");
+    choose("skip-after-choices");
+    startChapterOne();
+    run("go CrashCold");
+    skip();
+    ASSERT_EQ(at(), "CrashReply");
+    EXPECT_TRUE(Reading::skipping) << "it waits for the choice, still on";
+    s->Wait(3);
+    EXPECT_EQ(at(), "CrashReply") << "the player chooses, never the skipping";
+    const std::size_t shownBefore = ReadingProgress::History(0).size();
+    run("option 1");
+    s->Wait(2);
+    EXPECT_NE(at(), "CrashReply");
+    EXPECT_GE(ReadingProgress::History(0).size(), shownBefore + 3)
+        << "skipping went on past the passages after the choice";
+}
+
+TEST_F(ReadingScene, AutoForwardWaitsItsChosenDelay) {
+    slideTo("text-speed", 3);
+    choose("auto");
+    slideTo("auto-delay", 9);  // 5 seconds
+    EXPECT_NEAR(Reading::AutoForwardWait(0), 5.0, 1e-9);
+    startChapterOne();
+    run("go HarbourArrival");
+    const double wait = Reading::AutoForwardWait(Unicode::Length(current()->text));
+    s->Wait(wait - 0.3);
+    EXPECT_EQ(at(), "HarbourArrival");
+    s->Wait(0.6);
+    EXPECT_EQ(at(), "PhoneRings");
 }
 
 TEST_F(ReadingScene, TheInStoryMenuHoldsTypingAndTheCues) {
@@ -543,10 +675,10 @@ TEST_F(ReadingScene, InArabicThePageRunsRightToLeftAndCaptionsAndVoiceUseArabic)
 
 TEST_F(ReadingScene, ALongHistoryOpensOnItsNewestLineAndScrollsBackToTheOldest) {
     startChapterOne();
-    for (const char* p : {"HarbourArrival", "PhoneRings", "PhoneRoommate", "StreetBricks",
-                          "StrangerHelp", "StrangerEnvelope", "StrangerSeal", "StrangerLucky",
-                          "StrangerLeaves", "StrangerThought", "RoomWelcome", "RoomBed",
-                          "RoomEmergency", "RoomApproval", "QuadBell", "QuadCrash"})
+    for (const char* p :
+         {"HarbourArrival", "PhoneRings", "PhoneRoommate", "StreetBricks", "StrangerHelp",
+          "StrangerEnvelope", "StrangerSeal", "StrangerLucky", "StrangerLeaves", "StrangerThought",
+          "RoomWelcome", "RoomBed", "RoomEmergency", "RoomApproval", "QuadBell", "QuadCrash"})
         run(std::string("go ") + p);
     run("press MenuButton");
     run("press HistoryButton");

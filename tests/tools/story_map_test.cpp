@@ -52,7 +52,9 @@ ChapterTemplate sampleChapter() {
     ask.charName = "Emma";
     ask.text = "Which <one>?";
     ask.next = {"Room", "Room", "Cave"};
-    ask.options = {{"Wear the gown", 3, "Room"}, {"Jeans", std::nullopt, "Room"}, {"Hide", std::nullopt, "Cave"}};
+    ask.options = {{"Wear the gown", 3, "Room"},
+                   {"Jeans", std::nullopt, "Room"},
+                   {"Hide", std::nullopt, "Cave"}};
     TemplatePassage room;
     room.name = "Room";
     room.kind = PassageKind::ChangeRoom;
@@ -80,11 +82,13 @@ TEST(StoryMap, EachKindOfPassageAndOptionIsDrawnForWhatItIs) {
     EXPECT_EQ(attribute(scene->attributes, "shape"), "box3d");
     EXPECT_NE(scene->label.find("<B>BOSTON</B>"), std::string::npos);
     EXPECT_NE(scene->label.find("EMMA · CHRIS"), std::string::npos);
-    EXPECT_NE(node(d, "Ask")->label.find("Which &lt;one&gt;?"), std::string::npos) << "markup is escaped";
+    EXPECT_NE(node(d, "Ask")->label.find("Which &lt;one&gt;?"), std::string::npos)
+        << "markup is escaped";
     EXPECT_NE(node(d, "Room")->label.find("change room"), std::string::npos);
     EXPECT_EQ(attribute(node(d, "CHAPTEREND")->attributes, "peripheries"), "2");
 
-    EXPECT_EQ(attribute(node(d, "Island")->attributes, "style"), "rounded,filled,dashed") << "unreachable";
+    EXPECT_EQ(attribute(node(d, "Island")->attributes, "style"), "rounded,filled,dashed")
+        << "unreachable";
     EXPECT_NE(attribute(node(d, "Island")->attributes, "color"), "#d62828") << "it can still end";
     EXPECT_EQ(attribute(node(d, "Cave")->attributes, "color"), "#d62828") << "a dead end";
     EXPECT_EQ(attribute(node(d, "Ask")->attributes, "color"), "");
@@ -109,8 +113,10 @@ TEST(StoryMap, EachKindOfPassageAndOptionIsDrawnForWhatItIs) {
 TEST(StoryMap, ExcerptsCutAtAWordAndShapedTextKeepsItsDisplayOrder) {
     EXPECT_EQ(Excerpt("Short.", 44), "Short.");
     EXPECT_EQ(Excerpt("Line one\nline two", 44), "Line one line two");
-    EXPECT_EQ(Excerpt("The harbour shines and the towers catch the sun", 20), "The harbour shines…");
-    EXPECT_EQ(Excerpt("Привет, как дела у тебя сегодня", 12), "Привет, как…") << "characters, not bytes";
+    EXPECT_EQ(Excerpt("The harbour shines and the towers catch the sun", 20),
+              "The harbour shines…");
+    EXPECT_EQ(Excerpt("Привет, как дела у тебя сегодня", 12), "Привет, как…")
+        << "characters, not bytes";
 
     // Shaped Arabic is stored in display order: its first words are at the right end, so
     // the cut is made on the left.
@@ -128,7 +134,8 @@ TEST(StoryMap, ShapedTextIsDrawnAsStoredAndLogicalTextIsLeftToTheLayout) {
     t.passages[1].charName = ArabicFixer::Fix("إيما", true);
     t.passages[1].options[1].label = "جينز";
     GraphDrawing d = BuildStoryMap(t, AnalyseChapter(t));
-    EXPECT_NE(node(d, "Ask")->label.find("\u202D" + t.passages[1].charName + "\u202C"), std::string::npos);
+    EXPECT_NE(node(d, "Ask")->label.find("\u202D" + t.passages[1].charName + "\u202C"),
+              std::string::npos);
     for (const DrawingEdge& e : d.edges) {
         if (e.label.find("جينز") != std::string::npos) {
             EXPECT_EQ(e.label.find("\u202D"), std::string::npos);
@@ -148,12 +155,81 @@ TEST(StoryMap, DrawsSvgAndPngFiles) {
     ASSERT_TRUE(DrawGraph(d, DrawingFormat::Png, (out.path() / "m.png").string(), error)) << error;
     EXPECT_EQ(slurp(out.path() / "m.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 
-    EXPECT_FALSE(DrawGraph(d, DrawingFormat::Png, (out.path() / "no/such/folder/m.png").string(), error));
+    EXPECT_FALSE(
+        DrawGraph(d, DrawingFormat::Png, (out.path() / "no/such/folder/m.png").string(), error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(DrawingFormatOf("a/Map.SVG"), DrawingFormat::Svg);
     EXPECT_EQ(DrawingFormatOf("map.png"), DrawingFormat::Png);
     EXPECT_EQ(DrawingFormatOf("map.pdf"), std::nullopt);
     EXPECT_EQ(DrawingFormatOf("map"), std::nullopt);
+}
+
+// A chain of `n` passages, and `loose` more that nothing links to.
+ChapterTemplate chain(std::size_t n, std::size_t loose) {
+    ChapterTemplate t;
+    t.name = "enChapter1";
+    t.firstPassage = "P0";
+    for (std::size_t i = 0; i < n; ++i) {
+        TemplatePassage p;
+        p.name = "P" + std::to_string(i);
+        p.charName = "Narrator";
+        p.text = "Passage " + std::to_string(i) + " of the chain goes on.";
+        if (i + 1 < n)
+            p.next = {"P" + std::to_string(i + 1)};
+        else
+            p.kind = PassageKind::End;
+        t.passages.push_back(p);
+    }
+    for (std::size_t i = 0; i < loose; ++i) {
+        TemplatePassage p;
+        p.name = "Loose" + std::to_string(i);
+        p.kind = PassageKind::End;
+        t.passages.push_back(p);
+    }
+    return t;
+}
+
+TEST(StoryMap, BoxesKeepToTheirSizeAndLoosePassagesStandInRowsThatWrap) {
+    ChapterTemplate t = sampleChapter();
+    t.passages[1].name = "A passage name that runs on and on as a whole paragraph would";
+    t.passages[1].charName = "Somebody whose name is far too long for a speaker's tag";
+    t.passages[0].next = {t.passages[1].name};
+    const GraphDrawing d = BuildStoryMap(t, AnalyseChapter(t));
+    const DrawingNode* ask = node(d, t.passages[1].name);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->label.find("a whole paragraph would"), std::string::npos) << ask->label;
+    EXPECT_NE(ask->label.find("\u2026"), std::string::npos) << ask->label;
+    EXPECT_EQ(ask->label.find("for a speaker"), std::string::npos) << ask->label;
+
+    // A small map: the layout library places it, and invisible edges stack the loose rows.
+    const ChapterTemplate small = chain(5, 20);
+    const GraphDrawing few = BuildStoryMap(small, AnalyseChapter(small));
+    std::size_t stacking = 0;
+    for (const DrawingEdge& e : few.edges) stacking += attribute(e.attributes, "style") == "invis";
+    EXPECT_EQ(stacking, 20u - 8u) << "each loose passage under the one a row above it";
+    for (const DrawingNode& n : few.nodes) EXPECT_FALSE(n.position) << n.id;
+}
+
+TEST(StoryMap, ABigMapIsLaidOutInRowsByItsWaysAndItsLoosePassagesBelow) {
+    const ChapterTemplate big = chain(3000, 20);
+    const GraphDrawing d = BuildStoryMap(big, AnalyseChapter(big));
+    for (const DrawingNode& n : d.nodes) ASSERT_TRUE(n.position) << n.id;
+    // Each passage of the chain a row below the one before it, the start above the first.
+    EXPECT_GT(node(d, "start")->position->second, node(d, "P0")->position->second);
+    EXPECT_GT(node(d, "P0")->position->second, node(d, "P1")->position->second);
+    EXPECT_GT(node(d, "P1")->position->second, node(d, "P2999")->position->second);
+    // The loose passages: rows of eight under everything else.
+    const auto first = *node(d, "Loose0")->position, ninth = *node(d, "Loose8")->position;
+    EXPECT_LT(first.second, node(d, "P2999")->position->second);
+    EXPECT_EQ(first.first, ninth.first);
+    EXPECT_LT(ninth.second, first.second);
+    EXPECT_EQ(node(d, "Loose7")->position->second, first.second);
+    // Drawn as SVG where the places are given.
+    sb::testing::ScratchFolder out;
+    std::string error;
+    ASSERT_TRUE(DrawGraph(d, DrawingFormat::Svg, (out.path() / "big.svg").string(), error))
+        << error;
+    EXPECT_NE(slurp(out.path() / "big.svg").find(">P2999<"), std::string::npos);
 }
 
 }  // namespace

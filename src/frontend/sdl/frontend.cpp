@@ -5,6 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +91,33 @@ LayoutMeasure::~LayoutMeasure() {
     if (parts_->surface) SDL_FreeSurface(parts_->surface);
 }
 
+bool NoGraphicsDevice() {
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        forced && *forced && std::string(forced) != "0")
+        return true;
+    std::error_code ec;
+    for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+        if (std::filesystem::exists(device, ec)) return false;
+    return true;
+}
+
+bool RasterisesOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer's GL context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string gl(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "lavapipe"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 std::size_t PeakRssBytes() {
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
@@ -96,20 +126,31 @@ std::size_t PeakRssBytes() {
 
 std::string FrameStats::Report() const {
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "frames drawn: %lld of %lld\n"
-                  "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (frames that drew: p50 %.2f ms, "
-                  "p99 %.2f ms, max %.2f ms)\n"
-                  "peak texture bytes: %zu (%.1f MiB)\n"
-                  "peak RSS: %zu bytes (%.1f MiB)\n",
-                  static_cast<long long>(framesDrawn), static_cast<long long>(frames), p50Ms,
-                  p99Ms, maxMs, drawnP50Ms, drawnP99Ms, drawnMaxMs, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
-                  peakRssBytes, static_cast<double>(peakRssBytes) / (1 << 20));
+    std::snprintf(
+        text, sizeof text,
+        "renderer: %s\n"
+        "frames drawn: %lld of %lld\n"
+        "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (frames that drew: p50 %.2f ms, "
+        "p99 %.2f ms, max %.2f ms)\n"
+        "frames held for pictures: %lld (longest %.0f ms)\n"
+        "peak texture bytes: %zu (%.1f MiB)\n"
+        "peak RSS: %zu bytes (%.1f MiB)\n",
+        renderer.empty() ? "none" : renderer.c_str(), static_cast<long long>(framesDrawn),
+        static_cast<long long>(frames), p50Ms, p99Ms, maxMs, drawnP50Ms, drawnP99Ms, drawnMaxMs,
+        static_cast<long long>(framesHeld), longestHoldMs, peakTextureBytes,
+        static_cast<double>(peakTextureBytes) / (1 << 20), peakRssBytes,
+        static_cast<double>(peakRssBytes) / (1 << 20));
     return text;
 }
 
 Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {
+#ifdef __GLIBC__
+    // Pictures come and go as rasters of several MiB. Mapped apart from the heap, each goes
+    // back to the system when freed; in the heap, the allocator would keep the pages of
+    // the largest ever held (its threshold grows with every large block freed).
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Warn(std::string("Video failed: ") + SDL_GetError());
         return;
@@ -126,10 +167,26 @@ Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
     // A software renderer draws into the window's own pixels; without this hint SDL would
     // hand them on through an OpenGL texture, loading a GL driver only to copy a picture.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (driver && SDL_strcasecmp(driver, "software") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    bool software = driver && SDL_strcasecmp(driver, "software") == 0;
+    // Where the accelerated renderer would itself rasterise on the processor (no graphics
+    // device, or a software GL), SDL's own software renderer draws faster, and without the
+    // GL stack's memory.
+    if (!driver && NoGraphicsDevice()) {
+        software = true;
+        Log::Write("Window: no graphics device; drawing with the software renderer");
+    }
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!software) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ && !driver && RasterisesOnTheProcessor(renderer_)) {
+            Log::Write(
+                "Window: the accelerated renderer is a software GL; drawing with the "
+                "software renderer");
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+    }
     if (!renderer_) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -286,7 +343,14 @@ FrameStats Window::Stats() const {
     };
     percentiles(frameMs_, s.p50Ms, s.p99Ms, s.maxMs);
     percentiles(drawnMs_, s.drawnP50Ms, s.drawnP99Ms, s.drawnMaxMs);
-    if (scene_) s.peakTextureBytes = scene_->peakTextureBytes();
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
+        s.renderer = info.name;
+    if (scene_) {
+        s.peakTextureBytes = scene_->peakTextureBytes();
+        s.framesHeld = scene_->heldFrames();
+        s.longestHoldMs = static_cast<double>(scene_->longestHoldMs());
+    }
     s.peakRssBytes = PeakRssBytes();
     return s;
 }

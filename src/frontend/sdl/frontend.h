@@ -71,15 +71,26 @@ struct WindowOptions {
 
 // What a window run cost, for `play --stats`.
 struct FrameStats {
+    std::string renderer;          // the SDL renderer that drew: "software", "opengl"...
     std::int64_t frames = 0;       // frames stepped
     std::int64_t framesDrawn = 0;  // frames that drew something new
     double p50Ms = 0, p99Ms = 0;   // time of a frame's work: events, step, drawing, present
     double drawnP50Ms = 0, drawnP99Ms = 0;  // the same over the frames that drew
     double maxMs = 0, drawnMaxMs = 0;       // the slowest frame, and the slowest that drew
+    // Frames held back while their pictures were rasterised (the last frame stayed shown).
+    std::int64_t framesHeld = 0;
+    double longestHoldMs = 0;
     std::size_t peakTextureBytes = 0;
     std::size_t peakRssBytes = 0;  // of the whole process
     std::string Report() const;
 };
+
+// True when the machine shows no graphics device (or GL is told to rasterise in software):
+// any OpenGL would draw on the processor.
+bool NoGraphicsDevice();
+// True when `renderer` draws on the processor: SDL's software renderer, or OpenGL served by
+// a software rasteriser (Mesa's llvmpipe and the like).
+bool RasterisesOnTheProcessor(SDL_Renderer* renderer);
 
 // The peak resident memory of this process so far, in bytes.
 std::size_t PeakRssBytes();

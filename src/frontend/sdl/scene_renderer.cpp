@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
@@ -21,54 +22,15 @@ namespace {
 constexpr float kPi = 3.14159265f;
 // The largest raster of one picture, in pixels a side.
 constexpr int kMaxRaster = 4096;
-// How long a picture of the world (a location, a character's pose) is kept once it is no
-// longer drawn, in milliseconds.
+// How long a picture is kept once it is no longer drawn, in milliseconds: one of the world
+// (a character's pose) for a while, one of the interface longer (the home screen comes back
+// at a chapter's end). A location's background, the largest picture, goes once it is not
+// drawn: a location left behind is not coming back soon.
 constexpr std::uint64_t kWorldLinger = 5000;
+constexpr std::uint64_t kInterfaceLinger = 20000;
+constexpr std::size_t kLargeBytes = 4u << 20;
 
 SDL_Color toSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
-
-// Where a picture has anything to show: the smallest rectangle holding every pixel that is
-// not fully transparent, and whether every pixel is fully opaque.
-struct Coverage {
-    SDL_Rect box{};
-    bool opaque = false;
-};
-
-Coverage coverage(SDL_Surface* s) {
-    Coverage c;
-    c.box = {0, 0, s->w, s->h};
-    if (!s->format->Amask) {
-        c.opaque = true;
-        return c;
-    }
-    if (s->format->BytesPerPixel != 4) return c;
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const Uint32 mask = s->format->Amask;
-    bool opaque = true;
-    int left = s->w, right = -1, top = s->h, bottom = -1;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                          static_cast<std::ptrdiff_t>(y) * s->pitch);
-        int first = -1, last = -1;
-        for (int x = 0; x < s->w; ++x) {
-            const Uint32 a = row[x] & mask;
-            if (a != mask) opaque = false;
-            if (a) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top > y) top = y;
-        bottom = y;
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    c.opaque = opaque;
-    c.box = right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
-    return c;
-}
 
 // Splits UTF-8 text into words at spaces, keeping explicit line breaks as "\n" words. A
 // tab is a space: the font has no glyph for it.
@@ -171,6 +133,17 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer,
     if (fontPath_.empty())
         Log::Warn("No font found: install fonts-dejavu-core or set STAGEBOOK_FONT");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Pictures come from the worker in a format the renderer takes as it is.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) &&
+                SDL_BITSPERPIXEL(info.texture_formats[i]) == 32) {
+                format = info.texture_formats[i];
+                break;
+            }
+    worker_ = std::make_unique<PictureWorker>(format);
     previousMeasure_ = TextMeasure::Installed();
     TextMeasure::Install(this);
 }
@@ -192,14 +165,13 @@ TTF_Font* SceneRenderer::Font(int size, bool bold) const {
     return f;
 }
 
-TextureCache::Entry* SceneRenderer::Picture(const Command& c) {
+SceneRenderer::Wanted SceneRenderer::wanted(const Command& c) const {
     const Sprite& sprite = *c.sprite;
-    const std::string& path = sprite.path;
-    std::string file = resolve_ ? resolve_(path) : path;
+    Wanted w;
+    w.file = resolve_ ? resolve_(sprite.path) : sprite.path;
+    const std::string& file = w.file;
     const bool svg = file.size() > 4 && (file.compare(file.size() - 4, 4, ".svg") == 0 ||
                                          file.compare(file.size() - 4, 4, ".SVG") == 0);
-    std::string key;
-    int rasterWidth = 0;
     if (svg && sprite.width > 0 && sprite.height > 0 && c.srcW > 0 && c.srcH > 0) {
         // The size the whole picture takes on the output, in steps of a quarter octave so
         // that a picture drawn at nearly the same size again reuses its raster.
@@ -207,60 +179,62 @@ TextureCache::Entry* SceneRenderer::Picture(const Command& c) {
                               c.dst.h / c.srcH * scaleY_ / static_cast<float>(sprite.height));
         int step = static_cast<int>(std::ceil(std::log2(std::max(full, 1.0f / 64)) * 4 - 1e-4f));
         float scale = std::exp2(static_cast<float>(step) / 4);
-        rasterWidth = std::clamp(static_cast<int>(std::ceil(static_cast<float>(sprite.width) * scale)),
-                                 1, kMaxRaster);
+        // The world's pictures keep their size on screen: they are rasterised at it, and
+        // drawn pixel for pixel, which the software renderer does without a scaling pass.
+        if (c.world) scale = full;
+        w.rasterWidth = std::clamp(
+            static_cast<int>(std::lround(static_cast<float>(sprite.width) * scale)), 1, kMaxRaster);
         if (static_cast<float>(sprite.height) * scale > kMaxRaster)
-            rasterWidth = std::max(1, kMaxRaster * sprite.width / sprite.height);
-        key = "svg:" + path + "@" + std::to_string(step);
+            w.rasterWidth = std::max(1, kMaxRaster * sprite.width / sprite.height);
+        w.key = c.world ? "svg:" + sprite.path + "#" + std::to_string(w.rasterWidth)
+                        : "svg:" + sprite.path + "@" + std::to_string(step);
     } else {
-        key = "picture:" + path;
+        w.key = "picture:" + sprite.path;
     }
-    if (TextureCache::Entry* e = cache_.Find(key)) return e;
-    SDL_Surface* s = nullptr;
-    if (!file.empty()) {
-        if (rasterWidth > 0) {
-            if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-                s = IMG_LoadSizedSVG_RW(rw, rasterWidth, 0);
-                SDL_RWclose(rw);
-            }
-        } else {
-            s = IMG_Load(file.c_str());
-        }
+    return w;
+}
+
+TextureCache::Entry* SceneRenderer::upload(Raster& r) {
+    auto asked = asked_.find(r.key);
+    std::uint64_t linger = asked == asked_.end() ? kInterfaceLinger : asked->second.linger;
+    const bool world = asked != asked_.end() && asked->second.world;
+    if (!r.loaded) {
+        Log::Warn("Picture not loaded: " + (asked == asked_.end() ? r.key : asked->second.path));
+        if (asked != asked_.end()) asked_.erase(asked);
+        return cache_.Put(r.key, nullptr, 0, 0, false);
     }
-    if (!s) {
-        Log::Warn("Picture not loaded: " + path);
-        return cache_.Put(key, nullptr, 0, 0, false);
-    }
-    // Layered pictures (a character's eyes, lips, hair) are drawn over the whole figure's
-    // frame and are mostly transparent: only the part that shows is kept.
-    const Coverage cover = coverage(s);
-    SDL_Texture* t = nullptr;
-    const bool trim = static_cast<long>(cover.box.w) * cover.box.h * 4 <
-                      static_cast<long>(s->w) * s->h * 3;
-    if (trim && cover.box.w > 0) {
-        if (SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, cover.box.w, cover.box.h, 32,
-                                                               s->format->format)) {
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(s, &cover.box, part, nullptr);
-            t = SDL_CreateTextureFromSurface(renderer_, part);
-            SDL_FreeSurface(part);
-        }
-    } else if (!trim) {
-        t = SDL_CreateTextureFromSurface(renderer_, s);
-    }
-    const std::uint64_t linger = c.world ? kWorldLinger : TextureCache::kKeep;
-    TextureCache::Entry* e = trim ? cache_.Put(key, t, cover.box.w, cover.box.h, false, linger)
-                                  : cache_.Put(key, t, s->w, s->h, cover.opaque, linger);
-    e->fullW = s->w;
-    e->fullH = s->h;
-    if (trim) {
-        e->cropX = cover.box.x;
-        e->cropY = cover.box.y;
-        // An empty picture draws nothing but is remembered as loaded.
-        if (!t) e->w = e->h = 0;
-    }
-    SDL_FreeSurface(s);
+    if (asked != asked_.end()) asked_.erase(asked);
+    SDL_Texture* t = r.surface ? SDL_CreateTextureFromSurface(renderer_, r.surface) : nullptr;
+    const int w = r.surface ? r.surface->w : 0, h = r.surface ? r.surface->h : 0;
+    if (t && world) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    if (world && static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >= kLargeBytes)
+        linger = 0;
+    TextureCache::Entry* e = cache_.Put(r.key, t, w, h, r.opaque, linger);
+    e->fullW = r.fullW;
+    e->fullH = r.fullH;
+    e->cropX = r.cropX;
+    e->cropY = r.cropY;
+    if (r.surface) SDL_FreeSurface(r.surface);
+    r.surface = nullptr;
     return e;
+}
+
+void SceneRenderer::takeFinished() {
+    for (Raster& r : worker_->TakeFinished()) upload(r);
+}
+
+TextureCache::Entry* SceneRenderer::Picture(const Command& c, bool wait) {
+    const Wanted w = wanted(c);
+    if (TextureCache::Entry* e = cache_.Find(w.key)) return e;
+    if (!worker_->Requested(w.key)) {
+        asked_[w.key] = {c.world ? kWorldLinger : kInterfaceLinger, c.sprite->path, c.world};
+        worker_->Request(w.key, w.file, w.rasterWidth);
+    }
+    if (!wait) return nullptr;
+    std::vector<Raster> others;
+    Raster r = worker_->Wait(w.key, others);
+    for (Raster& o : others) upload(o);
+    return upload(r);
 }
 
 SDL_FRect SceneRenderer::ScreenRect(SceneObject& o, Engine& engine) const {
@@ -281,7 +255,23 @@ void SceneRenderer::Draw(Engine& engine) {
 bool SceneRenderer::DrawIfChanged(Engine& engine) {
     Collect(engine);
     std::uint64_t hash = Hash();
-    if (drawnOnce_ && hash == lastHash_) return false;
+    takeFinished();
+    if (drawnOnce_ && hash == lastHash_ && !waiting_) return false;
+    // A frame whose pictures are still being rasterised is held back: the last one stays on
+    // screen (a few frames, while the worker finishes) rather than the frame stalling.
+    const bool missing = AskForPictures(engine);
+    const std::uint64_t now = SDL_GetTicks64();
+    if (missing) {
+        if (!waiting_) holdStart_ = now, holdFrames_ = 0;
+        waiting_ = true;
+        if (now - holdStart_ < kMaxHoldMs && holdFrames_ < kMaxHoldFrames) {
+            ++heldFrames_;
+            ++holdFrames_;
+            return false;
+        }
+    }
+    if (waiting_) longestHoldMs_ = std::max<std::uint64_t>(longestHoldMs_, now - holdStart_);
+    waiting_ = false;
     Render(engine);
     lastHash_ = hash;
     drawnOnce_ = true;
@@ -295,6 +285,7 @@ void SceneRenderer::Invalidate(bool resized) {
 
 void SceneRenderer::Collect(Engine& engine) {
     commands_.clear();
+    soon_.clear();
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
     scaleX_ = sx > 0 ? sx : 1;
@@ -307,9 +298,11 @@ void SceneRenderer::CollectWorld(Engine& engine) {
     Camera* cam = Camera::main();
     if (!cam) return;
     std::vector<SpriteRenderer*> sprites;
+    std::vector<const Animator*> animators;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.GetComponent<Canvas>()) return;
         if (auto* r = o.GetComponent<SpriteRenderer>(); r && r->sprite) sprites.push_back(r);
+        if (auto* a = o.GetComponent<Animator>()) animators.push_back(a);
         for (auto& ch : o.children()) collect(*ch);
     };
     collect(engine.sceneRoot());
@@ -331,6 +324,28 @@ void SceneRenderer::CollectWorld(Engine& engine) {
         c.flip = r->flipX;
         c.world = true;
         commands_.push_back(std::move(c));
+    }
+    // Every frame the stage's animators can show (a speaker's talking faces, a blink) is
+    // rasterised while the character stands there, before the animation first needs it.
+    for (const Animator* a : animators) {
+        for (const auto& [name, state] : a->states()) {
+            for (const AnimationTrack& track : state.tracks) {
+                SceneObject* part = a->gameObject()->Find(track.part);
+                auto* r = part ? part->GetComponent<SpriteRenderer>() : nullptr;
+                if (!r || r->pixelsPerUnit <= 0) continue;
+                const Vec3 scale = part->lossyScale();
+                for (const SpriteRef& frame : track.frames) {
+                    if (!frame || frame == r->sprite) continue;
+                    Command c;
+                    c.kind = Command::Kind::Picture;
+                    c.dst = SDL_FRect{0, 0, frame->width / r->pixelsPerUnit * scale.x * pxPerUnit,
+                                      frame->height / r->pixelsPerUnit * scale.y * pxPerUnit};
+                    c.sprite = frame;
+                    c.world = true;
+                    soon_.push_back(std::move(c));
+                }
+            }
+        }
     }
 }
 
@@ -465,9 +480,23 @@ std::uint64_t SceneRenderer::Hash() const {
     return h;
 }
 
+bool SceneRenderer::AskForPictures(Engine& engine) {
+    const std::size_t first = FirstVisible(engine, false);
+    bool missing = false;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        if (c.kind != Command::Kind::Picture) continue;
+        // Pictures under a cover (the next location behind the splash) are asked for too,
+        // and kept: they show as soon as the cover goes.
+        if (!Picture(c, false) && i >= first) missing = true;
+    }
+    for (const Command& c : soon_) Picture(c, false);
+    return missing;
+}
+
 // The first command to draw: everything under an opaque command that covers the whole
 // screen would be painted over.
-std::size_t SceneRenderer::FirstVisible(Engine& engine) {
+std::size_t SceneRenderer::FirstVisible(Engine& engine, bool wait) {
     const Vec2 screen = engine.screenSize();
     for (std::size_t i = commands_.size(); i-- > 0;) {
         const Command& c = commands_[i];
@@ -482,7 +511,7 @@ std::size_t SceneRenderer::FirstVisible(Engine& engine) {
         if (c.kind == Command::Kind::Fill && c.radius < 1) return i;
         if (c.kind == Command::Kind::Picture && c.srcX == 0 && c.srcY == 0 && c.srcW == 1 &&
             c.srcH == 1) {
-            TextureCache::Entry* e = Picture(c);
+            TextureCache::Entry* e = Picture(c, wait);
             if (e && e->texture && e->opaque) return i;
         }
     }
@@ -510,7 +539,7 @@ void SceneRenderer::Render(Engine& engine) {
 }
 
 void SceneRenderer::RenderPicture(const Command& c) {
-    TextureCache::Entry* e = Picture(c);
+    TextureCache::Entry* e = Picture(c, true);
     if (!e || !e->texture || e->w == 0 || e->h == 0 || e->fullW == 0 || e->fullH == 0) return;
     // The part asked for, in the whole picture's pixels, cut down to the part the texture
     // holds; the destination shrinks with it.
@@ -530,6 +559,9 @@ void SceneRenderer::RenderPicture(const Command& c) {
     if (src.w <= 0 || src.h <= 0) return;
     SDL_SetTextureColorMod(e->texture, c.color.r, c.color.g, c.color.b);
     SDL_SetTextureAlphaMod(e->texture, c.color.a);
+    // An opaque picture drawn whole needs no blending, and is copied straight.
+    SDL_SetTextureBlendMode(
+        e->texture, e->opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, e->texture, &src, &dst, 0, nullptr,
                       c.flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }

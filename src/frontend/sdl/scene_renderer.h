@@ -12,8 +12,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "frontend/sdl/picture_worker.h"
 #include "frontend/sdl/texture_cache.h"
 #include "platform/core/engine.h"
 #include "platform/ui/sprite.h"
@@ -43,8 +45,17 @@ public:
     // Draws the scene as it is now.
     void Draw(Engine& engine);
     // Draws only when the picture would differ from the one drawn last (or after
-    // Invalidate); true when it drew.
+    // Invalidate); true when it drew. Pictures are rasterised on a worker thread: a frame
+    // that needs one not yet done is held back (the last frame stays shown) for at most
+    // kMaxHoldMs (or kMaxHoldFrames, for frames stepped faster than real time), then waits
+    // for it. Pictures under an opaque cover and the frames of the
+    // stage's animations are asked for ahead, so that they are ready when they show.
     bool DrawIfChanged(Engine& engine);
+    static constexpr std::uint64_t kMaxHoldMs = 500;
+    static constexpr int kMaxHoldFrames = 30;
+    // Frames held back for pictures so far, and the longest hold.
+    std::int64_t heldFrames() const { return heldFrames_; }
+    std::uint64_t longestHoldMs() const { return longestHoldMs_; }
     // The next DrawIfChanged draws. After a resize, pictures are rasterised again at their
     // new size.
     void Invalidate(bool resized = false);
@@ -79,12 +90,23 @@ private:
     void CollectImage(SceneObject& o, const sb::Image& img, Engine& engine, const SDL_Rect* clip);
     std::uint64_t Hash() const;
     void Render(Engine& engine);
-    std::size_t FirstVisible(Engine& engine);
+    // Asks the worker for every picture of the frame; true when one that shows is not
+    // ready yet.
+    bool AskForPictures(Engine& engine);
+    std::size_t FirstVisible(Engine& engine, bool wait = true);
     void RenderPicture(const Command& c);
     void RenderText(const Command& c);
     void FillRoundedRect(SDL_FRect r, float radius, SDL_Color c);
-    // The picture rasterised for drawing `c`, at the size it takes on the output.
-    TextureCache::Entry* Picture(const Command& c);
+    // The picture rasterised for drawing `c`, at the size it takes on the output; without
+    // `wait`, null while the worker has it.
+    TextureCache::Entry* Picture(const Command& c, bool wait);
+    struct Wanted {
+        std::string key, file;
+        int rasterWidth = 0;  // 0: at the picture's own size
+    };
+    Wanted wanted(const Command& c) const;
+    TextureCache::Entry* upload(Raster& r);
+    void takeFinished();
     TTF_Font* Font(int size, bool bold) const;
     SDL_FRect ScreenRect(SceneObject& o, Engine& engine) const;
 
@@ -94,6 +116,18 @@ private:
     mutable std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::string fontPath_, boldPath_;
     std::vector<Command> commands_;
+    std::vector<Command> soon_;  // pictures not drawn yet that are wanted ahead
+    struct Asked {
+        std::uint64_t linger;
+        std::string path;
+        bool world = false;
+    };
+    std::unordered_map<std::string, Asked> asked_;
+    std::unique_ptr<PictureWorker> worker_;
+    bool waiting_ = false;
+    std::uint64_t holdStart_ = 0, longestHoldMs_ = 0;
+    std::int64_t heldFrames_ = 0;
+    int holdFrames_ = 0;  // of the hold under way
     std::uint64_t lastHash_ = 0;
     bool drawnOnce_ = false;
     float scaleX_ = 1, scaleY_ = 1;  // output pixels per scene pixel

@@ -30,6 +30,8 @@ class Animator : public Component {
 public:
     void AddState(AnimationState state);
     bool HasState(const std::string& name) const { return states_.count(name) != 0; }
+    // Every state by name: what the animator may show, for a frontend to prepare.
+    const std::map<std::string, AnimationState>& states() const { return states_; }
     void SetDefaultState(const std::string& name) { default_ = name; }
 
     void SetBool(const std::string& name, bool value) { bools_[name] = value; }

@@ -1,0 +1,188 @@
+#include "frontend/sdl/picture_worker.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace sb::sdl {
+namespace {
+
+// Where a picture has anything to show: the smallest rectangle holding every pixel that is
+// not fully transparent, and whether every pixel is fully opaque.
+struct Coverage {
+    SDL_Rect box{};
+    bool opaque = false;
+};
+
+Coverage coverage(SDL_Surface* s) {
+    Coverage c;
+    c.box = {0, 0, s->w, s->h};
+    if (!s->format->Amask) {
+        c.opaque = true;
+        return c;
+    }
+    if (s->format->BytesPerPixel != 4) return c;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const Uint32 mask = s->format->Amask;
+    bool opaque = true;
+    int left = s->w, right = -1, top = s->h, bottom = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = row[x] & mask;
+            if (a != mask) opaque = false;
+            if (a) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top > y) top = y;
+        bottom = y;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    c.opaque = opaque;
+    c.box =
+        right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    return c;
+}
+
+}  // namespace
+
+Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
+                        Uint32 format) {
+    Raster r;
+    r.key = key;
+    SDL_Surface* s = nullptr;
+    if (!file.empty()) {
+        if (rasterWidth > 0) {
+            if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+                s = IMG_LoadSizedSVG_RW(rw, rasterWidth, 0);
+                SDL_RWclose(rw);
+            }
+        } else {
+            s = IMG_Load(file.c_str());
+        }
+    }
+    if (!s) return r;
+    r.loaded = true;
+    r.fullW = s->w;
+    r.fullH = s->h;
+    // Layered pictures (a character's eyes, lips, hair) are drawn over the whole figure's
+    // frame and are mostly transparent: only the part that shows is kept.
+    const Coverage cover = coverage(s);
+    r.opaque = cover.opaque;
+    const bool trim =
+        static_cast<long>(cover.box.w) * cover.box.h * 4 < static_cast<long>(s->w) * s->h * 3;
+    if (trim) {
+        r.opaque = false;
+        r.cropX = cover.box.x;
+        r.cropY = cover.box.y;
+        if (cover.box.w > 0 && cover.box.h > 0) {
+            if (SDL_Surface* part =
+                    SDL_CreateRGBSurfaceWithFormat(0, cover.box.w, cover.box.h, 32, format)) {
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(s, &cover.box, part, nullptr);
+                r.surface = part;
+            }
+        }
+        SDL_FreeSurface(s);
+        return r;
+    }
+    if (s->format->format == format) {
+        r.surface = s;
+    } else {
+        r.surface = SDL_ConvertSurfaceFormat(s, format, 0);
+        SDL_FreeSurface(s);
+    }
+    return r;
+}
+
+PictureWorker::PictureWorker(Uint32 format) : format_(format), thread_([this] { run(); }) {}
+
+PictureWorker::~PictureWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    for (Raster& r : finished_)
+        if (r.surface) SDL_FreeSurface(r.surface);
+}
+
+void PictureWorker::Request(const std::string& key, const std::string& file, int rasterWidth) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (known_.count(key)) return;
+        known_[key] = false;
+        queue_.push_back({key, file, rasterWidth});
+    }
+    wake_.notify_one();
+}
+
+bool PictureWorker::Requested(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return known_.count(key) != 0;
+}
+
+std::vector<Raster> PictureWorker::TakeFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Raster> out;
+    out.swap(finished_);
+    for (const Raster& r : out) known_.erase(r.key);
+    return out;
+}
+
+Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto queued =
+        std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
+    if (queued != queue_.end()) {
+        // Not begun: rasterised here, at once, rather than behind the rest of the queue.
+        Job job = *queued;
+        queue_.erase(queued);
+        known_.erase(key);
+        lock.unlock();
+        Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
+        others = TakeFinished();
+        return r;
+    }
+    done_.wait(lock, [&] { return busy_ != key || stop_; });
+    Raster found;
+    for (Raster& r : finished_) {
+        if (r.key == key) found = std::exchange(r, Raster{});
+    }
+    finished_.erase(std::remove_if(finished_.begin(), finished_.end(),
+                                   [](const Raster& r) { return r.key.empty(); }),
+                    finished_.end());
+    known_.erase(key);
+    lock.unlock();
+    others = TakeFinished();
+    return found;
+}
+
+void PictureWorker::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = job.key;
+        lock.unlock();
+        Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
+        lock.lock();
+        known_[job.key] = true;
+        finished_.push_back(std::move(r));
+        busy_.clear();
+        done_.notify_all();
+    }
+}
+
+}  // namespace sb::sdl

@@ -1,0 +1,69 @@
+// Rasterises pictures on a thread of its own, so that a frame never waits while a large
+// picture (a location's background, a character's parts) is drawn from its SVG. What it
+// hands back is ready to become a texture: its transparent margins cut off, in the pixel
+// format the renderer takes without converting.
+#pragma once
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sb::sdl {
+
+// One picture rasterised: the part of a picture of fullW by fullH at (cropX, cropY) that
+// has anything to show. `surface` is null when the picture could not be read, and for a
+// picture with nothing to show (`loaded` tells them apart).
+struct Raster {
+    std::string key;
+    SDL_Surface* surface = nullptr;
+    int fullW = 0, fullH = 0, cropX = 0, cropY = 0;
+    bool opaque = false;
+    bool loaded = false;
+};
+
+// Reads and rasterises `file` (an SVG at `rasterWidth` pixels across; any other picture,
+// or rasterWidth 0, at its own size), in `format`. Safe on any thread.
+Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
+                        Uint32 format);
+
+class PictureWorker {
+  public:
+    explicit PictureWorker(Uint32 format);
+    ~PictureWorker();
+    PictureWorker(const PictureWorker&) = delete;
+    PictureWorker& operator=(const PictureWorker&) = delete;
+
+    // Queues a picture unless it is queued, being rasterised or done and not yet taken.
+    void Request(const std::string& key, const std::string& file, int rasterWidth);
+    bool Requested(const std::string& key) const;
+    // The rasters finished since the last call; the caller owns their surfaces.
+    std::vector<Raster> TakeFinished();
+    // Waits for `key` (rasterising it on this thread when the worker has not begun it) and
+    // hands it over; with the rest of what is finished in `others`.
+    Raster Wait(const std::string& key, std::vector<Raster>& others);
+
+  private:
+    struct Job {
+        std::string key, file;
+        int rasterWidth = 0;
+    };
+    void run();
+
+    const Uint32 format_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> queue_;
+    std::map<std::string, bool> known_;  // queued or being rasterised (false), finished (true)
+    std::vector<Raster> finished_;
+    std::string busy_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace sb::sdl
