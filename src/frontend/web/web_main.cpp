@@ -39,8 +39,9 @@ namespace sb::web {
 namespace {
 
 constexpr const char* kSaveFolder = "/save";
-// What sound making may take of a frame, in seconds.
+// What sound making and picture rasterising may take of a frame, in seconds.
 constexpr double kSoundBudget = 0.004;
+constexpr double kPictureBudget = 0.006;
 
 // clang-format off
 EM_JS(void, jsLog, (int warning, const char* line), {
@@ -107,6 +108,9 @@ void readArguments(App& a, int argc, char** argv) {
 // step left, as `stagebook shot` draws it; then the page holds it.
 void endScript(App& a, bool failed) {
     a.scriptOver = true;
+    // Every picture the scene asked for is drawn first, as the headless shot waits for them.
+    while (a.view->Pump(1.0)) {
+    }
     a.view->Frame(0);
     if (!failed) std::printf("script: done\n");
     if (a.stats) std::printf("%s", a.view->Stats().Report().c_str());
@@ -151,6 +155,7 @@ void frame() {
     } else {
         a.view->Frame(dt);
     }
+    a.view->Pump(kPictureBudget);
     if (a.mixer) {
         const double start = emscripten_get_now();
         a.mixer->Pump(kSoundBudget);
@@ -276,7 +281,11 @@ int main(int argc, char** argv) {
         Log::Warn("The game could not open its canvas");
         return 1;
     }
-    if (a.scripted) a.session->SetFrameStep([](double dt) { app->view->Frame(dt); });
+    if (a.scripted)
+        a.session->SetFrameStep([](double dt) {
+            app->view->Frame(dt);
+            app->view->Pump(kPictureBudget);
+        });
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }
