@@ -545,6 +545,15 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         e.input().QueueMove({(from.x + to.x) / 2, from.y});
         e.input().QueueMove(to);
         e.input().QueueRelease(to);
+    } else if (verb == "scroll") {
+        // The mouse wheel or the keys: lines towards the top when positive.
+        char* end = nullptr;
+        const double lines = std::strtod(rest.c_str(), &end);
+        if (rest.empty() || *end || !std::isfinite(lines) || std::abs(lines) > 10000) {
+            error = "scroll needs a number of lines, positive towards the top";
+            return false;
+        }
+        e.input().QueueScroll(static_cast<float>(lines));
     } else if (verb == "tap") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.2f});
     } else if (verb == "tap-top") {

@@ -62,7 +62,8 @@ class PlaySession {
 
     // Runs one command: tap, tap-top, option N, press NAME, back, close-ad (the
     // interstitial's close control when one shows, nothing otherwise), slide NAME STEP (a
-    // slider's knob dragged to a step), wait SECONDS,
+    // slider's knob dragged to a step), scroll LINES (the wheel or the keys; positive
+    // towards the top), wait SECONDS,
     // advance-clock HOURS, go PASSAGE (jumps to a passage of the chapter being played,
     // for authors), advance N (up to N times: tap on, or pick the first option, waiting
     // out scene changes and ads; it stops at the chapter's end, or at a change room, which

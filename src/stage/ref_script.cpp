@@ -23,6 +23,7 @@ RefScript* RefScript::Instance = nullptr;
 NameSet RefScript::currNameset;
 std::function<void(int)> RefScript::switchLanguageIcon;
 std::function<void(const std::string&)> RefScript::showLocation;
+std::function<void()> RefScript::coverLocationChange;
 std::optional<std::string> RefScript::currentActiveBg;
 MyDelegate RefScript::OnChangeDelegate;
 CharacterScript* RefScript::emmaCharScr = nullptr;
@@ -40,6 +41,7 @@ const bool kRegistered = StaticState::Register([] {
     RefScript::currNameset = NameSet{};
     RefScript::switchLanguageIcon = nullptr;
     RefScript::showLocation = nullptr;
+    RefScript::coverLocationChange = nullptr;
     RefScript::currentActiveBg.reset();
     RefScript::OnChangeDelegate = nullptr;
     for (CharacterScript** slot : RefScript::charScriptSlots()) *slot = nullptr;
