@@ -325,6 +325,10 @@ bool Window::Frame(double dt) {
     return !closed_;
 }
 
+bool Window::Pump(double seconds) {
+    return scene_ && scene_->PumpPictures(seconds);
+}
+
 void Window::Run() {
     const double period = 1.0 / std::max(1, options_.framesPerSecond);
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
