@@ -238,10 +238,24 @@ void Window::deliverEvents() {
                 if (ev.button.button == SDL_BUTTON_LEFT)
                     engine_.input().QueueRelease(toScreen(ev.button.x, ev.button.y));
                 break;
+            case SDL_MOUSEWHEEL:
+                // Three lines a notch, as desktops scroll; "flipped" wheels count the other way.
+                engine_.input().QueueScroll(
+                    3.0f * static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                                  ? -ev.wheel.y
+                                                  : ev.wheel.y));
+                break;
             case SDL_KEYDOWN:
-                if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK ||
-                    ev.key.keysym.sym == SDLK_BACKSPACE)
-                    engine_.input().QueueBack();
+                switch (ev.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK:
+                    case SDLK_BACKSPACE: engine_.input().QueueBack(); break;
+                    case SDLK_UP: engine_.input().QueueScroll(1); break;
+                    case SDLK_DOWN: engine_.input().QueueScroll(-1); break;
+                    case SDLK_PAGEUP: engine_.input().QueueScroll(Input::kPageLines); break;
+                    case SDLK_PAGEDOWN: engine_.input().QueueScroll(-Input::kPageLines); break;
+                    default: break;
+                }
                 break;
             case SDL_WINDOWEVENT:
                 // What the window showed may be gone, or be wanted at another size. The
@@ -309,6 +323,10 @@ bool Window::Frame(double dt) {
         options_.afterFirstFrame = nullptr;
     }
     return !closed_;
+}
+
+bool Window::Pump(double seconds) {
+    return scene_ && scene_->PumpPictures(seconds);
 }
 
 void Window::Run() {

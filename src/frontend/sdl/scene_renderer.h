@@ -62,6 +62,10 @@ public:
     // new size.
     void Invalidate(bool resized = false);
 
+    // Where pictures are rasterised between frames (no threads), rasterises queued ones for
+    // about this long; true while some remain queued.
+    bool PumpPictures(double seconds);
+
     std::size_t textureBytes() const { return cache_.bytes(); }
     std::size_t peakTextureBytes() const { return cache_.peakBytes(); }
 

@@ -518,12 +518,16 @@ void Engine::DeliverInput() {
     input_.pressedThisFrame_ = false;
     input_.backThisFrame_ = false;
     input_.pressedObject_ = nullptr;
+    input_.scroll_ = 0;
     std::vector<Input::Event> events;
     events.swap(input_.queue_);
     for (const Input::Event& ev : events) {
         switch (ev.kind) {
             case Input::EventKind::Back:
                 input_.backThisFrame_ = true;
+                break;
+            case Input::EventKind::Scroll:
+                input_.scroll_ += ev.position.y;
                 break;
             case Input::EventKind::Press: {
                 input_.pressedThisFrame_ = true;
