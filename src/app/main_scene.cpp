@@ -818,6 +818,22 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     auto* scroll = view->AddComponent<ScrollRect>();
     scroll->content = UiKit::Node(view, "Content", {0, 0}, {860, 1360});
     aids->historyView = scroll;
+    // Cream covers above and below the view hide the lines scrolled out of it, so the
+    // first line is never half under the title; the title and the close go over them.
+    UiKit::Panel(box->gameObject(), "CoverTop", {0, 710}, {864, 140}, kCream, 0);
+    UiKit::Panel(box->gameObject(), "CoverBottom", {0, -750}, {864, 60}, kCream, 0);
+    for (const char* front : {"Title", "CloseButton"})
+        if (SceneObject* o = box->gameObject()->Find(front))
+            o->SetSiblingIndex(box->gameObject()->children().size());
+    // The scroll bar at the lines' end edge: the left one in Arabic.
+    Image* bar = UiKit::Panel(box->gameObject(), "ScrollBar", {455, -40}, {12, 1300},
+                              Color{222, 196, 206, 255}, 6);
+    bar->raycastTarget = false;
+    Image* thumb = UiKit::Panel(bar->gameObject(), "Thumb", {0, 0}, {12, 200}, kRose, 6);
+    thumb->raycastTarget = false;
+    MirrorInArabic(*bar->gameObject());
+    aids->historyBar = bar->gameObject();
+    aids->historyThumb = thumb->gameObject();
     aids->historyEmpty = UiKit::Label(box->gameObject(), "Empty", data.L("historyEmpty"), {0, 0},
                                       {760, 100}, 44, kInk);
 }
@@ -894,6 +910,41 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
 
 }  // namespace
 
+// What chapter control asks of the stage, the change room and the menus, which stand above
+// it: the cast dressed for a start, a waiting chapter's timer panel, the continue panel and
+// the story screen.
+static void connectChapterControl(ChapterControl& cc) {
+    ChapterControl* control = &cc;
+    cc.dressForStart = [] {
+        if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+        if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
+    };
+    cc.openTimerIfWaiting = [control](int id) {
+        ChapterList* list = ChapterList::Instance;
+        const bool hasButton =
+            list && id < static_cast<int>(list->chapterButtons.size()) && list->chapterButtons[id];
+        SceneObject* timer = hasButton ? list->chapterButtons[id]->Find("Timer") : nullptr;
+        if (!timer || !timer->activeSelf()) return false;
+        if (list->timerPanelChapterDisplay && id < static_cast<int>(control->chapterIcons.size()))
+            list->timerPanelChapterDisplay->sprite = control->chapterIcons[id];
+        list->ShowTimerPanel(control->chapterGemPrice);
+        return true;
+    };
+    cc.offerContinue = [control](int id) {
+        MainMenuScript* menu = MainMenuScript::Instance;
+        if (!menu) return false;
+        ChapterList* list = ChapterList::Instance;
+        if (list && list->chapIconDisplay && id < static_cast<int>(control->chapterIcons.size()))
+            list->chapIconDisplay->sprite = control->chapterIcons[id];
+        if (!menu->optionsPanel) return false;
+        menu->optionsPanel->SetActive(true);
+        return true;
+    };
+    cc.showStory = [] {
+        if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+    };
+}
+
 void BuildMainScene(SceneObject& root) {
     const Vec2 screen = Engine::Current().screenSize();
     SceneData data;
@@ -917,6 +968,7 @@ void BuildMainScene(SceneObject& root) {
     cc->chapterParent = chaptersHolder;
     for (const ChapterEntry& c : data.chapters)
         cc->chapterIcons.push_back(Resources::Current()->LoadSprite(c.icon));
+    connectChapterControl(*cc);
 
     SceneObject* gameObject = root.AddChild("GameControl", false);
     auto* game = gameObject->AddComponent<GameControl>();

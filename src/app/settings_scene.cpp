@@ -6,7 +6,6 @@
 
 #include "app/palette.h"
 #include "app/ui_build.h"
-#include "localisation/reading_menu_script.h"
 #include "localisation/right_to_left.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
@@ -20,6 +19,7 @@
 #include "platform/text/json_reader.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
+#include "playback/reading_menu_script.h"
 #include "progress/languages.h"
 #include "progress/progress.h"
 #include "stage/ref_script.h"
@@ -235,6 +235,7 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
 
 void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<void()> click) {
     auto* texts = root.AddChild("TextManager")->AddComponent<TextManager>();
+    texts->settingsPanel = menu.settingsMenu;
     SceneObject* panel = menu.settingsMenu;
     SceneObject* box = panel ? panel->Find("Box") : nullptr;
     if (!box || !menu.languagesMenu) {

@@ -1,5 +1,4 @@
 // RefScript: stage items and location changes.
-#include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
@@ -12,6 +11,7 @@
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "story/story_state_keeper.h"
 
 namespace sb {
 namespace {
@@ -41,8 +41,8 @@ void RefScript::ActivateItem(const std::string& s) {
         return;
     }
 
-    if (MainMenuScript::Instance)
-        MainMenuScript::Instance->ShowSplashForAd();
+    if (coverLocationChange)
+        coverLocationChange();
     else
         Log::Write("RefScript: no main menu to cover the change to " + item +
                    "; it waits for DoChange");

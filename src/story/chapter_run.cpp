@@ -156,6 +156,9 @@ ChapterRun::Move ChapterRun::Choose(int slot, Wallet& wallet) {
     }
     move.kind = Move::Moved;
     move.to = current_->next[s];
+    // A branch's option is a line of the player's own in the history.
+    if (!current_->options.empty())
+        ReadingProgress::AppendChoice(index_, current_->name, static_cast<int>(s));
     Arrive(move.to);
     arrived_ = true;
     return move;

@@ -219,6 +219,10 @@ TextureCache::Entry* SceneRenderer::upload(Raster& r) {
     return e;
 }
 
+bool SceneRenderer::PumpPictures(double seconds) {
+    return worker_->Pump(seconds);
+}
+
 void SceneRenderer::takeFinished() {
     for (Raster& r : worker_->TakeFinished()) upload(r);
 }
