@@ -514,8 +514,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
                          {70, 70}, {120, 60}, kBadge, 30);
         badge->raycastTarget = false;
         UiKit::Picture(badge->gameObject(), "Gem", "UI/gem", {-28, 0}, {44, 44});
-        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems), {22, 0}, {60, 50}, 34, kInk,
-                     true);
+        UiKit::Label(badge->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                     {22, 0}, {60, 50}, 34, kInk, true);
         *r.gemIndicator = badge->gameObject();
     }
     const std::string adBadge = AdData::Badge();
@@ -638,8 +638,8 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     Button* video = ui.Action(box, "WatchVideoButtonShop", "", {0, -190}, {720, 150}, kCoral,
                               onMenu(&GemShop::ShowVideo));
     UiKit::Picture(video->gameObject(), "Icon", "UI/video", {-270, 0}, {100, 100});
-    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems), {50, 0}, {520, 120}, 48, kCream,
-                 true);
+    UiKit::Label(video->gameObject(), "Label", data.L("shopVideo", MainMenuScript::kRewardGems),
+                 {50, 0}, {520, 120}, 48, kCream, true);
     m.shop->watchVideoButtonShop = video->gameObject();
     m.shop->watchVideoButtonShop->SetActive(false);
     UiKit::Label(box, "Hint", data.L("shopHint"), {0, -370}, {780, 100}, 40, kRose);
@@ -754,6 +754,10 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     SceneObject* missing =
         resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
     cc.notAvailablePanel = missing;
+    // A build without the chapter templates at all: the game's data is missing, whatever
+    // the language.
+    cc.dataMissingPanel =
+        resultPopup("DataMissingPanel", "UI/clock", data.L("dataMissing"), data.L("ok"));
 
     // The menu shows the daily reward panel as it opens; the panel goes again at once on a
     // day already collected, or always with the scene data's switch off.
@@ -818,6 +822,22 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     auto* scroll = view->AddComponent<ScrollRect>();
     scroll->content = UiKit::Node(view, "Content", {0, 0}, {860, 1360});
     aids->historyView = scroll;
+    // Cream covers above and below the view hide the lines scrolled out of it, so the
+    // first line is never half under the title; the title and the close go over them.
+    UiKit::Panel(box->gameObject(), "CoverTop", {0, 710}, {864, 140}, kCream, 0);
+    UiKit::Panel(box->gameObject(), "CoverBottom", {0, -750}, {864, 60}, kCream, 0);
+    for (const char* front : {"Title", "CloseButton"})
+        if (SceneObject* o = box->gameObject()->Find(front))
+            o->SetSiblingIndex(box->gameObject()->children().size());
+    // The scroll bar at the lines' end edge: the left one in Arabic.
+    Image* bar = UiKit::Panel(box->gameObject(), "ScrollBar", {455, -40}, {12, 1300},
+                              Color{222, 196, 206, 255}, 6);
+    bar->raycastTarget = false;
+    Image* thumb = UiKit::Panel(bar->gameObject(), "Thumb", {0, 0}, {12, 200}, kRose, 6);
+    thumb->raycastTarget = false;
+    MirrorInArabic(*bar->gameObject());
+    aids->historyBar = bar->gameObject();
+    aids->historyThumb = thumb->gameObject();
     aids->historyEmpty = UiKit::Label(box->gameObject(), "Empty", data.L("historyEmpty"), {0, 0},
                                       {760, 100}, 44, kInk);
 }
@@ -846,6 +866,12 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     ui.Bind(video->gameObject(), onMenu(&GemShop::AskToWatchViedeo));
     MirrorInArabic(*video->gameObject());
     m.shop->watchVideoButton = video;
+    // What the video gives, under it: a gem and its count, so it never reads as "play".
+    Image* gives = UiKit::Panel(video->gameObject(), "Reward", {0, -88}, {130, 52}, kBadge, 26);
+    gives->raycastTarget = false;
+    UiKit::Picture(gives->gameObject(), "Gem", "UI/gem", {-30, 0}, {40, 40});
+    UiKit::Label(gives->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                 {22, 0}, {70, 46}, 32, kInk, true);
 
     Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
                                    {left + 90, top - 220}, {110, 110});
@@ -894,6 +920,41 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
 
 }  // namespace
 
+// What chapter control asks of the stage, the change room and the menus, which stand above
+// it: the cast dressed for a start, a waiting chapter's timer panel, the continue panel and
+// the story screen.
+static void connectChapterControl(ChapterControl& cc) {
+    ChapterControl* control = &cc;
+    cc.dressForStart = [] {
+        if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+        if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
+    };
+    cc.openTimerIfWaiting = [control](int id) {
+        ChapterList* list = ChapterList::Instance;
+        const bool hasButton =
+            list && id < static_cast<int>(list->chapterButtons.size()) && list->chapterButtons[id];
+        SceneObject* timer = hasButton ? list->chapterButtons[id]->Find("Timer") : nullptr;
+        if (!timer || !timer->activeSelf()) return false;
+        if (list->timerPanelChapterDisplay && id < static_cast<int>(control->chapterIcons.size()))
+            list->timerPanelChapterDisplay->sprite = control->chapterIcons[id];
+        list->ShowTimerPanel(control->chapterGemPrice);
+        return true;
+    };
+    cc.offerContinue = [control](int id) {
+        MainMenuScript* menu = MainMenuScript::Instance;
+        if (!menu) return false;
+        ChapterList* list = ChapterList::Instance;
+        if (list && list->chapIconDisplay && id < static_cast<int>(control->chapterIcons.size()))
+            list->chapIconDisplay->sprite = control->chapterIcons[id];
+        if (!menu->optionsPanel) return false;
+        menu->optionsPanel->SetActive(true);
+        return true;
+    };
+    cc.showStory = [] {
+        if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+    };
+}
+
 void BuildMainScene(SceneObject& root) {
     const Vec2 screen = Engine::Current().screenSize();
     SceneData data;
@@ -917,6 +978,7 @@ void BuildMainScene(SceneObject& root) {
     cc->chapterParent = chaptersHolder;
     for (const ChapterEntry& c : data.chapters)
         cc->chapterIcons.push_back(Resources::Current()->LoadSprite(c.icon));
+    connectChapterControl(*cc);
 
     SceneObject* gameObject = root.AddChild("GameControl", false);
     auto* game = gameObject->AddComponent<GameControl>();

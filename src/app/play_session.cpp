@@ -116,6 +116,7 @@ std::string panelName(const SceneObject& o) {
         {"TimerPanel", "chapter timer"},
         {"OptionsPanel", "continue or start over?"},
         {"NotAvailablePanel", "chapter not available"},
+        {"DataMissingPanel", "game data missing"},
         {"Splash", "splash"},
         {"ChapterMenu", "chapters"},
         {"MainMenuPanel", "home"},
@@ -357,7 +358,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     if (o.screenWidth > 0 && o.screenHeight > 0)
         s_->engine->SetScreenSize(
             {static_cast<float>(o.screenWidth), static_cast<float>(o.screenHeight)});
-    s_->host = std::make_unique<DesktopHost>(*s_->engine);
+    s_->host = o.makeHost ? o.makeHost(*s_->engine) : std::make_unique<DesktopHost>(*s_->engine);
     HostChannel::Install(s_->host.get());
     s_->host->serveNativeAds = o.serveNativeAds;
     RegisterLoadingScene(*s_->engine);
@@ -545,6 +546,15 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         e.input().QueueMove({(from.x + to.x) / 2, from.y});
         e.input().QueueMove(to);
         e.input().QueueRelease(to);
+    } else if (verb == "scroll") {
+        // The mouse wheel or the keys: lines towards the top when positive.
+        char* end = nullptr;
+        const double lines = std::strtod(rest.c_str(), &end);
+        if (rest.empty() || *end || !std::isfinite(lines) || std::abs(lines) > 10000) {
+            error = "scroll needs a number of lines, positive towards the top";
+            return false;
+        }
+        e.input().QueueScroll(static_cast<float>(lines));
     } else if (verb == "tap") {
         e.input().QueueTap({screen.x / 2, screen.y * 0.2f});
     } else if (verb == "tap-top") {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ std::vector<std::string> storyCodes() {
 
 void printProblem(const std::string& file, const StoryProblem& p) {
     std::fprintf(stderr, "%s: %s%s%s%s\n", file.c_str(),
-                 p.error ? "error: " : p.note ? "note: " : "warning: ", p.passage.empty() ? "" : "passage '",
-                 p.passage.c_str(),
+                 p.error  ? "error: "
+                 : p.note ? "note: "
+                          : "warning: ",
+                 p.passage.empty() ? "" : "passage '", p.passage.c_str(),
                  p.passage.empty() ? p.message.c_str() : ("': " + p.message).c_str());
 }
 
@@ -66,7 +69,9 @@ std::vector<int> chapters(const Options& o, bool& ok) {
     } catch (...) {
         ok = false;
     }
-    if (!ok) std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n", v.c_str());
+    if (!ok)
+        std::fprintf(stderr, "stagebook: --chapter must be a number from 1 to 14, not '%s'\n",
+                     v.c_str());
     return {n};
 }
 
@@ -239,8 +244,10 @@ int RunImport(const Options& o, Resources& content) {
     std::vector<std::string> codes;
     if (o.get("--lang") == "all")
         codes = storyCodes();
-    else if (knownLanguage(o.get("--lang"))) codes.push_back(o.get("--lang"));
-    else return 2;
+    else if (knownLanguage(o.get("--lang")))
+        codes.push_back(o.get("--lang"));
+    else
+        return 2;
     bool ok = true;
     std::vector<int> list = chapters(o, ok);
     if (!ok) return 2;
@@ -268,7 +275,8 @@ int RunImport(const Options& o, Resources& content) {
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
             if (!Files::WriteFile(file.string(), c.result.ToJson())) {
-                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(), file.string().c_str());
+                std::fprintf(stderr, "%s: could not write %s\n", c.file.c_str(),
+                             file.string().c_str());
                 failed = true;
                 continue;
             }
@@ -292,6 +300,13 @@ int RunCheck(const Options& o, Resources& content) {
     options.story = o.get("--story");
     int errors = 0, warnings = 0, checked = 0;
     IgnoredFeatures ignored;
+    // What each language's chapters set, and where they read: a variable read that no
+    // chapter of the story sets reads as its format's empty value, which is rarely meant.
+    struct Read {
+        std::string file, passage, variable, format;
+    };
+    std::map<std::string, std::set<std::string>> sets;
+    std::map<std::string, std::vector<Read>> reads;
     for (const Job& j : jobs) {
         // A story file checked on its own is checked as it would play on its own.
         options.alone = j.story != nullptr;
@@ -304,6 +319,27 @@ int RunCheck(const Options& o, Resources& content) {
             if (!p.note) (p.error ? errors : warnings)++;
         ignored += c.ignored;
         if (!c.hasErrors()) std::printf("%s\n", summary(c).c_str());
+        const std::string story = j.story ? c.file : j.code;
+        sets[story].insert(c.result.initSets.begin(), c.result.initSets.end());
+        for (const TemplatePassage& p : c.result.passages) {
+            sets[story].insert(p.sets.begin(), p.sets.end());
+            for (const std::string& v : p.reads)
+                reads[story].push_back({c.file, p.name, v, c.result.format});
+        }
+    }
+    for (const auto& [story, list] : reads) {
+        std::set<std::string> said;
+        for (const Read& r : list) {
+            if (sets[story].count(r.variable) ||
+                !said.insert(r.file + r.passage + r.variable).second)
+                continue;
+            printProblem(r.file, {r.passage,
+                                  "reads $" + r.variable +
+                                      ", which nothing in the story sets: it reads as " +
+                                      (r.format == "Harlowe" ? "0" : "an empty text"),
+                                  false});
+            ++warnings;
+        }
     }
     if (checked == 0) {
         std::fprintf(
@@ -324,8 +360,9 @@ int RunCheck(const Options& o, Resources& content) {
         (p.error ? errors : warnings)++;
     }
     if (ignored.any()) std::printf("%s\n", ignored.Summary().c_str());
-    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked, checked == 1 ? "" : "s",
-                errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+    std::printf("checked %d document%s: %d error%s, %d warning%s\n", checked,
+                checked == 1 ? "" : "s", errors, errors == 1 ? "" : "s", warnings,
+                warnings == 1 ? "" : "s");
     return errors ? 1 : 0;
 }
 
@@ -345,7 +382,8 @@ int RunConvert(const Options& o) {
     }
     // The author's source is never written over: the same name, or another name for it.
     if (fs::exists(out, ec) && fs::equivalent(in, out, ec)) {
-        std::fprintf(stderr, "stagebook convert: %s is the story it reads; give another file to write\n",
+        std::fprintf(stderr,
+                     "stagebook convert: %s is the story it reads; give another file to write\n",
                      out.c_str());
         return 1;
     }
@@ -374,8 +412,12 @@ int RunConvert(const Options& o) {
     return 0;
 }
 
-bool KnownStoryLanguage(const std::string& code) { return knownLanguage(code); }
+bool KnownStoryLanguage(const std::string& code) {
+    return knownLanguage(code);
+}
 
-void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) { printProblems(chapter, warnings); }
+void PrintStoryProblems(const ImportedChapter& chapter, bool warnings) {
+    printProblems(chapter, warnings);
+}
 
 }  // namespace sb

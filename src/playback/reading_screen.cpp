@@ -95,6 +95,35 @@ void ReadingScreen::Update() {
     }
     showCaptions();
     showWaitMarker();
+    scrollHistory();
+}
+
+void ReadingScreen::scrollHistory() {
+    if (!historyPanel || !historyPanel->activeInHierarchy() || !historyView) return;
+    SceneObject* content = historyView->content;
+    if (!content) return;
+    const float viewH = historyView->gameObject()->size().y;
+    const float contentH = content->size().y;
+    const float room = contentH - viewH;
+    // The wheel and the keys move the lines; a line is the history's own line height.
+    if (const float lines = engine().input().scrollThisFrame(); lines != 0 && room > 0) {
+        const float lineH = static_cast<float>(kHistoryFont) *
+                            static_cast<float>(ReadingProgress::TextSize()) / 100.0f * 1.3f;
+        const float at = historyView->verticalNormalizedPosition() + lines * lineH / room;
+        historyView->SetVerticalNormalizedPosition(std::clamp(at, 0.0f, 1.0f));
+    }
+    if (!historyBar || !historyThumb) return;
+    const bool fits = room <= 0;
+    if (historyBar->activeSelf() == fits) historyBar->SetActive(!fits);
+    if (fits) return;
+    // The thumb is as long as the view is of the content, and stands where the view is.
+    const float trackH = historyBar->size().y;
+    const float thumbH = std::max(60.0f, trackH * viewH / contentH);
+    const float y = (historyView->verticalNormalizedPosition() - 0.5f) * (trackH - thumbH);
+    const Vec2 size{historyThumb->size().x, thumbH};
+    if (historyThumb->size().y != size.y) historyThumb->SetSize(size);
+    const Vec3 at = historyThumb->localPosition();
+    if (at.y != y) historyThumb->SetLocalPosition({at.x, y, 0});
 }
 
 bool ReadingScreen::LineWaitsForTap() {
@@ -186,10 +215,29 @@ std::vector<ReadingScreen::Line> ReadingScreen::HistoryLines() {
     ChapterScript* chapter = ChapterScript::Instance;
     if (!chapter) return lines;
     RefScript* stage = RefScript::Instance;
-    for (const std::string& name : ReadingProgress::History(ChapterControl::currentChapterID)) {
+    for (const std::string& entry : ReadingProgress::History(ChapterControl::currentChapterID)) {
+        std::string name = entry;
+        int slot = -1;
+        const bool choice = ReadingProgress::IsChoice(entry, name, slot);
         SceneObject* o = chapter->gameObject()->Find(name);
         PassagScript* node = o ? o->GetComponent<PassagScript>() : nullptr;
         if (!node || node->isChangeScene || node->isChangeRoom) continue;
+        if (choice) {
+            // The option as it showed, said by the heroine.
+            const Text* label = static_cast<std::size_t>(slot) < node->options.size()
+                                    ? node->options[slot]
+                                    : nullptr;
+            if (!label || label->text().empty()) continue;
+            Line line;
+            line.chosen = true;
+            line.text = label->text();
+            line.speaker = RefScript::currNameset.Emma.empty() ? std::string("Emma")
+                                                               : RefScript::currNameset.Emma;
+            if (PassagScript::isArabic && stage)
+                line.speaker = stage->ReplaceArabicNames("Emma", line.speaker);
+            lines.push_back(std::move(line));
+            continue;
+        }
         Line line;
         line.text = node->text;
         if (node->charNameDisplay)
@@ -261,8 +309,10 @@ void ReadingScreen::fillHistory() {
                                 {kHistoryWidth, p.speakerH}, font, kSpeakerInk, true);
             who->minFontSize = font * 2 / 3;
         }
-        Text* said = addText(entry, "Text", p.line->text, {0, -h / 2 + p.textH / 2},
-                             {kHistoryWidth, p.textH}, font, kHistoryInk, false);
+        // The player's own choices read as the heroine's lines, in the speaker's colour.
+        Text* said = addText(entry, p.line->chosen ? "Chosen" : "Text", p.line->text,
+                             {0, -h / 2 + p.textH / 2}, {kHistoryWidth, p.textH}, font,
+                             p.line->chosen ? kSpeakerInk : kHistoryInk, p.line->chosen);
         said->lineSpacing = probe.lineSpacing;
         y -= h + kEntryGap;
     }

@@ -26,6 +26,10 @@ class ReadingScreen : public Component {
     SceneObject* historyPanel = nullptr;
     ScrollRect* historyView = nullptr;
     Text* historyEmpty = nullptr;
+    // The history's scroll bar: a track beside the lines and the thumb that shows where
+    // the view is; hidden while every line fits.
+    SceneObject* historyBar = nullptr;
+    SceneObject* historyThumb = nullptr;
     // Shown at the text box's end corner once a line has typed out and waits for a tap;
     // it bobs gently unless reduced motion is on.
     SceneObject* waitMarker = nullptr;
@@ -46,6 +50,7 @@ class ReadingScreen : public Component {
     struct Line {
         std::string speaker;  // empty for narration
         std::string text;
+        bool chosen = false;  // an option the player chose: the heroine's own line
     };
     // The lines this chapter has shown in its current play, oldest first, in the current
     // language, from the live chapter.
@@ -58,6 +63,7 @@ class ReadingScreen : public Component {
   private:
     void showCaptions();
     void showWaitMarker();
+    void scrollHistory();
     void fillHistory();
     bool cuesHeld_ = false;
     double markerSince_ = -1;

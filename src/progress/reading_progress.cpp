@@ -254,6 +254,20 @@ void ReadingProgress::AppendHistory(int chapter, const std::string& passage) {
     store().SetString(key, cut ? list.substr(cut) : list);
 }
 
+void ReadingProgress::AppendChoice(int chapter, const std::string& passage, int slot) {
+    if (slot < 0 || slot > 9 || passage.find('\t') != std::string::npos) return;
+    AppendHistory(chapter, passage + '\t' + static_cast<char>('0' + slot));
+}
+
+bool ReadingProgress::IsChoice(const std::string& entry, std::string& passage, int& slot) {
+    if (entry.size() < 3 || entry[entry.size() - 2] != '\t') return false;
+    const char digit = entry.back();
+    if (digit < '0' || digit > '9') return false;
+    passage = entry.substr(0, entry.size() - 2);
+    slot = digit - '0';
+    return true;
+}
+
 void ReadingProgress::ClearHistory(int chapter) {
     if (std::string key = chapterKey(K::chapterHistory, chapter); !key.empty())
         store().SetString(key, "");

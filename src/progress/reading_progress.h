@@ -88,6 +88,11 @@ class ReadingProgress {
     // The current play's passages, oldest first.
     static std::vector<std::string> History(int chapter);
     static void AppendHistory(int chapter, const std::string& passage);
+    // The option the player chose at `passage` (its slot from 0), kept in the history as
+    // the passage's name, a tab and the slot, so the history lists the player's own lines.
+    static void AppendChoice(int chapter, const std::string& passage, int slot);
+    // True for a history entry that AppendChoice wrote, with its passage and slot.
+    static bool IsChoice(const std::string& entry, std::string& passage, int& slot);
     static void ClearHistory(int chapter);
     // Resuming at `passage` shows it again: what the history holds from its last showing
     // on goes, so the lines are not listed twice.

@@ -377,7 +377,8 @@ std::optional<ChapterTemplate> ChapterTemplate::FromJson(const std::string& text
             if (p.Has("script")) tp.script = p["script"].Text();
             if (p.Has("mayEnd")) tp.mayEnd = p["mayEnd"].Bool();
             if (p.Has("possibleNext"))
-                for (JsonValue b : p["possibleNext"].Elements()) tp.possibleNext.push_back(b.Bool());
+                for (JsonValue b : p["possibleNext"].Elements())
+                    tp.possibleNext.push_back(b.Bool());
             if (p.Has("reads")) tp.reads = readStrings(p["reads"]);
             if (p.Has("sets")) tp.sets = readStrings(p["sets"]);
             names.insert(tp.name);
@@ -521,8 +522,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
     if (!t.init.empty()) {
         ScriptOptions lookup;
         lookup.passageText = passageText;
-        reportUnsupported("StoryInit", OutlineScript("StoryInit", t.init, format, lookup).notes,
-                          problems);
+        ScriptRun outline = OutlineScript("StoryInit", t.init, format, lookup);
+        reportUnsupported("StoryInit", outline.notes, problems);
+        t.initSets = outline.variablesSet;
     }
     std::set<std::string> names;
     bool namedEnd = false;

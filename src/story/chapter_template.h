@@ -80,6 +80,8 @@ struct ChapterTemplate {
     // "Chapbook"), empty for none; and what runs before the first passage.
     std::string format;
     std::string init;
+    // The variables what runs first sets (not stored: for the checks).
+    std::vector<std::string> initSets;
 
     std::string ToJson() const;
     // Reads a template; empty, with `error` set, for a file that is not a template of

@@ -275,7 +275,7 @@ TEST(Commands, ConvertRefusesToWriteOverTheStoryItReads) {
         CommandRun r = run("convert '" + c.in + "' '" + c.out + "'");
         EXPECT_EQ(r.code, 1) << c.in << " -> " << c.out << "\n" << r.output;
         EXPECT_NE(r.output.find(c.said), std::string::npos) << c.in << " -> " << c.out << "\n"
-                                                             << r.output;
+                                                            << r.output;
         EXPECT_EQ(*sb::Files::ReadFile(story), source) << c.in << " -> " << c.out;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.json"));
     }
@@ -339,11 +339,12 @@ TEST(Commands, AnArchiveIsReadOnlyWithTheStoryNamed) {
     // play and shot take the same choice, and ask for it as check does.
     out.Write("tap.txt", "wait 6\npress Play\npress Play\nwait 3\n");
     const std::string file = data.str() + "/en/CHAPTER1.txt";
-    CommandRun played = run("play --headless --script '" + out.str() + "/tap.txt' '" + file +
-                            "' --story Evening");
+    CommandRun played =
+        run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "' --story Evening");
     EXPECT_EQ(played.code, 0) << played.output;
     EXPECT_NE(played.output.find("text: Down."), std::string::npos) << played.output;
-    CommandRun unpicked = run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "'");
+    CommandRun unpicked =
+        run("play --headless --script '" + out.str() + "/tap.txt' '" + file + "'");
     EXPECT_NE(unpicked.code, 0);
     EXPECT_NE(unpicked.output.find("pick one with --story NAME"), std::string::npos)
         << unpicked.output;
@@ -442,3 +443,29 @@ TEST(Commands, WarningsAreShownUnlessQuietAndTheGameKeepsItsLastRunsLogs) {
 }
 
 }  // namespace
+
+// A variable read that nothing in the story sets is named where it is read; across the
+// chapters of one language, a variable set in chapter 1 and read in chapter 2 is not.
+TEST(Commands, CheckNamesAVariableThatNothingSets) {
+    sb::testing::ScratchFolder story, chapters;
+    story.Write("alone.twee",
+                ":: StoryData\n{\"format\": \"Harlowe\", \"start\": \"Start\"}\n\n"
+                ":: Start\n(set: $a to 1)You have $a and $b.\n[[End]]\n\n:: End\nDone.\n");
+    CommandRun alone = run("check '" + story.str() + "/alone.twee'");
+    EXPECT_EQ(alone.code, 0) << alone.output;
+    EXPECT_NE(alone.output.find("passage 'Start': reads $b, which nothing in the story sets: it "
+                                "reads as 0"),
+              std::string::npos)
+        << alone.output;
+    EXPECT_EQ(alone.output.find("reads $a"), std::string::npos) << alone.output;
+
+    chapters.Write("en/CHAPTER1.txt",
+                   ":: Start\nNarrator: Hi.(set: $gift to \"rose\")\n\n[[CHAPTEREND]]\n\n"
+                   ":: CHAPTEREND\nNarrator: The end.\n");
+    chapters.Write("en/CHAPTER2.txt",
+                   ":: Start\nNarrator: (if: $gift is \"rose\")[A rose.]\n\n[[CHAPTEREND]]\n\n"
+                   ":: CHAPTEREND\nNarrator: The end.\n");
+    CommandRun both = run("check '" + chapters.str() + "'");
+    EXPECT_EQ(both.code, 0) << both.output;
+    EXPECT_EQ(both.output.find("nothing in the story sets"), std::string::npos) << both.output;
+}

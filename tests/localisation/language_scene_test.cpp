@@ -38,7 +38,6 @@ class LanguageScene : public sb::testing::PlayedSceneTest {
         }
         run("press Language_" + catalogue);
     }
-
 };
 
 TEST_F(LanguageScene, ArabicAndBackRelabelTheSettingsPanelAtOnce) {
@@ -83,6 +82,29 @@ TEST_F(LanguageScene, TheNextChapterStartsFromTheNewLanguagesSet) {
     EXPECT_EQ(cc->currentLngForChapters, "local_ar");
     ASSERT_NE(cc->chapterParent, nullptr);
     EXPECT_EQ(cc->chapterParent->children().size(), 1u) << s.Describe();
+}
+
+}  // namespace
+
+namespace {
+
+// Interface texts that say a number take the form of the chosen language, and place names
+// call the heroine as the language's story does.
+TEST_F(LanguageScene, NumbersAndNamesOfTheInterfaceFollowTheLanguage) {
+    run("press SettingsButton");
+    choose("local_pl");
+    run("press CloseButton");
+    run("press ShopButton");
+    run("wait 1");
+    SceneObject* video = MainMenuScript::Instance->shop->watchVideoButtonShop;
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->activeInHierarchy()) << "the desktop host has a video ready";
+    const Text* label = video->Find("Label")->GetComponent<Text>();
+    EXPECT_EQ(label->text(), "Obejrzyj za 1 klejnot");
+    EXPECT_EQ(TextManager::GetText("location_ROOMD"), "Pokój Emy");
+    EXPECT_EQ(TextManager::GetText("debugGems", MainMenuScript::kDebugGems), "+100 klejnotów");
+    EXPECT_EQ(TextManager::GetText("chapterDoneText", 2),
+              "Następny rozdział otworzy się za 2 godziny.");
 }
 
 }  // namespace

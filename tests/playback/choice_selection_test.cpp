@@ -17,7 +17,7 @@ using namespace sb;
 namespace {
 
 class ChoiceSelection : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PlaySession::Options o;
         o.contentDir = STAGEBOOK_CONTENT_DIR;
@@ -141,7 +141,8 @@ TEST_F(ChoiceSelection, EveryFlushAtTheEndHoldsTheGemWithTheUnlock) {
     s->Wait(0.5);
     ASSERT_FALSE(seen.empty());
     for (const std::string& line : seen)
-        EXPECT_EQ(line, "gems " + std::to_string(gems + 1) + ", unlocked 1, moment set, resume set");
+        EXPECT_EQ(line,
+                  "gems " + std::to_string(gems + 1) + ", unlocked 1, moment set, resume set");
     store->SetAfterFlush(nullptr);  // the session saves once more as it closes
 }
 

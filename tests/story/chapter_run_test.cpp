@@ -223,12 +223,15 @@ TEST_F(ChapterRunTest, TheSkipControlPassesOnlyPlainPassagesReadBefore) {
 TEST_F(ChapterRunTest, ResumingRewindsTheHistoryAndAMissingPassageStartsOver) {
     ChapterRun run(chapter(), 0);
     playTo(run, "Again");
+    // The choice made at Gown follows it, as the player's own line.
     EXPECT_EQ(ReadingProgress::History(0),
-              (std::vector<std::string>{"Start", "Gown", "Hall", "Again"}))
+              (std::vector<std::string>{"Start", "Gown", "Gown\t1", "Hall", "Again"}))
         << "a passage reached by a move is one line, however its node then shows";
     ChapterRun again(chapter(), 0);
     EXPECT_EQ(again.Resume("Hall"), "Hall");
-    EXPECT_EQ(ReadingProgress::History(0), (std::vector<std::string>{"Start", "Gown"}));
+    EXPECT_EQ(ReadingProgress::History(0),
+              (std::vector<std::string>{"Start", "Gown", "Gown\t1"}))
+        << "the choice that led to the resume point stays";
     EXPECT_EQ(again.Resume("Renamed"), "");
     EXPECT_EQ(again.StartOver(), "Start");
     EXPECT_TRUE(ReadingProgress::History(0).empty());

@@ -13,7 +13,7 @@ class SceneObject;
 
 class Input {
   public:
-    enum class EventKind { Press, Move, Release, Back };
+    enum class EventKind { Press, Move, Release, Back, Scroll };
     struct Event {
         EventKind kind;
         Vec2 position;
@@ -24,6 +24,10 @@ class Input {
     bool primaryHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
     bool backPressedThisFrame() const { return backThisFrame_; }
+    // Scrolling asked for this frame, in lines: positive towards the top (older lines), as
+    // a mouse wheel turned away or the Up key; a page is kPageLines.
+    float scrollThisFrame() const { return scroll_; }
+    static constexpr float kPageLines = 8;
     // The object the last press landed on (the topmost one that takes the pointer), or
     // null; valid in the frame of the press.
     const SceneObject* pressedObject() const { return pressedObject_; }
@@ -33,6 +37,7 @@ class Input {
     void QueueMove(Vec2 p) { queue_.push_back({EventKind::Move, p}); }
     void QueueRelease(Vec2 p) { queue_.push_back({EventKind::Release, p}); }
     void QueueBack() { queue_.push_back({EventKind::Back, {}}); }
+    void QueueScroll(float lines) { queue_.push_back({EventKind::Scroll, {0, lines}}); }
     // A press and release at one point, delivered in the same frame.
     void QueueTap(Vec2 p) {
         QueuePress(p);
@@ -45,6 +50,7 @@ class Input {
     bool pressedThisFrame_ = false;
     bool held_ = false;
     bool backThisFrame_ = false;
+    float scroll_ = 0;
     Vec2 position_{};
     const SceneObject* pressedObject_ = nullptr;
 };
