@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 HEADLESS_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-.PHONY: all deps configure build play test bench shots asan fuzz crash-test format clean
+.PHONY: all deps configure build play test bench shots asan fuzz crash-test format clean web web-deps web-test
 
 all: build
 
@@ -68,6 +68,25 @@ fuzz: deps
 CRASH_TRIALS ?= 300
 crash-test: build
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook_crash_test --trials $(CRASH_TRIALS)
+
+# The game in the browser, into $(WEB_BUILD): the page, stagebook.js, .wasm and .data. The
+# libraries come from scripts/install-web-deps (once per machine); the chapter templates from
+# the desktop build.
+WEB_BUILD ?= build-web
+WEB_DEPS ?= $(HOME)/.cache/stagebook-web
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web-deps:
+	@STAGEBOOK_WEB_DEPS=$(WEB_DEPS) JOBS=$(JOBS) ./scripts/install-web-deps
+
+web: deps configure web-deps
+	cmake --build $(BUILD) -j $(JOBS) --target story_templates
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DSTAGEBOOK_WEB_SYSROOT=$(WEB_DEPS)/sysroot -DSTAGEBOOK_GENERATED_CONTENT_DIR=$(CURDIR)/$(BUILD)/content >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves $(WEB_BUILD) on 127.0.0.1 and plays it in headless Chromium.
+web-test: web build
+	node scripts/web-test.mjs --build $(WEB_BUILD) --native $(BUILD)
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

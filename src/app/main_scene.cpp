@@ -754,6 +754,10 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     SceneObject* missing =
         resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
     cc.notAvailablePanel = missing;
+    // A build without the chapter templates at all: the game's data is missing, whatever
+    // the language.
+    cc.dataMissingPanel =
+        resultPopup("DataMissingPanel", "UI/clock", data.L("dataMissing"), data.L("ok"));
 
     // The menu shows the daily reward panel as it opens; the panel goes again at once on a
     // day already collected, or always with the scene data's switch off.
@@ -862,6 +866,12 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     ui.Bind(video->gameObject(), onMenu(&GemShop::AskToWatchViedeo));
     MirrorInArabic(*video->gameObject());
     m.shop->watchVideoButton = video;
+    // What the video gives, under it: a gem and its count, so it never reads as "play".
+    Image* gives = UiKit::Panel(video->gameObject(), "Reward", {0, -88}, {130, 52}, kBadge, 26);
+    gives->raycastTarget = false;
+    UiKit::Picture(gives->gameObject(), "Gem", "UI/gem", {-30, 0}, {40, 40});
+    UiKit::Label(gives->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                 {22, 0}, {70, 46}, 32, kInk, true);
 
     Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
                                    {left + 90, top - 220}, {110, 110});
@@ -910,6 +920,41 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
 
 }  // namespace
 
+// What chapter control asks of the stage, the change room and the menus, which stand above
+// it: the cast dressed for a start, a waiting chapter's timer panel, the continue panel and
+// the story screen.
+static void connectChapterControl(ChapterControl& cc) {
+    ChapterControl* control = &cc;
+    cc.dressForStart = [] {
+        if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
+        if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
+    };
+    cc.openTimerIfWaiting = [control](int id) {
+        ChapterList* list = ChapterList::Instance;
+        const bool hasButton =
+            list && id < static_cast<int>(list->chapterButtons.size()) && list->chapterButtons[id];
+        SceneObject* timer = hasButton ? list->chapterButtons[id]->Find("Timer") : nullptr;
+        if (!timer || !timer->activeSelf()) return false;
+        if (list->timerPanelChapterDisplay && id < static_cast<int>(control->chapterIcons.size()))
+            list->timerPanelChapterDisplay->sprite = control->chapterIcons[id];
+        list->ShowTimerPanel(control->chapterGemPrice);
+        return true;
+    };
+    cc.offerContinue = [control](int id) {
+        MainMenuScript* menu = MainMenuScript::Instance;
+        if (!menu) return false;
+        ChapterList* list = ChapterList::Instance;
+        if (list && list->chapIconDisplay && id < static_cast<int>(control->chapterIcons.size()))
+            list->chapIconDisplay->sprite = control->chapterIcons[id];
+        if (!menu->optionsPanel) return false;
+        menu->optionsPanel->SetActive(true);
+        return true;
+    };
+    cc.showStory = [] {
+        if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+    };
+}
+
 void BuildMainScene(SceneObject& root) {
     const Vec2 screen = Engine::Current().screenSize();
     SceneData data;
@@ -933,6 +978,7 @@ void BuildMainScene(SceneObject& root) {
     cc->chapterParent = chaptersHolder;
     for (const ChapterEntry& c : data.chapters)
         cc->chapterIcons.push_back(Resources::Current()->LoadSprite(c.icon));
+    connectChapterControl(*cc);
 
     SceneObject* gameObject = root.AddChild("GameControl", false);
     auto* game = gameObject->AddComponent<GameControl>();

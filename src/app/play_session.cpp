@@ -116,6 +116,7 @@ std::string panelName(const SceneObject& o) {
         {"TimerPanel", "chapter timer"},
         {"OptionsPanel", "continue or start over?"},
         {"NotAvailablePanel", "chapter not available"},
+        {"DataMissingPanel", "game data missing"},
         {"Splash", "splash"},
         {"ChapterMenu", "chapters"},
         {"MainMenuPanel", "home"},
@@ -357,7 +358,7 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
     if (o.screenWidth > 0 && o.screenHeight > 0)
         s_->engine->SetScreenSize(
             {static_cast<float>(o.screenWidth), static_cast<float>(o.screenHeight)});
-    s_->host = std::make_unique<DesktopHost>(*s_->engine);
+    s_->host = o.makeHost ? o.makeHost(*s_->engine) : std::make_unique<DesktopHost>(*s_->engine);
     HostChannel::Install(s_->host.get());
     s_->host->serveNativeAds = o.serveNativeAds;
     RegisterLoadingScene(*s_->engine);

@@ -13,6 +13,7 @@
 namespace sb {
 
 class AudioBackend;
+class DesktopHost;
 class Engine;
 class SceneObject;
 class SettingsStore;
@@ -42,6 +43,9 @@ class PlaySession {
         // The desktop host serves a native ad of its own once asked for one; off, it has
         // none and the menus' slots show cross-promotions.
         bool serveNativeAds = false;
+        // Makes the host the game talks to; unset, the desktop host. A frontend whose platform
+        // does some requests itself (the browser's vibration) hands a host of its own.
+        std::function<std::unique_ptr<DesktopHost>(Engine&)> makeHost;
         // The screen in pixels, portrait; phones differ, and the layout must hold on each.
         int screenWidth = 1080, screenHeight = 1920;
     };

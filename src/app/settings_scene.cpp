@@ -6,7 +6,6 @@
 
 #include "app/palette.h"
 #include "app/ui_build.h"
-#include "localisation/reading_menu_script.h"
 #include "localisation/right_to_left.h"
 #include "localisation/settings_menu_script.h"
 #include "localisation/text_manager.h"
@@ -20,6 +19,7 @@
 #include "platform/text/json_reader.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
+#include "playback/reading_menu_script.h"
 #include "progress/languages.h"
 #include "progress/progress.h"
 #include "stage/ref_script.h"
@@ -197,10 +197,10 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
         if (e.sliderSteps > 0) {
             // A rectangle taller than its track takes the pointer; the track, its fill from
             // the start and the knob go on it, and the value beside it.
-            Image* hit = UiKit::Panel(page, std::string("Slider_") + e.setting, {168, y},
-                                      {230, 64}, Color{0, 0, 0, 0}, 0);
+            Image* hit = UiKit::Panel(page, std::string("Slider_") + e.setting, {156, y}, {206, 64},
+                                      Color{0, 0, 0, 0}, 0);
             SceneObject* o = hit->gameObject();
-            UiKit::Panel(o, "Track", {0, 0}, {230, 22}, kTrack, 11)->raycastTarget = false;
+            UiKit::Panel(o, "Track", {0, 0}, {206, 22}, kTrack, 11)->raycastTarget = false;
             Image* fill = UiKit::Panel(o, "Fill", {0, 0}, {0, 22}, kRose, 11);
             fill->raycastTarget = false;
             Image* knob = UiKit::Panel(o, "Knob", {0, 0}, {46, 46}, kPlum, 23);
@@ -213,14 +213,14 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
             row.slider = slider;
             row.value = o;
             row.valueText = UiKit::Label(page, std::string("Value_") + e.setting, {"", ""},
-                                         {372, y}, {116, 60}, 30, kInk, true);
+                                         {362, y}, {140, 60}, 30, kInk, true);
             MirrorInArabic(*row.valueText->gameObject());
         } else {
             Image* value = UiKit::Panel(page, std::string("Value_") + e.setting, {290, y},
                                         {220, 62}, kPlum, 31);
             row.value = value->gameObject();
-            row.valueText = UiKit::Label(value->gameObject(), "Text", {"", ""}, {0, 0},
-                                         {200, 56}, 32, kCream, true);
+            row.valueText = UiKit::Label(value->gameObject(), "Text", {"", ""}, {0, 0}, {200, 56},
+                                         32, kCream, true);
             kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
         }
         // Numbers take Arabic-Indic digits as the page shapes the value (ShowTranslated).
@@ -235,6 +235,7 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
 
 void BuildSettingsPanel(SceneObject& root, MainMenuScript& menu, std::function<void()> click) {
     auto* texts = root.AddChild("TextManager")->AddComponent<TextManager>();
+    texts->settingsPanel = menu.settingsMenu;
     SceneObject* panel = menu.settingsMenu;
     SceneObject* box = panel ? panel->Find("Box") : nullptr;
     if (!box || !menu.languagesMenu) {

@@ -1,6 +1,7 @@
 #include "changeroom/game_control.h"
 
 #include "host/host_bridge.h"
+#include "host/vibrate_scr.h"
 #include "platform/core/static_state.h"
 
 namespace sb {
@@ -17,12 +18,16 @@ const bool registered = StaticState::Register([] {
 
 GameControl::~GameControl() {
     // An engine torn down without removal hooks must not leave the slot dangling.
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        vibrateScr::vibrator = nullptr;
+    }
 }
 
 void GameControl::Awake() {
     (void)registered;
     Instance = this;
+    vibrateScr::vibrator = [this] { Vibrate(); };
     OnMessage("ShowChangeRoom", [this](const std::string&) { ShowChangeRoom(); });
     OnMessage("HideChangeRoom", [this](const std::string&) { HideChangeRoom(); });
     OnMessage("ContinueStory", [this](const std::string&) { ContinueStory(); });
@@ -30,7 +35,10 @@ void GameControl::Awake() {
 }
 
 void GameControl::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        vibrateScr::vibrator = nullptr;
+    }
 }
 
 void GameControl::Vibrate() {

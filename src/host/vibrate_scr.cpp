@@ -1,22 +1,29 @@
 #include "host/vibrate_scr.h"
 
-#include "changeroom/game_control.h"
 #include "host/host_bridge.h"
 #include "platform/core/log.h"
+#include "platform/core/static_state.h"
 
 namespace sb {
+
+std::function<void()> vibrateScr::vibrator;
+
+namespace {
+[[maybe_unused]] const bool registered =
+    StaticState::Register([] { vibrateScr::vibrator = nullptr; });
+}  // namespace
 
 vibrateScr::vibrateScr() {
     OnMessage("Vibrate", [this](const std::string&) { Vibrate(); });
 }
 
 void vibrateScr::Vibrate() {
-    if (!GameControl::Instance) {
+    if (!vibrator) {
         Log::Write("vibrateScr.Vibrate: no GameControl to vibrate");
         return;
     }
     try {
-        GameControl::Instance->Vibrate();
+        vibrator();
     } catch (const HostError& e) {
         HostBridge::LogFailure("vibrateScr.Vibrate", e);
         return;

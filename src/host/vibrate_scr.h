@@ -1,6 +1,9 @@
 // Lets an animation ask for a vibration: an animation event calls "Vibrate" on the
-// animated object, and this component forwards it to the change-room controller.
+// animated object, and this component forwards it to the change-room controller, which
+// fills `vibrator` while it lives (the host layer stands below the change room).
 #pragma once
+
+#include <functional>
 
 #include "platform/core/component.h"
 
@@ -14,6 +17,9 @@ class vibrateScr : public Component {
     // GameControl or the host rejects the request, it writes one line saying so instead
     // and skips the rest.
     void Vibrate();
+
+    // The change-room controller's vibration; empty while there is none.
+    static std::function<void()> vibrator;
 };
 
 }  // namespace sb

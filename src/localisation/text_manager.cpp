@@ -6,7 +6,6 @@
 
 #include "host/host_bridge.h"
 #include "localisation/tx_loc.h"
-#include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
@@ -315,8 +314,7 @@ void TextManager::fallBackToEnglish() {
 }
 
 void TextManager::SetLanguage(const std::string& lang) {
-    SceneObject* panel =
-        MainMenuScript::Instance ? MainMenuScript::Instance->settingsMenu : nullptr;
+    SceneObject* panel = settingsPanel;
     const bool wasActive = panel && panel->activeSelf();
     if (panel) panel->SetActive(false);
 

@@ -18,6 +18,9 @@ class TextManager : public Component {
     static constexpr const char* kDefaultCatalogue = "local_en";
     static constexpr const char* kFolder = "Languages/";
 
+    // The settings panel, hidden while a language is being changed; the scene fills it.
+    SceneObject* settingsPanel = nullptr;
+
     // Absent before the first load; each load empties and refills it.
     static std::optional<std::unordered_map<std::string, std::string>> textTable;
     // A catalogue has been loaded and labels are to be translated.

@@ -59,11 +59,15 @@ MainMenuScript::MainMenuScript() {
 
 MainMenuScript::~MainMenuScript() {
     // An engine torn down without removal hooks must not leave the slot dangling.
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        RefScript::coverLocationChange = nullptr;
+    }
 }
 
 void MainMenuScript::Awake() {
     Instance = this;
+    RefScript::coverLocationChange = [this] { ShowSplashForAd(); };
     if (!shop) shop = gameObject()->GetComponent<GemShop>();
     if (!chapters) chapters = gameObject()->GetComponent<ChapterList>();
     if (!social) social = gameObject()->GetComponent<SocialRewards>();
@@ -82,7 +86,10 @@ void MainMenuScript::Update() {
 }
 
 void MainMenuScript::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        RefScript::coverLocationChange = nullptr;
+    }
 }
 
 void MainMenuScript::playSplash(const std::string& state) {

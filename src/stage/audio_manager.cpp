@@ -10,6 +10,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/core/std_compat.h"
 #include "platform/storage/resources.h"
 #include "platform/text/json_reader.h"
 
@@ -101,7 +102,7 @@ void configureSource(std::string_view name, AudioSource* source, JsonValue setti
     if (settings.Has("volume")) {
         std::string text = settings["volume"].Text();
         double volume = -1;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), volume);
+        auto [end, ec] = compat::from_chars(text.data(), text.data() + text.size(), volume);
         if (!settings["volume"].IsNumber() || ec != std::errc() || volume < 0 || volume > 1)
             Log::Write("AudioManager: " + std::string(name) + ": volume is a number from 0 to 1");
         else

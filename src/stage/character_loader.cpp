@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/std_compat.h"
 #include "platform/storage/resources.h"
 #include "platform/text/json_reader.h"
 #include "platform/ui/animator.h"
@@ -46,7 +47,7 @@ class Builder {
         if (!root.Has("pixelsPerUnit")) return;
         std::string text = root["pixelsPerUnit"].Text();
         float v = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        auto [end, ec] = compat::from_chars(text.data(), text.data() + text.size(), v);
         if (ec != std::errc() || end != text.data() + text.size() || !(v > 0))
             complain("pixelsPerUnit must be a positive number, not " + text);
         else
@@ -169,7 +170,8 @@ class Builder {
             st.name = std::string(m.key);
             if (m.value.Has("length")) {
                 std::string text = m.value["length"].Text();
-                auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), st.length);
+                auto [end, ec] =
+                    compat::from_chars(text.data(), text.data() + text.size(), st.length);
                 if (ec != std::errc() || !(st.length > 0)) {
                     complain("state " + st.name + " has no usable length: " + text);
                     st.length = 1.0f;

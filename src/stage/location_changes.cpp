@@ -1,5 +1,4 @@
 // RefScript: stage items and location changes.
-#include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
@@ -42,8 +41,8 @@ void RefScript::ActivateItem(const std::string& s) {
         return;
     }
 
-    if (MainMenuScript::Instance)
-        MainMenuScript::Instance->ShowSplashForAd();
+    if (coverLocationChange)
+        coverLocationChange();
     else
         Log::Write("RefScript: no main menu to cover the change to " + item +
                    "; it waits for DoChange");
@@ -85,7 +84,7 @@ void RefScript::saveResumePoint() {
         return;
     }
     Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, passage->gameObject()->name());
-    StoryStateKeeper::SaveWithResumePoint(ChapterControl::currentChapterID);
+    if (passage->run) passage->run->Story().SaveWithResumePoint(ChapterControl::currentChapterID);
     // Saved at once, with the read marks and the history written since the last flush in
     // the same transaction: a game ended by the system from here on resumes here.
     Progress::Flush();

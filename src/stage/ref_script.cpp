@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
+#include "platform/core/std_compat.h"
 #include "platform/text/arabic_shaper.h"
 #include "platform/text/json_reader.h"
 #include "platform/text/unicode.h"
@@ -22,6 +23,7 @@ RefScript* RefScript::Instance = nullptr;
 NameSet RefScript::currNameset;
 std::function<void(int)> RefScript::switchLanguageIcon;
 std::function<void(const std::string&)> RefScript::showLocation;
+std::function<void()> RefScript::coverLocationChange;
 std::optional<std::string> RefScript::currentActiveBg;
 MyDelegate RefScript::OnChangeDelegate;
 CharacterScript* RefScript::emmaCharScr = nullptr;
@@ -39,6 +41,7 @@ const bool kRegistered = StaticState::Register([] {
     RefScript::currNameset = NameSet{};
     RefScript::switchLanguageIcon = nullptr;
     RefScript::showLocation = nullptr;
+    RefScript::coverLocationChange = nullptr;
     RefScript::currentActiveBg.reset();
     RefScript::OnChangeDelegate = nullptr;
     for (CharacterScript** slot : RefScript::charScriptSlots()) *slot = nullptr;
@@ -118,7 +121,7 @@ void RefScript::applyAspectRule() {
     }
     const float a = mainCam->GetComponent<Camera>()->aspect();
     char digits[32];
-    auto end = std::to_chars(digits, digits + sizeof digits, a).ptr;
+    auto end = compat::to_chars(digits, digits + sizeof digits, a).ptr;
     Log::Write("Aspects" + std::string(digits, end));
     if (a > 0.725f && a < 0.775f) {
         camOffset = 2;

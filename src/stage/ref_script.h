@@ -41,6 +41,9 @@ class RefScript : public Component {
     // Told the keyword of each location change as it begins, so that the splash covering
     // it can show where the story goes.
     static std::function<void(const std::string& keyword)> showLocation;
+    // Covers a location change with the splash (and its interstitial); the main menu fills
+    // it while it lives. Without it the change waits for DoChange.
+    static std::function<void()> coverLocationChange;
     // The keyword of the location asked for last; no value at process start, empty after
     // going home, so that the next location is applied whatever it is.
     static std::optional<std::string> currentActiveBg;

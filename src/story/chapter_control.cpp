@@ -1,8 +1,5 @@
 #include "story/chapter_control.h"
 
-#include "changeroom/game_control.h"
-#include "menus/chapter_list.h"
-#include "menus/main_menu_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -10,7 +7,6 @@
 #include "platform/storage/resources.h"
 #include "platform/ui/ui.h"
 #include "progress/progress.h"
-#include "stage/ref_script.h"
 #include "story/chapter_script.h"
 #include "story/chapter_template.h"
 
@@ -103,37 +99,18 @@ void ChapterControl::SwapChapters() {
 }
 
 void ChapterControl::StartChapter(int id) {
-    MainMenuScript* menu = MainMenuScript::Instance;
     if (id < 0 || id >= LngSet::kChapterCount) {
         Log::Write("StartChapter: no chapter " + std::to_string(id));
         return;
     }
     SwapChapters();
     currentChapterID = id;
-    if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
-    if (GameControl::Instance) GameControl::Instance->EquipDefaultClothes();
-
-    ChapterList* list = ChapterList::Instance;
-    const bool hasButton =
-        list && id < static_cast<int>(list->chapterButtons.size()) && list->chapterButtons[id];
-    SceneObject* timer = hasButton ? list->chapterButtons[id]->Find("Timer") : nullptr;
-    if (id >= 1 && timer && timer->activeSelf()) {
-        if (list->timerPanelChapterDisplay && id < static_cast<int>(chapterIcons.size()))
-            list->timerPanelChapterDisplay->sprite = chapterIcons[id];
-        list->ShowTimerPanel(chapterGemPrice);
-        return;
-    }
+    if (dressForStart) dressForStart();
+    if (id >= 1 && openTimerIfWaiting && openTimerIfWaiting(id)) return;
     lastPassage = Progress::LastPlayedPassage(currentChapterID);
     Log::Write(lastPassage);
     if (!isNoResumePoint(lastPassage)) {
-        if (menu) {
-            if (list && list->chapIconDisplay && id < static_cast<int>(chapterIcons.size()))
-                list->chapIconDisplay->sprite = chapterIcons[id];
-            if (menu->optionsPanel) {
-                menu->optionsPanel->SetActive(true);
-                return;
-            }
-        }
+        if (offerContinue && offerContinue(id)) return;
         ContinueChapter();
         return;
     }
@@ -147,7 +124,12 @@ SceneObject* ChapterControl::instantiateCurrent() {
     if (!slot) {
         Log::Write("Chapter " + std::to_string(id) + " has no template in " +
                    currentLngForChapters);
-        if (notAvailablePanel) notAvailablePanel->SetActive(true);
+        // Missing in English too (and in the chapters handed over), the game's data is what
+        // is missing, not a translation.
+        const std::string english = ChapterPath(kDefaultLanguage, id);
+        const bool none = !handedOver.count(english) && !Resources::Current()->Exists(english);
+        SceneObject* panel = none && dataMissingPanel ? dataMissingPanel : notAvailablePanel;
+        if (panel) panel->SetActive(true);
         return nullptr;
     }
     // One live chapter at most: a second start replaces the first.
@@ -174,11 +156,11 @@ void ChapterControl::ContinueChapter() {
 }
 
 void ChapterControl::ContinueWithDelay() {
-    if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+    if (showStory) showStory();
 }
 
 void ChapterControl::StartOverWithDelay() {
-    if (MainMenuScript::Instance) MainMenuScript::Instance->StartStory();
+    if (showStory) showStory();
 }
 
 void ChapterControl::CloseChapter() {

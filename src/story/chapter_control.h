@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,20 @@ class ChapterControl : public Component {
     int chapterGemPrice = 0;
     SceneObject* chapterParent = nullptr;
     SceneObject* notAvailablePanel = nullptr;
+    // Shown instead when no chapter of the set has a template: the game's data is missing.
+    SceneObject* dataMissingPanel = nullptr;
+
+    // What chapter control asks of the layers above it; the main scene fills these, and a
+    // chapter control without them starts chapters with none of it.
+    // The cast back in their default costumes before a chapter starts.
+    std::function<void()> dressForStart;
+    // Chapter `id` still waits: its timer panel opens, and chapter control does nothing more.
+    std::function<bool(int id)> openTimerIfWaiting;
+    // The panel that offers to go on from the resume point or start over opens; false when
+    // there is none, and the chapter goes on at once.
+    std::function<bool(int id)> offerContinue;
+    // The story screen replaces the menus.
+    std::function<void()> showStory;
 
     LngSet importedChapters;
     SceneObject* currentChapter = nullptr;

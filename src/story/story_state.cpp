@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/std_compat.h"
 #include "platform/text/json_reader.h"
 #include "platform/text/json_writer.h"
 
@@ -43,7 +44,7 @@ std::string printNumber(double n) {
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     if (n == 0) return "0";  // never "-0"
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    auto [end, ec] = compat::to_chars(buf, buf + sizeof buf, n);
     if (ec != std::errc()) return "0";
     return std::string(buf, end);
 }
@@ -95,7 +96,7 @@ std::optional<StoryValue> readValue(const JsonValue& j, int depth) {
             if (body == "Infinity") return StoryValue::Number(HUGE_VAL);
             if (body == "-Infinity") return StoryValue::Number(-HUGE_VAL);
             double n = 0;
-            auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), n);
+            auto [end, ec] = compat::from_chars(body.data(), body.data() + body.size(), n);
             if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
             return StoryValue::Number(n);
         }

@@ -703,6 +703,31 @@ TEST_F(MixerBackendTest, ASoundNotReadyYetCountsAsPlayingAndStartsWhenReady) {
     }
 }
 
+// Without threads (the browser) the sounds are made by Pump between frames, a piece at a
+// time; a voice waits for its sound as it does for the workers.
+TEST_F(MixerBackendTest, WithoutWorkersPumpMakesTheSoundsInPiecesBetweenFrames) {
+    sdl::MixerBackend mixer(true, true, true);
+    ASSERT_TRUE(mixer.open());
+    AudioClip music{"music", "Sounds/BostonMusic.score", 20};
+    const int voice = mixer.Play(music, true, 0.7f, false);
+    ASSERT_NE(voice, 0);
+    EXPECT_TRUE(mixer.Waiting(voice));
+    // Nothing is made without Pump: no worker runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(mixer.Waiting(voice));
+    int pumps = 0;
+    while (mixer.Waiting(voice) && pumps < 100000) {
+        mixer.Pump(0.0);  // no time at all: one piece a call
+        ++pumps;
+    }
+    EXPECT_FALSE(mixer.Waiting(voice));
+    EXPECT_GT(pumps, 10) << "the piece is made in many small steps";
+    EXPECT_TRUE(mixer.Ready(music.path));
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    mixer.Stop(voice);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+}
+
 // A window opens the device after its first frame: sounds handed over before then are made
 // once it is open.
 TEST_F(MixerBackendTest, SoundsHandedOverBeforeTheDeviceOpensAreMadeOnceItIs) {

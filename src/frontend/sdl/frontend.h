@@ -110,6 +110,9 @@ class Window {
     // the window has been closed or the application asked to quit; the engine is then
     // still stepped, but nothing is drawn.
     bool Frame(double dt);
+    // Between frames, where the build has no threads: rasterises pictures the scene asked
+    // for, for about this long. True while some remain.
+    bool Pump(double seconds);
     // Runs frames in real time, at most framesPerSecond, until the window closes.
     void Run();
     bool closed() const { return closed_; }
@@ -130,6 +133,8 @@ class Window {
     Vec2 logical_{};
     Vec2 pixels_{};
     static constexpr int kRedrawFrames = 15;
+    // Frames with nothing new to show before the loop may sleep until something is due.
+    static constexpr int kStillFrames = 30;
     int redrawFrames_ = 0;
     bool resized_ = false;
     bool videoStarted_ = false;

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -22,11 +23,12 @@ constexpr int kChannels = 24;
 // The lowest channels are kept for looping voices (music, a looping cue), so a burst of
 // clicks can never take them.
 constexpr int kLoopChannels = 4;
+constexpr std::size_t kNotesPerStep = 1;
 
 }  // namespace
 
-MixerBackend::MixerBackend(bool openDummyDevice, bool openNow)
-    : openDummyDevice_(openDummyDevice) {
+MixerBackend::MixerBackend(bool openDummyDevice, bool openNow, bool betweenFrames)
+    : openDummyDevice_(openDummyDevice), betweenFrames_(betweenFrames) {
     if (openNow) Open();
 }
 
@@ -54,7 +56,8 @@ void MixerBackend::Open() {
     open_ = true;
     // A few workers: enough to have every piece ready soon after the start, few enough to
     // leave the frame loop its core.
-    const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    const unsigned count =
+        !betweenFrames_ ? std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u) : 0;
     for (unsigned i = 0; i < count; ++i) {
         try {
             workers_.emplace_back([this] { work(); });
@@ -62,8 +65,9 @@ void MixerBackend::Open() {
             break;
         }
     }
-    if (workers_.empty()) Log::Write("Audio: no thread to prepare sounds on; sound is off");
-    if (workers_.empty()) {
+    if (!betweenFrames_ && workers_.empty())
+        Log::Write("Audio: no thread to prepare sounds on; sound is off");
+    if (!betweenFrames_ && workers_.empty()) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         open_ = false;
@@ -97,7 +101,7 @@ void MixerBackend::queue(const std::string& path) {
         return;
     }
     std::string error;
-    Job job{path, Synth::Parse(*text, &error)};
+    Job job{path, Synth::Parse(*text, &error), std::nullopt};
     if (!job.score) Log::Write("Sound " + path + ": " + error);
     queued_.insert(path);
     jobs_.push_back(std::move(job));
@@ -114,34 +118,61 @@ void MixerBackend::work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        Pcm pcm;
-        if (job.score) {
-            pcm = Synth::Render(*job.score);
-        } else {
-            pcm.samples.assign(static_cast<std::size_t>(Synth::kSilentSeconds * Pcm::kSampleRate),
-                               0);
-        }
-        std::vector<std::uint8_t> wav = Synth::ToWav(pcm);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        // Mix_LoadWAV_RW converts to the device's format and keeps its own copy.
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Pcm pcm = job.score ? Synth::Render(*job.score) : silentPcm();
+        Mix_Chunk* chunk = toChunk(pcm);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!chunk)
-            problems_.push_back("Audio: cannot prepare " + job.path + ": " + Mix_GetError());
-        chunks_[job.path] = chunk;
-        queued_.erase(job.path);
-        // The voices that were asked for meanwhile start now.
-        for (auto it = waiting_.begin(); it != waiting_.end();) {
-            if (it->second.path != job.path) {
-                ++it;
-                continue;
-            }
-            if (chunk && start(it->first, chunk, it->second.loop, it->second.volume,
-                               it->second.muted) &&
-                it->second.paused)
-                Mix_Pause(voices_[it->first].channel);
-            it = waiting_.erase(it);
+        finish(job.path, chunk);
+    }
+}
+
+Pcm MixerBackend::silentPcm() {
+    Pcm pcm;
+    pcm.samples.assign(static_cast<std::size_t>(Synth::kSilentSeconds * Pcm::kSampleRate), 0);
+    return pcm;
+}
+
+Mix_Chunk* MixerBackend::toChunk(const Pcm& pcm) {
+    std::vector<std::uint8_t> wav = Synth::ToWav(pcm);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    // Mix_LoadWAV_RW converts to the device's format and keeps its own copy.
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+}
+
+void MixerBackend::finish(const std::string& path, Mix_Chunk* chunk) {
+    if (!chunk) problems_.push_back("Audio: cannot prepare " + path + ": " + Mix_GetError());
+    chunks_[path] = chunk;
+    queued_.erase(path);
+    // The voices that were asked for meanwhile start now.
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->second.path != path) {
+            ++it;
+            continue;
         }
+        if (chunk &&
+            start(it->first, chunk, it->second.loop, it->second.volume, it->second.muted) &&
+            it->second.paused)
+            Mix_Pause(voices_[it->first].channel);
+        it = waiting_.erase(it);
+    }
+}
+
+void MixerBackend::Pump(double seconds) {
+    if (!open_ || !betweenFrames_) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::lock_guard<std::mutex> lock(mutex_);
+    // One step at least, however short the time: the sounds always move on.
+    for (bool first = true; !jobs_.empty() && (first || std::chrono::steady_clock::now() < until);
+         first = false) {
+        Job& job = jobs_.front();
+        if (job.score) {
+            if (!job.rendering) job.rendering.emplace(*job.score);
+            // A note at a time keeps each step well inside a frame.
+            if (!job.rendering->Step(kNotesPerStep)) continue;
+        }
+        Mix_Chunk* chunk = toChunk(job.rendering ? job.rendering->Take() : silentPcm());
+        const std::string path = job.path;
+        jobs_.pop_front();
+        finish(path, chunk);
     }
 }
 

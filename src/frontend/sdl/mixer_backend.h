@@ -3,6 +3,7 @@
 // one. Sounds are synthesised from the clip's score on worker threads, ahead of time by
 // Preload or on first use, and kept by path; a voice asked for before its sound is ready
 // counts as playing and starts the moment the sound is, so no frame waits on a synthesis.
+// A build without threads makes the sounds in small steps between frames instead (Pump).
 // Without a sound device, or with SDL_AUDIODRIVER=dummy, it opens nothing, says so in the
 // log, and keeps time like the silent backend.
 #pragma once
@@ -25,6 +26,13 @@ struct Mix_Chunk;
 
 namespace sb::sdl {
 
+// Where the build has no threads (the browser's), sounds are made between frames.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kSoundsBetweenFrames = true;
+#else
+inline constexpr bool kSoundsBetweenFrames = false;
+#endif
+
 class MixerBackend : public AudioBackend {
   public:
     // `openDummyDevice` opens SDL's dummy device too (it plays into nothing at real speed),
@@ -33,7 +41,9 @@ class MixerBackend : public AudioBackend {
     // finding a device can take a good part of a second. What plays before then is timed
     // as by the silent backend and not heard; sounds prepared before then are made once
     // the device is open.
-    explicit MixerBackend(bool openDummyDevice = false, bool openNow = true);
+    // With `betweenFrames`, no worker is started: the sounds are made by Pump.
+    explicit MixerBackend(bool openDummyDevice = false, bool openNow = true,
+                          bool betweenFrames = kSoundsBetweenFrames);
     void Open();
     // Halts every channel, ends the workers and closes the device; uninstalls itself if
     // still installed.
@@ -55,6 +65,10 @@ class MixerBackend : public AudioBackend {
     // Hands the clips not yet prepared to the workers and returns at once. Does nothing
     // without a device.
     void Preload(const std::vector<AudioClipRef>& clips);
+    // Without workers (betweenFrames), makes the sounds waiting to be made for about this
+    // long, a few notes or frames at a time, and returns; the frame loop calls it between
+    // frames. Does nothing where workers make them.
+    void Pump(double seconds);
     // Whether the sound of the score at `path` is ready to play.
     bool Ready(const std::string& path) const;
     // Whether a voice is still waiting for its sound.
@@ -75,12 +89,17 @@ class MixerBackend : public AudioBackend {
     };
     struct Job {
         std::string path;
-        std::optional<SynthScore> score;  // empty: a score that did not read, played silent
+        std::optional<SynthScore> score;          // empty: a score that did not read, played silent
+        std::optional<SynthRendering> rendering;  // Pump's work so far
     };
 
     // Queues the clip's score for the workers unless it is known already; under the lock.
     void queue(const std::string& path);
     void work();
+    static Pcm silentPcm();
+    static Mix_Chunk* toChunk(const Pcm& pcm);
+    // Keeps a made sound and starts the voices that waited for it; under the lock.
+    void finish(const std::string& path, Mix_Chunk* chunk);
     // Starts a voice on a channel; under the lock. False when SDL_mixer refused it.
     bool start(int id, Mix_Chunk* chunk, bool loop, float volume, bool muted);
     int pickChannel(bool loop);
@@ -90,6 +109,7 @@ class MixerBackend : public AudioBackend {
 
     bool tried_ = false;
     bool openDummyDevice_ = false;
+    bool betweenFrames_ = false;
     std::vector<AudioClipRef> preparedEarly_;  // what Preload was given before Open
     bool open_ = false;
     SilentAudioBackend silent_;  // stands in when no device is open

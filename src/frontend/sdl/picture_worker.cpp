@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace sb::sdl {
@@ -103,7 +104,10 @@ Raster RasterisePicture(const std::string& key, const std::string& file, int ras
     return r;
 }
 
-PictureWorker::PictureWorker(Uint32 format) : format_(format), thread_([this] { run(); }) {}
+PictureWorker::PictureWorker(Uint32 format, bool betweenFrames)
+    : format_(format), betweenFrames_(betweenFrames) {
+    if (!betweenFrames_) thread_ = std::thread([this] { run(); });
+}
 
 PictureWorker::~PictureWorker() {
     {
@@ -111,7 +115,7 @@ PictureWorker::~PictureWorker() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     for (Raster& r : finished_)
         if (r.surface) SDL_FreeSurface(r.surface);
 }
@@ -165,6 +169,25 @@ Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) 
     lock.unlock();
     others = TakeFinished();
     return found;
+}
+
+bool PictureWorker::Pump(double seconds) {
+    if (!betweenFrames_) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (bool first = true;; first = false) {
+        Job job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty()) return false;
+            if (!first && std::chrono::steady_clock::now() >= until) return true;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        known_[job.key] = true;
+        finished_.push_back(std::move(r));
+    }
 }
 
 void PictureWorker::run() {

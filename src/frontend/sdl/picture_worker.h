@@ -32,9 +32,17 @@ struct Raster {
 Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
                         Uint32 format);
 
+// Where the build has no threads (the browser's), pictures are rasterised between frames.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kPicturesBetweenFrames = true;
+#else
+inline constexpr bool kPicturesBetweenFrames = false;
+#endif
+
 class PictureWorker {
   public:
-    explicit PictureWorker(Uint32 format);
+    // With `betweenFrames`, no thread is started: Pump rasterises what is queued.
+    explicit PictureWorker(Uint32 format, bool betweenFrames = kPicturesBetweenFrames);
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
@@ -47,6 +55,9 @@ class PictureWorker {
     // Waits for `key` (rasterising it on this thread when the worker has not begun it) and
     // hands it over; with the rest of what is finished in `others`.
     Raster Wait(const std::string& key, std::vector<Raster>& others);
+    // Without a thread, rasterises queued pictures for about this long (one at least, when
+    // one is queued). True while pictures remain queued. Does nothing with a thread.
+    bool Pump(double seconds);
 
   private:
     struct Job {
@@ -63,6 +74,7 @@ class PictureWorker {
     std::vector<Raster> finished_;
     std::string busy_;
     bool stop_ = false;
+    const bool betweenFrames_;
     std::thread thread_;
 };
 

@@ -56,9 +56,15 @@ public:
     // Frames held back for pictures so far, and the longest hold.
     std::int64_t heldFrames() const { return heldFrames_; }
     std::uint64_t longestHoldMs() const { return longestHoldMs_; }
+    // True while a frame is held back for its pictures.
+    bool waitingForPictures() const { return waiting_; }
     // The next DrawIfChanged draws. After a resize, pictures are rasterised again at their
     // new size.
     void Invalidate(bool resized = false);
+
+    // Where pictures are rasterised between frames (no threads), rasterises queued ones for
+    // about this long; true while some remain queued.
+    bool PumpPictures(double seconds);
 
     std::size_t textureBytes() const { return cache_.bytes(); }
     std::size_t peakTextureBytes() const { return cache_.peakBytes(); }

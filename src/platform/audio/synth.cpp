@@ -506,57 +506,96 @@ class Reverb {
     float fb_;
 };
 
+// Echo and reverb over the mix in place, a stretch of frames at a time: the same samples
+// however the frames are cut, since every stretch but the last is of even length and the
+// reverb's pairs stay as they are.
+class EffectsPass {
+  public:
+    virtual ~EffectsPass() = default;
+    // Runs over up to about `count` more frames; true once every frame is done.
+    virtual bool Step(std::size_t count) = 0;
+};
+
 template <int Channels>
-void runEffects(const SynthScore& s, std::vector<float>* ch, std::size_t frames) {
-    const bool echo = s.echoMix > 0 && s.echoBeats > 0;
-    const bool reverb = s.reverbMix > 0;
-    const auto delay = static_cast<std::size_t>(std::llround(s.echoBeats * 60.0 / s.tempo * kRate));
-    std::vector<Delay> echoes(Channels, Delay(delay, s.echoFeedback));
-    Reverb room(s.reverbRoom);
-    const float wet = s.reverbMix * 0.8f, echoMix = s.echoMix;
-    float* data[Channels];
-    for (int c = 0; c < Channels; ++c) data[c] = ch[c].data();
-    float last[Channels] = {};
+class EffectsRun final : public EffectsPass {
+  public:
+    EffectsRun(const SynthScore& s, std::vector<float>* ch, std::size_t frames)
+        : echo_(s.echoMix > 0 && s.echoBeats > 0),
+          reverb_(s.reverbMix > 0),
+          echoes_(
+              Channels,
+              Delay(static_cast<std::size_t>(std::llround(s.echoBeats * 60.0 / s.tempo * kRate)),
+                    s.echoFeedback)),
+          room_(s.reverbRoom),
+          wet_(s.reverbMix * 0.8f),
+          echoMix_(s.echoMix),
+          frames_(frames) {
+        for (int c = 0; c < Channels; ++c) data_[c] = ch[c].data();
+        // A loop first runs over its own last seconds, so the effects' tails at the start
+        // are the ones its end leaves: the join stays seamless.
+        if (s.looping()) {
+            warming_ = true;
+            at_ = frames - std::min(frames, static_cast<std::size_t>(4 * kRate));
+        }
+    }
+
+    bool Step(std::size_t count) override {
+        count = std::max<std::size_t>(2, count & ~std::size_t{1});
+        const std::size_t to = at_ + count >= frames_ ? frames_ : at_ + count;
+        run(at_, to, !warming_);
+        at_ = to;
+        if (at_ < frames_) return false;
+        if (!warming_) return true;
+        warming_ = false;
+        at_ = 0;
+        return false;
+    }
+
+  private:
     // Frames go in pairs: the reverb sees their average and its output is interpolated.
-    auto run = [&](std::size_t from, std::size_t to, bool write) {
+    void run(std::size_t from, std::size_t to, bool write) {
+        float** data = data_;
         for (std::size_t i = from; i < to; i += 2) {
             const std::size_t j = std::min(i + 1, to - 1);
             const bool pair = j != i;
             float in = 0;
             for (int c = 0; c < Channels; ++c) in += data[c][i] + data[c][j];
-            const float tank = reverb ? room.combs(in * (0.5f / Channels)) : 0.0f;
+            const float tank = reverb_ ? room_.combs(in * (0.5f / Channels)) : 0.0f;
             for (int c = 0; c < Channels; ++c) {
-                const float w = reverb ? wet * room.diffuse(c, tank) : 0.0f;
+                const float w = reverb_ ? wet_ * room_.diffuse(c, tank) : 0.0f;
                 float a = data[c][i], b = data[c][j];
-                if (echo) {
-                    Delay& e = echoes[static_cast<std::size_t>(c)];
-                    a += echoMix * e.process(data[c][i]);
-                    if (pair) b += echoMix * e.process(data[c][j]);
+                if (echo_) {
+                    Delay& e = echoes_[static_cast<std::size_t>(c)];
+                    a += echoMix_ * e.process(data[c][i]);
+                    if (pair) b += echoMix_ * e.process(data[c][j]);
                 }
                 if (write) {
-                    data[c][i] = a + 0.5f * (last[c] + w);
+                    data[c][i] = a + 0.5f * (last_[c] + w);
                     if (pair) data[c][j] = b + w;
                 }
-                last[c] = w;
+                last_[c] = w;
             }
         }
-    };
-    // A loop first runs over its own last seconds, so the effects' tails at the start are
-    // the ones its end leaves: the join stays seamless.
-    if (s.looping())
-        run(frames - std::min(frames, static_cast<std::size_t>(4 * kRate)), frames, false);
-    run(0, frames, true);
-}
+    }
 
-// Runs echo and reverb over the mix in place.
-void applyEffects(const SynthScore& s, std::vector<float>* ch, int channels, std::size_t frames) {
-    if (!(s.echoMix > 0 && s.echoBeats > 0) && !(s.reverbMix > 0)) return;
-    if (channels == 2)
-        runEffects<2>(s, ch, frames);
-    else
-        runEffects<1>(s, ch, frames);
-}
+    const bool echo_, reverb_;
+    std::vector<Delay> echoes_;
+    Reverb room_;
+    const float wet_, echoMix_;
+    const std::size_t frames_;
+    float* data_[Channels] = {};
+    float last_[Channels] = {};
+    bool warming_ = false;
+    std::size_t at_ = 0;
+};
 
+// The effects the score asks for, or null for none.
+std::unique_ptr<EffectsPass> startEffects(const SynthScore& s, std::vector<float>* ch, int channels,
+                                          std::size_t frames) {
+    if (!(s.echoMix > 0 && s.echoBeats > 0) && !(s.reverbMix > 0)) return nullptr;
+    if (channels == 2) return std::make_unique<EffectsRun<2>>(s, ch, frames);
+    return std::make_unique<EffectsRun<1>>(s, ch, frames);
+}
 
 std::size_t beatFrame(double beats, double tempo) {
     return static_cast<std::size_t>(std::llround(beats * 60.0 / tempo * kRate));
@@ -589,71 +628,146 @@ std::size_t SynthScore::frames() const {
         1, beatFrame(end, tempo) + static_cast<std::size_t>(std::llround(tail * kRate)));
 }
 
-Pcm Synth::Render(const SynthScore& score) {
-    const std::size_t frames = score.frames();
-    const int channels = score.channels == 2 ? 2 : 1;
+namespace {
+// The frames of the echo and reverb, the peak scan or the output that one step runs over:
+// a few milliseconds of work.
+constexpr std::size_t kFramesPerStep = 16384;
+}  // namespace
+
+struct SynthRendering::State {
+    SynthScore score;
+    std::size_t frames = 0;
+    int channels = 1;
     std::vector<float> mix[2];
-    for (int c = 0; c < channels; ++c) mix[c].assign(frames, 0.0f);
     std::vector<float> note;
     std::uint32_t seed = 0x2545f491u;
-    for (std::size_t vi = 0; vi < score.voices.size(); ++vi) {
-        const SynthVoice& v = score.voices[vi];
-        // Constant-power panning.
-        float angle = (v.pan + 1.0f) * 0.25f * static_cast<float>(M_PI);
-        float gains[2] = {channels == 2 ? std::cos(angle) * 1.4142f : 1.0f,
-                          std::sin(angle) * 1.4142f};
-        for (const SynthNote& n : v.notes) {
-            std::size_t start = beatFrame(n.start, score.tempo);
-            std::size_t held = beatFrame(n.start + n.length, score.tempo) - start;
-            std::size_t count = soundFrames(v, held);
-            if (!score.looping()) {
-                if (start >= frames) continue;
-                count = std::min(count, frames - start);
+    std::size_t voice = 0, next = 0;  // the next note to render
+    enum class Stage { Notes, Effects, Peak, Output, Done } stage = Stage::Notes;
+    std::unique_ptr<EffectsPass> effects;
+    std::size_t at = 0;  // the next frame of the peak scan or the output
+    float peak = 0;
+    Pcm pcm;
+};
+
+SynthRendering::SynthRendering(const SynthScore& score) : s_(std::make_unique<State>()) {
+    s_->score = score;
+    s_->frames = score.frames();
+    s_->channels = score.channels == 2 ? 2 : 1;
+    for (int c = 0; c < s_->channels; ++c) s_->mix[c].assign(s_->frames, 0.0f);
+}
+
+SynthRendering::~SynthRendering() = default;
+SynthRendering::SynthRendering(SynthRendering&&) noexcept = default;
+SynthRendering& SynthRendering::operator=(SynthRendering&&) noexcept = default;
+
+bool SynthRendering::done() const {
+    return s_->stage == State::Stage::Done;
+}
+
+bool SynthRendering::Step(std::size_t notes) {
+    State& st = *s_;
+    const SynthScore& score = st.score;
+    const std::size_t frames = st.frames;
+    const int channels = st.channels;
+    switch (st.stage) {
+        case State::Stage::Notes:
+            for (; st.voice < score.voices.size() && notes > 0; ++st.voice, st.next = 0) {
+                const SynthVoice& v = score.voices[st.voice];
+                // Constant-power panning.
+                float angle = (v.pan + 1.0f) * 0.25f * static_cast<float>(M_PI);
+                float gains[2] = {channels == 2 ? std::cos(angle) * 1.4142f : 1.0f,
+                                  std::sin(angle) * 1.4142f};
+                for (; st.next < v.notes.size() && notes > 0; ++st.next) {
+                    const SynthNote& n = v.notes[st.next];
+                    std::size_t start = beatFrame(n.start, score.tempo);
+                    std::size_t held = beatFrame(n.start + n.length, score.tempo) - start;
+                    std::size_t count = soundFrames(v, held);
+                    if (!score.looping()) {
+                        if (start >= frames) continue;
+                        count = std::min(count, frames - start);
+                    }
+                    --notes;
+                    st.note.assign(count, 0.0f);
+                    st.seed = st.seed * 1664525u + 1013904223u;
+                    renderNote(v, freqOf(n.pitch), held, st.note.data(), count, st.seed);
+                    float g = v.volume * n.velocity;
+                    for (int c = 0; c < channels; ++c) {
+                        std::vector<float>& out = st.mix[c];
+                        float gc = g * gains[c];
+                        // In a loop, what rings past the end folds back onto the start.
+                        std::size_t at = score.looping() ? start % frames : start;
+                        for (std::size_t done = 0; done < count;) {
+                            std::size_t run = std::min(count - done, frames - at);
+                            addScaled(out.data() + at, st.note.data() + done, gc, run);
+                            done += run;
+                            at = 0;
+                        }
+                    }
+                }
+                if (st.next < v.notes.size()) return false;
             }
-            note.assign(count, 0.0f);
-            seed = seed * 1664525u + 1013904223u;
-            renderNote(v, freqOf(n.pitch), held, note.data(), count, seed);
-            float g = v.volume * n.velocity;
+            if (st.voice < score.voices.size()) return false;
+            st.stage = State::Stage::Effects;
+            return false;
+        case State::Stage::Effects:
+            if (!st.effects) st.effects = startEffects(score, st.mix, channels, frames);
+            if (st.effects && !st.effects->Step(kFramesPerStep)) return false;
+            st.effects.reset();
+            st.stage = State::Stage::Peak;
+            return false;
+        case State::Stage::Peak: {
+            const std::size_t to = std::min(frames, st.at + kFramesPerStep);
+            for (int c = 0; c < channels; ++c)
+                for (std::size_t i = st.at; i < to; ++i)
+                    st.peak = std::max(st.peak, std::abs(st.mix[c][i]));
+            st.at = to;
+            if (st.at < frames) return false;
+            if (!score.looping()) {
+                // A short fade so a one-shot cut in the middle of a sound ends without a click.
+                std::size_t fade = std::min<std::size_t>(frames, 220);
+                for (int c = 0; c < channels; ++c)
+                    for (std::size_t i = 0; i < fade; ++i)
+                        st.mix[c][frames - 1 - i] *=
+                            static_cast<float>(i) / static_cast<float>(fade);
+            }
+            st.pcm.channels = channels;
+            st.pcm.samples.resize(frames * static_cast<std::size_t>(channels));
+            st.at = 0;
+            st.stage = State::Stage::Output;
+            return false;
+        }
+        case State::Stage::Output: {
+            const float gain = st.peak > 1e-9f ? score.peak / st.peak * 32767.0f : 0.0f;
+            const std::size_t to = std::min(frames, st.at + kFramesPerStep);
+            const auto stride = static_cast<std::size_t>(channels);
             for (int c = 0; c < channels; ++c) {
-                std::vector<float>& out = mix[c];
-                float gc = g * gains[c];
-                // In a loop, what rings past the end folds back onto the start.
-                std::size_t at = score.looping() ? start % frames : start;
-                for (std::size_t done = 0; done < count;) {
-                    std::size_t run = std::min(count - done, frames - at);
-                    addScaled(out.data() + at, note.data() + done, gc, run);
-                    done += run;
-                    at = 0;
+                std::int16_t* out = st.pcm.samples.data() + c;
+                const float* in = st.mix[c].data();
+                for (std::size_t i = st.at; i < to; ++i) {
+                    float x = std::clamp(in[i] * gain, -32767.0f, 32767.0f);
+                    out[i * stride] = static_cast<std::int16_t>(x + (x < 0 ? -0.5f : 0.5f));
                 }
             }
+            st.at = to;
+            if (st.at < frames) return false;
+            for (auto& m : st.mix) std::vector<float>().swap(m);
+            st.stage = State::Stage::Done;
+            return true;
         }
+        case State::Stage::Done:
+            return true;
     }
-    applyEffects(score, mix, channels, frames);
+    return true;
+}
 
-    float peak = 0;
-    for (int c = 0; c < channels; ++c)
-        for (float x : mix[c]) peak = std::max(peak, std::abs(x));
-    const float gain = peak > 1e-9f ? score.peak / peak * 32767.0f : 0.0f;
-    if (!score.looping()) {
-        // A short fade so a one-shot cut in the middle of a sound ends without a click.
-        std::size_t fade = std::min<std::size_t>(frames, 220);
-        for (int c = 0; c < channels; ++c)
-            for (std::size_t i = 0; i < fade; ++i)
-                mix[c][frames - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+Pcm SynthRendering::Take() {
+    while (!Step(static_cast<std::size_t>(-1))) {
     }
-    Pcm pcm;
-    pcm.channels = channels;
-    pcm.samples.resize(frames * static_cast<std::size_t>(channels));
-    for (int c = 0; c < channels; ++c) {
-        std::int16_t* out = pcm.samples.data() + c;
-        const float* in = mix[c].data();
-        for (std::size_t i = 0; i < frames; ++i) {
-            float x = std::clamp(in[i] * gain, -32767.0f, 32767.0f);
-            out[i * static_cast<std::size_t>(channels)] =
-                static_cast<std::int16_t>(x + (x < 0 ? -0.5f : 0.5f));
-        }
-    }
-    return pcm;
+    return std::move(s_->pcm);
+}
+
+Pcm Synth::Render(const SynthScore& score) {
+    return SynthRendering(score).Take();
 }
 
 Pcm Synth::Synthesize(std::string_view text, std::string_view name) {

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,6 +126,28 @@ class Synth {
 
     // The bytes of a WAV file holding the samples.
     static std::vector<std::uint8_t> ToWav(const Pcm& pcm);
+};
+
+// A score rendered a few notes at a time, for a frame loop without threads to make it
+// between frames: the same samples as Synth::Render, which is this run to its end.
+class SynthRendering {
+  public:
+    explicit SynthRendering(const SynthScore& score);
+    ~SynthRendering();
+    SynthRendering(SynthRendering&&) noexcept;
+    SynthRendering& operator=(SynthRendering&&) noexcept;
+
+    // Renders up to `notes` more notes; once they are all in, each step runs the echo and
+    // reverb, then finds the peak, then makes the samples over a stretch of some 16000
+    // frames. True when the samples are made.
+    bool Step(std::size_t notes);
+    bool done() const;
+    // Runs to the end and hands the samples over.
+    Pcm Take();
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace sb

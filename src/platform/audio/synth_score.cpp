@@ -9,12 +9,12 @@
 
 #include "platform/audio/synth.h"
 #include "platform/audio/synth_internal.h"
+#include "platform/core/std_compat.h"
 
 namespace sb {
 namespace {
 
 using namespace synth_detail;
-
 
 struct Defaults {
     const char* name;
@@ -42,7 +42,7 @@ const Defaults kInstruments[] = {
 bool toNumber(std::string_view s, double& out) {
     if (s.empty()) return false;
     if (s[0] == '+') s.remove_prefix(1);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 

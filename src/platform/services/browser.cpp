@@ -64,6 +64,10 @@ void SystemBrowser::OpenURL(const std::string& url) {
         Log::Write("Browser: refused to open " + url);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs: the browser build installs a browser of its own.
+    Log::Write("Browser: no system browser to open " + url);
+#else
     std::string arg = url;
     char program[] = "xdg-open";
     char* argv[] = {program, arg.data(), nullptr};
@@ -80,6 +84,7 @@ void SystemBrowser::OpenURL(const std::string& url) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+#endif
 }
 
 }  // namespace sb

@@ -360,3 +360,29 @@ TEST(Synth, EveryScoreOfTheGameReads) {
     }
     EXPECT_GE(count, 24);
 }
+
+// The browser build makes its sounds a few notes and frames at a time between frames; every
+// sound of the game must come out as it does in one go.
+TEST(Synth, EveryScoreOfTheGameSoundsTheSameMadeInSmallSteps) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(STAGEBOOK_CONTENT_DIR) / "Sounds")) {
+        if (entry.path().extension() != ".score") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        auto score = Synth::Parse(text.str());
+        ASSERT_TRUE(score) << entry.path().filename();
+        const Pcm whole = Synth::Render(*score);
+        SynthRendering steps(*score);
+        int calls = 0;
+        while (!steps.Step(count % 2 ? 1 : 3)) ++calls;
+        EXPECT_TRUE(steps.done());
+        const Pcm stepped = steps.Take();
+        EXPECT_EQ(stepped.channels, whole.channels) << entry.path().filename();
+        EXPECT_TRUE(stepped.samples == whole.samples) << entry.path().filename();
+        // Cut into pieces indeed: the notes, and the effects and the output of every sound.
+        EXPECT_GT(calls, 2) << entry.path().filename();
+        ++count;
+    }
+    EXPECT_GE(count, 24);
+}

@@ -1,4 +1,4 @@
-#include "localisation/reading_menu_script.h"
+#include "playback/reading_menu_script.h"
 
 #include <algorithm>
 #include <array>
