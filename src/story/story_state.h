@@ -4,6 +4,7 @@
 // saved progress keeps it as text (ToText / FromText).
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ class StoryState {
     // How often each passage was shown, by name.
     std::map<std::string, int> visits;
     // The passages shown, oldest first, at most kHistoryLimit of them.
-    std::vector<std::string> history;
+    std::deque<std::string> history;
     static constexpr std::size_t kHistoryLimit = 2000;
 
     const StoryValue* Get(const std::string& name) const;

@@ -6,6 +6,8 @@
 // line. It holds no scene objects.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "story/story_expression.h"
@@ -39,7 +41,17 @@ class StoryStateKeeper {
     static constexpr int kMoveLimit = 100;
 
   private:
-    StoryState live_, beforePassage_;
+    // The state before the current passage, had again by undoing what showing it did: the
+    // variables as they were, and its visit taken back. Copying the whole state at every
+    // passage would cost a story step the copy of a history of thousands of names.
+    StoryState beforePassage() const;
+    void undoShowing(StoryState& s) const;
+
+    StoryState live_;
+    std::map<std::string, StoryValue> variablesBefore_;
+    bool shown_ = false;  // a passage was shown since the state before it was taken
+    std::string shownPassage_;
+    std::optional<std::string> droppedOldest_;  // the history's oldest name, pushed out by it
     int moves_ = 0;
 };
 

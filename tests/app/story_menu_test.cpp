@@ -183,8 +183,12 @@ TEST_F(StoryHistory, TheWheelAndTheKeysScrollItAndTheBarShowsWhere) {
         run(step.command);
         const float at = view()->verticalNormalizedPosition();
         const std::string e = step.expect;
-        if (e == "up") EXPECT_GT(at, last) << step.command;
-        if (e == "down") EXPECT_LT(at, last) << step.command;
+        if (e == "up") {
+            EXPECT_GT(at, last) << step.command;
+        }
+        if (e == "down") {
+            EXPECT_LT(at, last) << step.command;
+        }
         if (e == "top") {
             EXPECT_FLOAT_EQ(at, 1) << step.command;
             EXPECT_GT(thumb->localPosition().y, 0) << "the thumb at the top";
@@ -195,7 +199,9 @@ TEST_F(StoryHistory, TheWheelAndTheKeysScrollItAndTheBarShowsWhere) {
                 view()->gameObject()->position().y + view()->gameObject()->size().y / 2;
             EXPECT_NEAR(first->position().y + first->size().y / 2, viewTop, 1.0f);
         }
-        if (e == "bottom") EXPECT_FLOAT_EQ(at, 0) << step.command;
+        if (e == "bottom") {
+            EXPECT_FLOAT_EQ(at, 0) << step.command;
+        }
         last = at;
     }
 }

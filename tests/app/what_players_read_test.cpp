@@ -59,7 +59,9 @@ TEST(WhatPlayersRead, TheLoadingScreenSpeaksTheSavedLanguage) {
         const std::string expected =
             c.rightToLeft ? ArabicFixer::Fix(c.continueLabel, false, true) : c.continueLabel;
         EXPECT_EQ(textAt(s, "ContinueBtn/Label"), expected);
-        if (*c.catalogue) EXPECT_NE(textAt(s, "ContinueBtn/Hint"), "Tap to begin your story");
+        if (*c.catalogue) {
+            EXPECT_NE(textAt(s, "ContinueBtn/Hint"), "Tap to begin your story");
+        }
     }
 }
 
