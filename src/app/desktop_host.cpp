@@ -25,6 +25,7 @@ class DesktopHostClock : public Component {
   public:
     std::function<void(double)> tick;
     std::function<void()> gone;
+    std::function<bool()> counting;  // a timer of the host's runs
 
     ~DesktopHostClock() override {
         if (gone) gone();
@@ -32,9 +33,13 @@ class DesktopHostClock : public Component {
     void Update() override {
         if (tick) tick(engine().deltaTime());
     }
+    double SecondsUntilChange() const override {
+        return counting && counting() ? 0 : Engine::kNothingDue;
+    }
     void Detach() {
         tick = nullptr;
         gone = nullptr;
+        counting = nullptr;
     }
 };
 
@@ -372,6 +377,10 @@ void DesktopHost::build(Engine& engine) {
     clock_ = root_->AddComponent<DesktopHostClock>();
     clock_->tick = [this](double dt) { tick(dt); };
     clock_->gone = [this] { overlayGone(); };
+    clock_->counting = [this] {
+        return interstitialLeft_ > 0 || supply_ == Supply::Loading || playback_ != Playback::None ||
+               native_ == Supply::Loading || noticeLeft_ > 0;
+    };
 
     auto place = [&](SceneObject* parent, const char* name, Vec2 anchor, Vec2 offset,
                      Vec2 size) -> SceneObject* {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "app/play_session.h"
 #include "frontend/sdl/frontend.h"
@@ -125,6 +126,38 @@ TEST(Window, WhereAnyOpenGLWouldRasteriseOnTheProcessorTheWindowDrawsWithSoftwar
     ASSERT_TRUE(window.ok());
     EXPECT_EQ(window.Stats().renderer, "software");
     EXPECT_NE(window.Stats().Report().find("renderer: software"), std::string::npos);
+}
+
+TEST(Window, AnIdleHomeScreenSleepsUntilSomethingComes) {
+    SoftwareRenderer software;
+    PlaySession session(sessionOptions());
+    ASSERT_TRUE(session.ok()) << session.error();
+    int frames = 0;
+    sdl::WindowOptions options;
+    options.beforeFrame = [&frames] {
+        ++frames;
+        return true;
+    };
+    sdl::Window window(session.engine(), sdl::ContentResolver(), options);
+    ASSERT_TRUE(window.ok());
+    session.SetFrameStep([&](double dt) { window.Frame(dt); });
+    std::string error;
+    for (const char* c : {"wait 0.5", "press X", "wait 4"}) ASSERT_TRUE(session.Run(c, error)) << c;
+    session.SetFrameStep({});
+    ASSERT_EQ(session.ScreenName(), "home");
+    // The loop in real time for 1.5 s, ended by a quit event from outside: at 60 frames a
+    // second it would step some 90 frames; still, it steps until it sees nothing is due.
+    frames = 0;
+    std::thread quit([] {
+        SDL_Delay(1500);
+        SDL_Event ev{};
+        ev.type = SDL_QUIT;
+        SDL_PushEvent(&ev);
+    });
+    window.Run();
+    quit.join();
+    EXPECT_LT(frames, 60) << "the idle home screen kept the loop stepping";
+    EXPECT_GE(frames, 1);
 }
 
 }  // namespace

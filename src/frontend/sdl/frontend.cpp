@@ -334,17 +334,36 @@ void Window::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double dt = 0;
+    int still = 0;
     while (Frame(dt)) {
         // A present that waits for the display's refresh has used the frame up already;
         // otherwise the rest of it is waited out, and a frame with nothing new costs only
         // its step.
+        still = drawn_ ? 0 : still + 1;
+        double planned = 0;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
-        if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
+        if (still >= kStillFrames && !scene_->waitingForPictures()) {
+            // Nothing has changed for a while: the loop sleeps until an event comes or the
+            // scene has something due (a delayed call, a countdown's next second, an
+            // animation's next frame), so an idle screen costs no wakeups at all.
+            const double due = engine_.SecondsUntilDue();
+            if (due > period) {
+                planned = due;
+                const double ms = (due - spent) * 1000.0;
+                SDL_WaitEventTimeout(nullptr, due >= Engine::kNothingDue / 2 || ms > 1e9
+                                                  ? -1
+                                                  : static_cast<int>(std::max(0.0, ms)));
+            }
+        }
+        if (planned == 0 && spent < period)
+            SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
         const Uint64 now = SDL_GetPerformanceCounter();
         dt = static_cast<double>(now - last) / frequency;
         last = now;
-        // A long stall (a dragged window) must not jump the story ahead.
-        if (dt > 0.1) dt = 0.1;
+        // A long stall (a dragged window) must not jump the story ahead; a planned sleep
+        // moves time on by what it slept, so what was due runs on time.
+        dt = std::min(dt, std::max(0.1, planned + period));
+        if (dt > 0.1 && planned == 0) dt = 0.1;
     }
 }
 

@@ -133,6 +133,8 @@ class Window {
     Vec2 logical_{};
     Vec2 pixels_{};
     static constexpr int kRedrawFrames = 15;
+    // Frames with nothing new to show before the loop may sleep until something is due.
+    static constexpr int kStillFrames = 30;
     int redrawFrames_ = 0;
     bool resized_ = false;
     bool videoStarted_ = false;

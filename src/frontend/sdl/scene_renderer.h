@@ -56,6 +56,8 @@ public:
     // Frames held back for pictures so far, and the longest hold.
     std::int64_t heldFrames() const { return heldFrames_; }
     std::uint64_t longestHoldMs() const { return longestHoldMs_; }
+    // True while a frame is held back for its pictures.
+    bool waitingForPictures() const { return waiting_; }
     // The next DrawIfChanged draws. After a resize, pictures are rasterised again at their
     // new size.
     void Invalidate(bool resized = false);

@@ -59,6 +59,11 @@ public:
     // a component lays out itself as the game runs, it lays out again here. Every awoken
     // component hears it, active or not.
     virtual void OnScreenResized() {}
+    // While its object is active: how long, in game seconds, until this component changes
+    // something by itself in Update (an animation's next frame, a countdown's next second);
+    // 0 for every frame. A component whose Update only answers input or other changes
+    // keeps the default, never.
+    virtual double SecondsUntilChange() const { return 1e30; }
 
     // Pointer hooks. A component that wants them returns true from the matching query;
     // events go to the first such component on the object under the pointer or its

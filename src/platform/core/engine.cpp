@@ -303,6 +303,36 @@ std::size_t Engine::routineCount() const {
     return std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r->stopped; });
 }
 
+double Engine::SecondsUntilDue() const {
+    if (!pendingRemovals_.empty()) return 0;
+    // A scene load is built in the next frame and switched in once allowed; one held back
+    // waits without frames.
+    for (const auto& load : loads_)
+        if (!load->root_ || load->allowSceneActivation) return 0;
+    // Components that went inactive before they started wait without a frame.
+    for (const Component* c : pendingStarts_)
+        if (c->gameObject() && c->gameObject()->activeInHierarchy() && RunsNow(c)) return 0;
+    double next = kNothingDue;
+    for (const auto& r : routines_) {
+        if (r->stopped || !RunsNow(r->owner)) continue;
+        const WaitSpec& w = r->routine.handle().promise().wait;
+        if (w.kind != WaitKind::Seconds) return 0;
+        next = std::min(next, w.untilTime - time_);
+    }
+    for (const InvokeEntry& i : invokes_)
+        if (RunsNow(i.owner)) next = std::min(next, i.due - time_);
+    std::function<void(const SceneObject&)> visit = [&](const SceneObject& o) {
+        if (!o.activeInHierarchy() || next <= 0) return;
+        for (const auto& c : o.components())
+            if (RunsNow(c.get())) next = std::min(next, c->SecondsUntilChange());
+        for (const auto& ch : o.children()) visit(*ch);
+    };
+    visit(*activeRoot_);
+    visit(*persistentRoot_);
+    visit(*overlayRoot_);
+    return std::max(0.0, next);
+}
+
 void Engine::ResumeRoutines(bool endOfFrame) {
     std::vector<RoutineEntry*> due;
     for (auto& r : routines_) {

@@ -66,6 +66,14 @@ class Engine {
     static bool Exists();
 
     void Step(double dt);
+    // How long, in game seconds, the scene would go without anything of its own happening
+    // if nothing came from outside (input, the host): the earliest delayed call, routine
+    // waiting seconds, or change a component says it has coming (SecondsUntilChange).
+    // 0 when something wants the very next frame: a routine waiting a frame or a
+    // condition, a component starting or going, a scene loading. A frontend with nothing
+    // new to show sleeps that long.
+    double SecondsUntilDue() const;
+    static constexpr double kNothingDue = 1e30;
 
     // Time: game time since the engine started, the last frame's duration, frame count.
     double time() const { return time_; }

@@ -68,6 +68,23 @@ void Animator::Update() {
     }
 }
 
+double Animator::SecondsUntilChange() const {
+    double next = Engine::kNothingDue;
+    for (const Layer& l : layers_) {
+        auto it = states_.find(l.state);
+        if (it == states_.end()) continue;
+        const AnimationState& st = it->second;
+        const double length = st.length > 0 ? st.length : 1.0;
+        if (!st.loop && l.time >= length) continue;  // holds its last frame
+        for (const AnimationTrack& track : st.tracks) {
+            if (track.frames.size() < 2) continue;
+            const double step = length / static_cast<double>(track.frames.size());
+            next = std::min(next, step - std::fmod(static_cast<double>(l.time), step));
+        }
+    }
+    return std::max(0.0, next);
+}
+
 void Animator::Apply(const Layer& l) {
     auto it = states_.find(l.state);
     if (it == states_.end() || !gameObject()) return;

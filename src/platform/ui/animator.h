@@ -48,8 +48,10 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    // The time to the next frame of any track that has more than one.
+    double SecondsUntilChange() const override;
 
-private:
+  private:
     struct Layer {
         std::string state;
         float time = 0;  // seconds into the state

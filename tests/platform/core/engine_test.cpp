@@ -331,3 +331,58 @@ TEST_F(EngineTest, WhilePausedGameTimeStandsStillAndOnlyTheOverlayRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Idle : Component {};
+// Parameters live in the routine's frame; a lambda's captures would not.
+Routine waitFor(const bool* done) {
+    co_await Until([done] { return *done; });
+}
+struct Countdown : Component {
+    double left = 0.7;
+    double SecondsUntilChange() const override { return left; }
+};
+
+// What a frontend with nothing new to show may sleep for: the earliest thing due, and no
+// sleep at all while something wants the next frame.
+TEST(EngineIdle, TheSceneSaysHowLongItGoesWithoutAFrame) {
+    Engine engine;
+    engine.Step(0.016);
+    SceneObject* o = engine.CreateObject("Menu");
+    o->AddComponent<Idle>();
+    engine.Step(0.016);
+    EXPECT_GE(engine.SecondsUntilDue(), Engine::kNothingDue / 2) << "nothing is due";
+
+    auto* idle = o->GetComponent<Idle>();
+    idle->Invoke("Later", 2.0, [] {});
+    EXPECT_NEAR(engine.SecondsUntilDue(), 2.0, 1e-6);
+    idle->StartRoutine([]() -> Routine { co_await Seconds(0.5); }());
+    EXPECT_NEAR(engine.SecondsUntilDue(), 0.5, 1e-6);
+    engine.Step(0.25);
+    EXPECT_NEAR(engine.SecondsUntilDue(), 0.25, 1e-6) << "time moves the due times on";
+
+    SceneObject* timer = engine.CreateObject("Timer");
+    timer->AddComponent<Countdown>()->left = 0.1;
+    engine.Step(0.01);
+    EXPECT_NEAR(engine.SecondsUntilDue(), 0.1, 1e-6) << "a component's own change counts";
+    timer->SetActive(false);
+    EXPECT_NEAR(engine.SecondsUntilDue(), 0.24, 1e-6) << "an inactive one does not";
+
+    // A routine waiting for the next frame, or for a condition, wants every frame.
+    idle->StartRoutine([]() -> Routine { co_await NextFrame(); }());
+    EXPECT_EQ(engine.SecondsUntilDue(), 0);
+    engine.Step(0.016);
+    bool done = false;
+    idle->StartRoutine(waitFor(&done));
+    EXPECT_EQ(engine.SecondsUntilDue(), 0);
+    done = true;
+    engine.Step(0.016);
+    EXPECT_GT(engine.SecondsUntilDue(), 0);
+
+    // A component added this frame starts in the next one.
+    engine.CreateObject("New")->AddComponent<Idle>();
+    EXPECT_EQ(engine.SecondsUntilDue(), 0);
+}
+
+}  // namespace
