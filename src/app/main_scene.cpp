@@ -754,6 +754,10 @@ void buildMenus(SceneObject& root, const SceneData& data, MainMenuScript& m, Cha
     SceneObject* missing =
         resultPopup("NotAvailablePanel", "UI/clock", data.L("notAvailable"), data.L("ok"));
     cc.notAvailablePanel = missing;
+    // A build without the chapter templates at all: the game's data is missing, whatever
+    // the language.
+    cc.dataMissingPanel =
+        resultPopup("DataMissingPanel", "UI/clock", data.L("dataMissing"), data.L("ok"));
 
     // The menu shows the daily reward panel as it opens; the panel goes again at once on a
     // day already collected, or always with the scene data's switch off.
@@ -862,6 +866,12 @@ void buildStoryScreen(SceneObject& root, const SceneData& data, MainMenuScript& 
     ui.Bind(video->gameObject(), onMenu(&GemShop::AskToWatchViedeo));
     MirrorInArabic(*video->gameObject());
     m.shop->watchVideoButton = video;
+    // What the video gives, under it: a gem and its count, so it never reads as "play".
+    Image* gives = UiKit::Panel(video->gameObject(), "Reward", {0, -88}, {130, 52}, kBadge, 26);
+    gives->raycastTarget = false;
+    UiKit::Picture(gives->gameObject(), "Gem", "UI/gem", {-30, 0}, {40, 40});
+    UiKit::Label(gives->gameObject(), "Text", data.L("plusOne", MainMenuScript::kRewardGems),
+                 {22, 0}, {70, 46}, 32, kInk, true);
 
     Image* hanger = UiKit::Picture(gameMenu, "ChangeroomButton", "UI/hanger",
                                    {left + 90, top - 220}, {110, 110});

@@ -116,6 +116,7 @@ std::string panelName(const SceneObject& o) {
         {"TimerPanel", "chapter timer"},
         {"OptionsPanel", "continue or start over?"},
         {"NotAvailablePanel", "chapter not available"},
+        {"DataMissingPanel", "game data missing"},
         {"Splash", "splash"},
         {"ChapterMenu", "chapters"},
         {"MainMenuPanel", "home"},

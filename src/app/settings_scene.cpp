@@ -197,10 +197,10 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
         if (e.sliderSteps > 0) {
             // A rectangle taller than its track takes the pointer; the track, its fill from
             // the start and the knob go on it, and the value beside it.
-            Image* hit = UiKit::Panel(page, std::string("Slider_") + e.setting, {168, y},
-                                      {230, 64}, Color{0, 0, 0, 0}, 0);
+            Image* hit = UiKit::Panel(page, std::string("Slider_") + e.setting, {156, y}, {206, 64},
+                                      Color{0, 0, 0, 0}, 0);
             SceneObject* o = hit->gameObject();
-            UiKit::Panel(o, "Track", {0, 0}, {230, 22}, kTrack, 11)->raycastTarget = false;
+            UiKit::Panel(o, "Track", {0, 0}, {206, 22}, kTrack, 11)->raycastTarget = false;
             Image* fill = UiKit::Panel(o, "Fill", {0, 0}, {0, 22}, kRose, 11);
             fill->raycastTarget = false;
             Image* knob = UiKit::Panel(o, "Knob", {0, 0}, {46, 46}, kPlum, 23);
@@ -213,14 +213,14 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
             row.slider = slider;
             row.value = o;
             row.valueText = UiKit::Label(page, std::string("Value_") + e.setting, {"", ""},
-                                         {372, y}, {116, 60}, 30, kInk, true);
+                                         {362, y}, {140, 60}, 30, kInk, true);
             MirrorInArabic(*row.valueText->gameObject());
         } else {
             Image* value = UiKit::Panel(page, std::string("Value_") + e.setting, {290, y},
                                         {220, 62}, kPlum, 31);
             row.value = value->gameObject();
-            row.valueText = UiKit::Label(value->gameObject(), "Text", {"", ""}, {0, 0},
-                                         {200, 56}, 32, kCream, true);
+            row.valueText = UiKit::Label(value->gameObject(), "Text", {"", ""}, {0, 0}, {200, 56},
+                                         32, kCream, true);
             kit.Bind(value->gameObject(), [script, setting] { script->Step(setting); });
         }
         // Numbers take Arabic-Indic digits as the page shapes the value (ShowTranslated).

@@ -22,7 +22,6 @@
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
 #include "story/passage_view.h"
-#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -112,7 +111,7 @@ void PassagScript::OnEnable() {
         revealed_.clear();
         recordShown();
     }
-    if (again != Again::Keep) StoryStateKeeper::Shown(gameObject()->name());
+    if (again != Again::Keep) story().Shown(gameObject()->name());
     if (chapterTemplate && !playScript()) return;
 
     if (isChangeCharsDefaultClothes == -1) {
@@ -139,8 +138,8 @@ void PassagScript::OnEnable() {
         }
     } else if (!optionsHolder) {
         StyleForReading(*this);
-        if (Reading::skipping && ((!readBefore_ && !ReadingProgress::SkipUnread()) ||
-                                  EndsChapter()))
+        if (Reading::skipping &&
+            ((!readBefore_ && !ReadingProgress::SkipUnread()) || EndsChapter()))
             Reading::skipping = false;
         showPage(0);
         if (stage) stage->FocusCamera(charName);

@@ -36,6 +36,10 @@ void logNotes(const std::string& passage, const ScriptRun& run) {
 
 }  // namespace
 
+StoryStateKeeper& PassagScript::story() {
+    return run ? run->Story() : ownStory_;
+}
+
 SceneObject* PassagScript::sibling(const std::string& name) const {
     SceneObject* root = gameObject()->parent();
     if (!root) return nullptr;
@@ -57,11 +61,11 @@ bool PassagScript::playScript() {
     const ScriptFormat format = ScriptFormatNamed(t.format);
     const bool rtl = RightToLeft(t.language);
     ScriptRun played =
-        RunScript(tp.name, tp.script, format, StoryStateKeeper::Live(), optionsFor(t, revealed_));
+        RunScript(tp.name, tp.script, format, story().Live(), optionsFor(t, revealed_));
     logNotes(tp.name, played);
     if (!played.goTo.empty()) {
         SceneObject* target = sibling(played.goTo);
-        int& moves = StoryStateKeeper::MovesWithoutChoice();
+        int& moves = story().MovesWithoutChoice();
         if (!target) {
             Log::Write("Passage " + tp.name + " moves to '" + played.goTo +
                        "', which is not a passage of this chapter; it stays here");
@@ -132,7 +136,7 @@ bool PassagScript::playScript() {
 }
 
 void PassagScript::showAgain(bool restore) {
-    if (restore) StoryStateKeeper::BackToBeforePassage();
+    if (restore) story().BackToBeforePassage();
     again_ = restore ? Again::Reveal : Again::Keep;
     gameObject()->SetActive(false);
     gameObject()->SetActive(true);
@@ -141,7 +145,7 @@ void PassagScript::showAgain(bool restore) {
 bool PassagScript::chooseScripted(std::size_t index) {
     if (!chapterTemplate || index >= scriptLinks_.size()) return false;
     const ScriptLink link = scriptLinks_[index];
-    StoryStateKeeper::MovesWithoutChoice() = 0;
+    story().MovesWithoutChoice() = 0;
     if (link.reveal >= 0) {
         // The hook opens in place: the passage shows again from the state before it, with
         // the hook's text (and what it sets) where the link stood.
@@ -152,7 +156,7 @@ bool PassagScript::chooseScripted(std::size_t index) {
     const ChapterTemplate& t = *chapterTemplate;
     if (!link.action.empty()) {
         ScriptRun run = RunLinkAction(gameObject()->name(), link, ScriptFormatNamed(t.format),
-                                      StoryStateKeeper::Live(), optionsFor(t, revealed_));
+                                      story().Live(), optionsFor(t, revealed_));
         logNotes(gameObject()->name(), run);
         if (!run.goTo.empty()) {
             if (SceneObject* target = sibling(run.goTo)) {

@@ -84,7 +84,7 @@ void RefScript::saveResumePoint() {
         return;
     }
     Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, passage->gameObject()->name());
-    StoryStateKeeper::SaveWithResumePoint(ChapterControl::currentChapterID);
+    if (passage->run) passage->run->Story().SaveWithResumePoint(ChapterControl::currentChapterID);
     // Saved at once, with the read marks and the history written since the last flush in
     // the same transaction: a game ended by the system from here on resumes here.
     Progress::Flush();

@@ -124,7 +124,12 @@ SceneObject* ChapterControl::instantiateCurrent() {
     if (!slot) {
         Log::Write("Chapter " + std::to_string(id) + " has no template in " +
                    currentLngForChapters);
-        if (notAvailablePanel) notAvailablePanel->SetActive(true);
+        // Missing in English too (and in the chapters handed over), the game's data is what
+        // is missing, not a translation.
+        const std::string english = ChapterPath(kDefaultLanguage, id);
+        const bool none = !handedOver.count(english) && !Resources::Current()->Exists(english);
+        SceneObject* panel = none && dataMissingPanel ? dataMissingPanel : notAvailablePanel;
+        if (panel) panel->SetActive(true);
         return nullptr;
     }
     // One live chapter at most: a second start replaces the first.

@@ -44,6 +44,8 @@ class ChapterControl : public Component {
     int chapterGemPrice = 0;
     SceneObject* chapterParent = nullptr;
     SceneObject* notAvailablePanel = nullptr;
+    // Shown instead when no chapter of the set has a template: the game's data is missing.
+    SceneObject* dataMissingPanel = nullptr;
 
     // What chapter control asks of the layers above it; the main scene fills these, and a
     // chapter control without them starts chapters with none of it.

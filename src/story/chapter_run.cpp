@@ -9,7 +9,6 @@
 #include "progress/wallet.h"
 #include "story/chapter_template.h"
 #include "story/story_script.h"
-#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -30,14 +29,14 @@ const TemplatePassage* ChapterRun::Find(const std::string& passage) const {
 std::string ChapterRun::StartOver() {
     ReadingProgress::ClearHistory(index_);
     Progress::SetLastPlayedPassage(index_, "Start");
-    StoryStateKeeper::Begin(index_, chapter_->init, ScriptFormatNamed(chapter_->format));
+    story_.Begin(index_, chapter_->init, ScriptFormatNamed(chapter_->format));
     return chapter_->firstPassage;
 }
 
 std::string ChapterRun::Resume(const std::string& resumePoint) {
     ReadingProgress::RewindHistoryTo(index_, resumePoint);
     if (!Find(resumePoint)) return std::string();
-    StoryStateKeeper::Resume(index_);
+    story_.Resume(index_);
     return resumePoint;
 }
 
@@ -66,7 +65,7 @@ void ChapterRun::SaveResumePoint() const {
         return;
     }
     Progress::SetLastPlayedPassage(index_, current_->name);
-    StoryStateKeeper::SaveWithResumePoint(index_);
+    story_.SaveWithResumePoint(index_);
 }
 
 std::string ChapterRun::shownLabel(const std::string& label) const {
@@ -152,7 +151,7 @@ ChapterRun::Move ChapterRun::Choose(int slot, Wallet& wallet) {
             SettingsStore::Current().GetInt(Progress::ChapterKey("chapterUnlocked", next)) == 0;
         Progress::SetChapterUnlocked(next);
         Progress::SetLastPlayedPassage(index_, "Start");
-        StoryStateKeeper::SaveForNextChapter(index_);
+        story_.SaveForNextChapter(index_);
         return move;
     }
     move.kind = Move::Moved;

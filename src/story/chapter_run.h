@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "story/story_state_keeper.h"
+
 namespace sb {
 
 struct ChapterTemplate;
@@ -38,6 +40,10 @@ class ChapterRun {
     // The passage is on screen: it becomes the current one, is marked read and joins the
     // history. Arriving by Choose counts once, however the screen then shows it.
     void Arrive(const std::string& passage);
+    // The story state of the playthrough as this chapter has it: begun, resumed, saved
+    // with the resume point and handed to the next chapter by the run's own moves.
+    StoryStateKeeper& Story() { return story_; }
+
     // A passage played on the story state shows as played: its text and options then
     // stand for the template's until the reader moves on.
     void ShowAs(TemplatePassage shown);
@@ -95,6 +101,7 @@ class ChapterRun {
     int index_;
     const TemplatePassage* current_ = nullptr;
     std::shared_ptr<const TemplatePassage> shown_;
+    StoryStateKeeper story_;
     bool readBefore_ = false;
     // Choose has marked the current passage; its node's showing is not a second arrival.
     bool arrived_ = false;

@@ -10,7 +10,6 @@
 #include "story/location_table.h"
 #include "story/passag_script.h"
 #include "story/story_script.h"
-#include "story/story_state_keeper.h"
 
 namespace sb {
 
@@ -48,10 +47,8 @@ void ChapterScript::StartOver() {
     if (RefScript::Instance) RefScript::Instance->ResetAllCharsClothes();
     if (run)
         run->StartOver();
-    else {
+    else
         Progress::SetLastPlayedPassage(ChapterControl::currentChapterID, "Start");
-        StoryStateKeeper::Begin(ChapterControl::currentChapterID);
-    }
     if (firstPassage) {
         setStageFor(*firstPassage);
         firstPassage->SetActive(true);

@@ -15,8 +15,8 @@
 #include "platform/core/action_list.h"
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
-#include "story/story_script.h"
 #include "story/chapter_run.h"
+#include "story/story_script.h"
 
 namespace sb {
 
@@ -149,7 +149,7 @@ class PassagScript : public Component {
     // The operations above by name, for action lists and buttons.
     bool ReceiveMessage(const std::string& operation, const std::string& argument) override;
 
-private:
+  private:
     // The run's answer to choosing `slot` here; short of gems, the shop opens. A node
     // without a run moves on for free.
     ChapterRun::Move choose(int slot);
@@ -181,6 +181,9 @@ private:
     void showAgain(bool restore);
     Routine moveAtOnce(SceneObject* target);
     SceneObject* sibling(const std::string& name) const;
+    // The chapter run's story state; a node played without a run keeps one of its own.
+    StoryStateKeeper& story();
+    StoryStateKeeper ownStory_;
     std::vector<ScriptLink> scriptLinks_;
     std::set<int> revealed_;
     enum class Again { No, Reveal, Keep } again_ = Again::No;

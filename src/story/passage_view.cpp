@@ -394,10 +394,12 @@ void StyleForReading(PassagScript& node) {
 
     if (node.charNameDisplay) {
         SceneObject* tag = node.charNameDisplay->gameObject()->parent();
-        // Larger, it moves inward so that it stays on the screen.
+        // Larger, it moves inward so that it stays on the screen, and grows upwards: its
+        // lower edge stays where it is at 100 %, so the gap to the first line stays too.
         const float side = tag->localPosition().x < 0 ? -1.0f : 1.0f;
-        tag->SetLocalPosition(
-            {side * std::min(300.0f, 500.0f - 190.0f * scale), boxTop + kTagAboveBox, 0});
+        const float lowerEdge = boxTop + kTagAboveBox - kTagHeight / 2;
+        tag->SetLocalPosition({side * std::min(300.0f, 500.0f - 190.0f * scale),
+                               lowerEdge + kTagHeight * scale / 2, 0});
         tag->SetSize({380 * scale, kTagHeight * scale});
         node.charNameDisplay->gameObject()->SetSize({350 * scale, 90 * scale});
         node.charNameDisplay->fontSize = scaled(kSpeakerFont);

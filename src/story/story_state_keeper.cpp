@@ -1,22 +1,11 @@
 #include "story/story_state_keeper.h"
 
 #include "platform/core/log.h"
-#include "platform/core/static_state.h"
 #include "progress/progress.h"
 #include "story/story_script.h"
 
 namespace sb {
 namespace {
-
-StoryState gLive;
-StoryState gBeforePassage;
-int gMoves = 0;
-
-const bool kRegistered = StaticState::Register([] {
-    gLive = StoryState{};
-    gBeforePassage = StoryState{};
-    gMoves = 0;
-});
 
 // A stored state, or a fresh one (with a log line) for one that cannot be read.
 StoryState readStored(const std::string& text, const std::string& what) {
@@ -28,19 +17,15 @@ StoryState readStored(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-StoryState& StoryStateKeeper::Live() {
-    return gLive;
-}
-
 void StoryStateKeeper::Begin(int chapter, const std::string& init, ScriptFormat format) {
-    gLive = readStored(Progress::StoryStateAtStart(chapter),
+    live_ = readStored(Progress::StoryStateAtStart(chapter),
                        "at the start of chapter " + std::to_string(chapter + 1));
-    gBeforePassage = gLive;
-    gMoves = 0;
+    beforePassage_ = live_;
+    moves_ = 0;
     if (init.empty() || format == ScriptFormat::None) return;
-    ScriptRun run = RunScript("StoryInit", init, format, gLive, {});
+    ScriptRun run = RunScript("StoryInit", init, format, live_, {});
     for (const std::string& note : run.notes) Log::Write("StoryInit: " + note);
-    gBeforePassage = gLive;
+    beforePassage_ = live_;
 }
 
 void StoryStateKeeper::Resume(int chapter) {
@@ -49,30 +34,26 @@ void StoryStateKeeper::Resume(int chapter) {
         Begin(chapter);
         return;
     }
-    gLive = readStored(stored, "at the resume point of chapter " + std::to_string(chapter + 1));
-    gBeforePassage = gLive;
-    gMoves = 0;
+    live_ = readStored(stored, "at the resume point of chapter " + std::to_string(chapter + 1));
+    beforePassage_ = live_;
+    moves_ = 0;
 }
 
 void StoryStateKeeper::Shown(const std::string& passage) {
-    gBeforePassage = gLive;
-    gLive.Visit(passage);
+    beforePassage_ = live_;
+    live_.Visit(passage);
 }
 
 void StoryStateKeeper::BackToBeforePassage() {
-    gLive = gBeforePassage;
+    live_ = beforePassage_;
 }
 
-void StoryStateKeeper::SaveWithResumePoint(int chapter) {
-    Progress::SetStoryStateAtResume(chapter, gBeforePassage.ToText());
+void StoryStateKeeper::SaveWithResumePoint(int chapter) const {
+    Progress::SetStoryStateAtResume(chapter, beforePassage_.ToText());
 }
 
-void StoryStateKeeper::SaveForNextChapter(int chapter) {
-    Progress::SetStoryStateAtStart(chapter + 1, gLive.ToText());
-}
-
-int& StoryStateKeeper::MovesWithoutChoice() {
-    return gMoves;
+void StoryStateKeeper::SaveForNextChapter(int chapter) const {
+    Progress::SetStoryStateAtStart(chapter + 1, live_.ToText());
 }
 
 }  // namespace sb

@@ -34,5 +34,14 @@ TEST_F(LoadSceneShots, Counting) {
     shoot("loading");
 }
 
+// Counted to the end on an Arabic save: the continue button and its hint in Arabic.
+TEST_F(LoadSceneShots, ReadyInArabic) {
+    Progress::SetUsedLanguage("local_ar");
+    RegisterLoadingScene(engine);
+    ASSERT_TRUE(engine.LoadScene(kLoadingSceneName));
+    for (int frame = 0; frame < 220; ++frame) engine.Step(kFrame);
+    shoot("loading-ar");
+}
+
 }  // namespace
 }  // namespace sb::testing

@@ -653,6 +653,14 @@ void SceneRenderer::RenderText(const Command& c) {
         lines = wrap(font, shown, static_cast<int>(box.w), text.displayOrderRtl);
         lineH = static_cast<int>(TTF_FontLineSkip(font) * spacing);
         bool fits = static_cast<float>(lineH) * static_cast<float>(lines.size()) <= box.h;
+        // A word longer than the line stays whole and would run past the rectangle into
+        // its neighbour ("Einstellungen" under a round button): it shrinks too.
+        for (const std::string& l : lines) {
+            int w = 0;
+            if (fits && TTF_SizeUTF8(font, l.c_str(), &w, nullptr) == 0 &&
+                static_cast<float>(w) > box.w + 1)
+                fits = false;
+        }
         if (fits || minFontSize <= 0 || size <= minFontSize) break;
         size = std::max(minFontSize, size - 2);
     }
