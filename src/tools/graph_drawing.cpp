@@ -135,7 +135,13 @@ bool DrawGraph(const GraphDrawing& d, DrawingFormat format, const std::string& f
                                     [](const DrawingNode& n) { return n.position.has_value(); });
     // A drawing whose places are given measures its labels by the library's estimate, not
     // by laying each one out in the font: a map of any size draws in proportion to it.
-    GVC_t* gvc = placed && format == DrawingFormat::Svg ? placedOnly : layered;
+    // A picture of a map this size would pass what a PNG can hold; SVG has no such limit.
+    if (placed && format == DrawingFormat::Png) {
+        error = "a graph of " + std::to_string(d.nodes.size()) +
+                " nodes is too big for a PNG picture: draw it as SVG (a .svg file)";
+        return false;
+    }
+    GVC_t* gvc = placed ? placedOnly : layered;
     if (!gvc) {
         error = "the graph layout could not start";
         return false;

@@ -19,8 +19,8 @@ struct DrawingNode {
     std::string label;  // HTML-like label; empty for the id as the label
     DrawingAttributes attributes;
     // Where the node's centre stands, in points, y upwards. When every node has one, the
-    // drawing keeps them and only draws (in time proportional to the graph); otherwise the
-    // layout library lays the graph out in layers.
+    // drawing keeps them and only draws (in time proportional to the graph), as SVG only;
+    // otherwise the layout library lays the graph out in layers.
     std::optional<std::pair<double, double>> position;
 };
 

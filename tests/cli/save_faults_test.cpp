@@ -20,6 +20,7 @@
 
 #include "platform/storage/folder_lock.h"
 #include "support/command_run.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -153,6 +154,24 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_FALSE(fs::exists(save / "progress.db-wal"));
               }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The commands that only read the story (check, explore, map) never open a save: they run
+// while a game holds the player's own.
+TEST(SaveFolderHeldByAGame, CommandsThatOnlyReadRunAsUsual) {
+    ScratchFolder data, out;
+    sb::testing::ScopedEnv xdg("XDG_DATA_HOME", data.str().c_str());
+    fs::create_directories(data.path() / "stagebook");
+    writeStore(data.path() / "stagebook" / "progress.db");
+    sb::FolderLock game(data.path() / "stagebook");
+    ASSERT_TRUE(game.held());
+    const std::string chapter = std::string(STAGEBOOK_CONTENT_DIR) + "/stories/en/CHAPTER1.txt";
+    for (const std::string& args : {"check '" + chapter + "'", std::string("explore"),
+                                    "map --chapter 1 --out '" + out.str() + "/map.svg'"}) {
+        const sb::testing::CommandRun r = sb::testing::RunStagebook(args, 120);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("another game"), std::string::npos) << args << "\n" << r.output;
+    }
+}
 
 // A full disk at start: the game says so in those words and plays on what is saved,
 // saving nothing. The disk is a small memory file system of the test's own, filled up,

@@ -230,6 +230,8 @@ TEST(StoryMap, ABigMapIsLaidOutInRowsByItsWaysAndItsLoosePassagesBelow) {
     ASSERT_TRUE(DrawGraph(d, DrawingFormat::Svg, (out.path() / "big.svg").string(), error))
         << error;
     EXPECT_NE(slurp(out.path() / "big.svg").find(">P2999<"), std::string::npos);
+    EXPECT_FALSE(DrawGraph(d, DrawingFormat::Png, (out.path() / "big.png").string(), error));
+    EXPECT_NE(error.find("draw it as SVG"), std::string::npos) << error;
 }
 
 }  // namespace

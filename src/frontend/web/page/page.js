@@ -100,12 +100,17 @@
     },
   };
 
-  // A failed download of the data or the code throws outside the game: it is shown.
+  // A failed download of the data or the code throws outside the game, and so does a fault
+  // of the game as it starts: either is shown in words.
   window.addEventListener("error", function (e) {
     if (state.state !== "loading") return;
     var text = String((e && e.message) || e);
-    fail("The game's data did not download (" + text + "). " +
-         "Check the connection and reload the page.");
+    if (/network|fetch|stagebook\.(data|wasm|js)|\b[45]\d\d\b|not found/i.test(text))
+      fail("The game's data did not download (" + text + "). " +
+           "Check the connection and reload the page.");
+    else
+      fail("The game stopped as it started (" + text + "). Reload the page; " +
+           "if it happens again, this browser may not run it.");
   });
   window.addEventListener("unhandledrejection", function (e) {
     if (state.state !== "loading") return;
