@@ -39,7 +39,7 @@ shots: build
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage CAFEB --chars Chris,Nataly --out docs/screenshots/stage-cafeb.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage LIBRARY --chars Samantha,Simon --out docs/screenshots/stage-library.png
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --stage ROOMN --chars Nick,Oliver --size 1200x1600 --out docs/screenshots/stage-roomn-3x4.png
-	for s in typing typing-ar branch branch-ar splash splash-ar change-room change-room-ar settings settings-ar main-menu-ar shop-cross-promotion shop-cross-promotion-ar reading history text-150-ar contrast captions; do \
+	for s in typing typing-ar branch branch-ar splash splash-ar change-room change-room-ar settings settings-ar main-menu-ar shop-cross-promotion shop-cross-promotion-ar reading reading-ar history text-150-ar contrast captions; do \
 	  $(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/$$s.txt --out docs/screenshots/$$s.png || exit 1; \
 	done
 	$(HEADLESS_ENV) ./$(BUILD)/stagebook shot --script docs/screenshots/scripts/branch.txt --size 1200x1600 --out docs/screenshots/branch-3x4.png

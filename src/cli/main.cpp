@@ -28,8 +28,8 @@
 #include "platform/storage/folder_resources.h"
 #include "platform/storage/layered_resources.h"
 #include "platform/text/unicode.h"
-#include "stage/location_table.h"
 #include "stage/ref_script.h"
+#include "story/location_table.h"
 
 namespace {
 

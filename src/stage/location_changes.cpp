@@ -6,10 +6,10 @@
 #include "platform/ui/sprite_renderer.h"
 #include "progress/progress.h"
 #include "stage/audio_manager.h"
-#include "stage/location_table.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
 #include "story/chapter_script.h"
+#include "story/location_table.h"
 #include "story/passag_script.h"
 #include "story/story_state_keeper.h"
 

@@ -16,7 +16,7 @@
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/core/vec.h"
-#include "stage/name_set.h"
+#include "story/name_set.h"
 
 namespace sb {
 

@@ -5,9 +5,9 @@
 #include "platform/core/static_state.h"
 #include "platform/text/unicode.h"
 #include "progress/progress.h"
-#include "stage/location_table.h"
 #include "stage/ref_script.h"
 #include "story/chapter_control.h"
+#include "story/location_table.h"
 #include "story/passag_script.h"
 #include "story/story_script.h"
 

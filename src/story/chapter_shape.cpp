@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "platform/text/unicode.h"
-#include "stage/location_table.h"
 #include "story/chapter_paths.h"
+#include "story/location_table.h"
 
 namespace sb {
 namespace {

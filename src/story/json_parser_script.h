@@ -12,7 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 #include "platform/text/json_reader.h"
-#include "stage/name_set.h"
+#include "story/name_set.h"
 
 namespace sb {
 

@@ -8,7 +8,7 @@
 #include "platform/text/json_reader.h"
 #include "platform/text/unicode.h"
 #include "progress/progress.h"
-#include "stage/location_table.h"
+#include "story/location_table.h"
 #include "story/story_formats.h"
 
 namespace sb {

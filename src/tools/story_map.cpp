@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/text/unicode.h"
-#include "stage/location_table.h"
+#include "story/location_table.h"
 
 namespace sb {
 namespace {

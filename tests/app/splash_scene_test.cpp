@@ -6,8 +6,8 @@
 #include "platform/text/arabic_shaper.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/sprite_renderer.h"
-#include "stage/location_table.h"
 #include "stage/ref_script.h"
+#include "story/location_table.h"
 
 namespace sb::testing {
 namespace {

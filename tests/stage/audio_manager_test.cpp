@@ -20,7 +20,7 @@
 #include "platform/storage/folder_resources.h"
 #include "platform/storage/memory_resources.h"
 #include "stage/changeroom_sound_control.h"
-#include "stage/location_table.h"
+#include "story/location_table.h"
 #include "support/scoped_env.h"
 
 using namespace sb;

@@ -20,8 +20,8 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/sprite_renderer.h"
 #include "stage/character_script.h"
-#include "stage/location_table.h"
 #include "stage/ref_script.h"
+#include "story/location_table.h"
 
 namespace sb::testing {
 

@@ -1,4 +1,5 @@
 // The eight story characters' names in one language, in their fixed order.
+// The story's importer and the stage both read them.
 #pragma once
 
 #include <array>

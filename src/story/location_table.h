@@ -1,5 +1,6 @@
 // The fixed table of location keywords: each selects the background picture "BGS/" +
 // keyword and one piece of music, named by the audio manager's operation that plays it.
+// The story names these in its scene changes, and the stage shows them.
 #pragma once
 
 #include <array>
