@@ -24,33 +24,18 @@ std::string longText(const std::string& word, int sentences) {
     return out;
 }
 
-class LongPassage : public ::testing::Test {
+class LongPassage : public sb::testing::OwnStoryTest {
   protected:
     void SetUp() override {
         story = ":: Start\nNarrator: " + longText("Anna", 30) + "\n\n[[Hall]]\n\n:: Hall\n" +
                 "Narrator: " + longText("Ben", 20) + "\n\n[[Stay]]\n[[Leave]]\n\n" +
                 ":: Stay\nNarrator: You stay.\n\n:: Leave\nNarrator: You leave.\n";
-        stories.Write("en/CHAPTER1.txt", story);
-        PlaySession::Options o;
-        o.contentDir = STAGEBOOK_CONTENT_DIR;
-        o.storiesDir = stories.str();
-        session = std::make_unique<PlaySession>(o);
-        ASSERT_TRUE(session->ok()) << session->error();
-        sb::testing::closeAds(*session);
-        ASSERT_TRUE(run("press Play"));
-        ASSERT_TRUE(run("press Play"));
+        ASSERT_NO_FATAL_FAILURE(Open(story));
+        IntoChapter();
         session->Wait(2.0);
-    }
-    bool run(const std::string& command) {
-        std::string error;
-        bool ok = session->Run(command, error);
-        if (!ok) ADD_FAILURE() << command << ": " << error << "\n" << session->Describe();
-        return ok;
     }
     static PassagScript& node() { return *ChapterScript::currentPassage; }
     std::string story;
-    sb::testing::ScratchFolder stories;
-    std::unique_ptr<PlaySession> session;
 };
 
 TEST_F(LongPassage, ATapTypesOutThePageThenTurnsToTheNextUntilTheLastMovesOn) {

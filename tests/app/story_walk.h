@@ -3,6 +3,7 @@
 // costs more gems than there are), closes ads and confirms the change room.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "progress/progress.h"
 #include "story/chapter_script.h"
 #include "story/passag_script.h"
+#include "support/scratch_folder.h"
 
 namespace sb::testing {
 
@@ -53,6 +55,36 @@ class PlayedSceneTest : public ::testing::Test {
     }
 
     PlaySession s{BundledStory()};
+};
+
+// A test that plays a story of its own, written as English chapter 1 (or, with `fileAlone`,
+// played as a story file on its own): `Open` makes the session, `IntoChapter` closes the
+// opening ads and presses Play on home and on the chapter; `run` plays one headless command
+// and fails the test when it is refused.
+class OwnStoryTest : public ::testing::Test {
+  protected:
+    void Open(const std::string& story, bool fileAlone = false) {
+        stories.Write("en/CHAPTER1.txt", story);
+        PlaySession::Options o;
+        o.contentDir = STAGEBOOK_CONTENT_DIR;
+        o.storiesDir = stories.str();
+        o.storyFileAlone = fileAlone;
+        session = std::make_unique<PlaySession>(o);
+        ASSERT_TRUE(session->ok()) << session->error();
+    }
+    void IntoChapter() {
+        closeAds(*session);
+        ASSERT_TRUE(run("press Play"));
+        ASSERT_TRUE(run("press Play"));
+    }
+    bool run(const std::string& command) {
+        std::string error;
+        bool ok = session->Run(command, error);
+        if (!ok) ADD_FAILURE() << command << ": " << error << "\n" << session->Describe();
+        return ok;
+    }
+    ScratchFolder stories;
+    std::unique_ptr<PlaySession> session;
 };
 
 // True when chapter index `id` reached its end; `trail` tells where it stopped otherwise.

@@ -76,33 +76,17 @@ Narrator: Home at last. Thanks for playing.
 [[Credits->https://twinery.org/cookbook]]
 )";
 
-class TwineChoices : public ::testing::Test {
+class TwineChoices : public sb::testing::OwnStoryTest {
   protected:
     void SetUp() override {
-        stories.Write("en/CHAPTER1.txt", kStory);
-        PlaySession::Options o;
-        o.contentDir = STAGEBOOK_CONTENT_DIR;
-        o.storiesDir = stories.str();
-        o.storyFileAlone = true;
-        session = std::make_unique<PlaySession>(o);
-        ASSERT_TRUE(session->ok()) << session->error();
+        ASSERT_NO_FATAL_FAILURE(Open(kStory, /*fileAlone=*/true));
         Browser::Install(&browser);  // after the session, which resets what the game keeps
-        sb::testing::closeAds(*session);
-        ASSERT_TRUE(run("press Play"));
-        ASSERT_TRUE(run("press Play"));
+        IntoChapter();
         session->Wait(2.0);
     }
     void TearDown() override { Browser::Install(nullptr); }
-    bool run(const std::string& command) {
-        std::string error;
-        bool ok = session->Run(command, error);
-        if (!ok) ADD_FAILURE() << command << ": " << error << "\n" << session->Describe();
-        return ok;
-    }
     static std::string at() { return ChapterScript::currentPassage->gameObject()->name(); }
     RecordingBrowser browser;
-    sb::testing::ScratchFolder stories;
-    std::unique_ptr<PlaySession> session;
 };
 
 TEST_F(TwineChoices, EveryOptionOfAListIsChosenByItsNumberAndAWebLinkOpensTheBrowser) {

@@ -46,24 +46,11 @@ Narrator: You read until closing time.
 Narrator: You plan a journey.
 )";
 
-class TwineStory : public ::testing::Test {
+class TwineStory : public sb::testing::OwnStoryTest {
   protected:
     void SetUp() override {
-        stories.Write("en/CHAPTER1.txt", kStory);
-        PlaySession::Options o;
-        o.contentDir = STAGEBOOK_CONTENT_DIR;
-        o.storiesDir = stories.str();
-        session = std::make_unique<PlaySession>(o);
-        ASSERT_TRUE(session->ok()) << session->error();
-        sb::testing::closeAds(*session);
-        ASSERT_TRUE(run("press Play"));
-        ASSERT_TRUE(run("press Play"));
-    }
-    bool run(const std::string& command) {
-        std::string error;
-        bool ok = session->Run(command, error);
-        if (!ok) ADD_FAILURE() << command << ": " << error << "\n" << session->Describe();
-        return ok;
+        ASSERT_NO_FATAL_FAILURE(Open(kStory));
+        IntoChapter();
     }
     static std::string background() {
         RefScript* stage = RefScript::Instance;
@@ -75,8 +62,6 @@ class TwineStory : public ::testing::Test {
         for (SceneObject* c : RefScript::Instance->castObjects()) n += c && c->activeSelf();
         return n;
     }
-    sb::testing::ScratchFolder stories;
-    std::unique_ptr<PlaySession> session;
 };
 
 TEST_F(TwineStory, OpensInTheDefaultLocationAloneThenItsOwnSceneChangeIsAFullOne) {

@@ -60,26 +60,15 @@ Narrator: Silence at last.
 Narrator: The end.
 )";
 
-class RingingCues : public ::testing::Test {
+class RingingCues : public sb::testing::OwnStoryTest {
   protected:
     void SetUp() override {
-        stories.Write("en/CHAPTER1.txt", kStory);
-        PlaySession::Options o;
-        o.contentDir = STAGEBOOK_CONTENT_DIR;
-        o.storiesDir = stories.str();
-        s = std::make_unique<PlaySession>(o);
-        ASSERT_TRUE(s->ok()) << s->error();
-        sb::testing::closeAds(*s);
-        run("press Play");
-        run("press Play");
-        s->Wait(1.5);
-        sb::testing::closeAds(*s);
-        s->Wait(2);
+        ASSERT_NO_FATAL_FAILURE(Open(kStory));
+        IntoChapter();
+        session->Wait(1.5);
+        sb::testing::closeAds(*session);
+        session->Wait(2);
         ASSERT_TRUE(AudioManager::Instance && AudioManager::Instance->isAudioOn);
-    }
-    void run(const std::string& command) {
-        std::string error;
-        ASSERT_TRUE(s->Run(command, error)) << command << ": " << error << "\n" << s->Describe();
     }
     // Taps the text out and on to the next passage.
     void tapOn() {
@@ -91,8 +80,6 @@ class RingingCues : public ::testing::Test {
         return p ? p->gameObject()->name() : "(none)";
     }
     static AudioSource& ring() { return *AudioManager::Instance->ringingAsrc; }
-    sb::testing::ScratchFolder stories;
-    std::unique_ptr<PlaySession> s;
 };
 
 TEST_F(RingingCues, EachRingingPassageAfterAnotherKeepsItsOwnCue) {
@@ -111,7 +98,7 @@ TEST_F(RingingCues, EachRingingPassageAfterAnotherKeepsItsOwnCue) {
     };
     for (const Step& step : steps) {
         tapOn();
-        ASSERT_EQ(at(), step.passage) << s->Describe();
+        ASSERT_EQ(at(), step.passage) << session->Describe();
         EXPECT_TRUE(ring().isPlaying()) << "silent at " << step.passage;
         EXPECT_EQ(ring().clip, AudioManager::Instance->*step.clip) << step.passage;
     }
@@ -125,7 +112,7 @@ TEST_F(RingingCues, LeavingTheLastRingingPassageStopsItsCue) {
     EXPECT_EQ(ring().clip, AudioManager::Instance->outgoingSound);
     // The story jumps to a passage with no cue: the outgoing call stops as its passage goes.
     run("go Answered");
-    EXPECT_FALSE(ring().isPlaying()) << s->Describe();
+    EXPECT_FALSE(ring().isPlaying()) << session->Describe();
 }
 
 }  // namespace
