@@ -45,7 +45,7 @@ set(WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lGL
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
-  "-sEXPORTED_FUNCTIONS=['_main','_stagebook_back','_stagebook_page_hidden','_stagebook_storage_refused','_stagebook_describe','_stagebook_control','_stagebook_stats']"
+  "-sEXPORTED_FUNCTIONS=['_main','_stagebook_back','_stagebook_page_hidden','_stagebook_storage_refused','_stagebook_describe','_stagebook_control','_stagebook_layout','_stagebook_stats']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8','ccall']"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/frontend/web/save.pre.js"
   # SDL's audio needs these JavaScript helpers; a file keeps their "$" away from the shell.

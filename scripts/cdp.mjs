@@ -114,7 +114,8 @@ export class Browser {
     try { await Promise.race([this.send("Browser.close"), sleep(3000)]); } catch { /* closing */ }
     if (this.proc.exitCode === null) this.proc.kill("SIGKILL");
     await Promise.race([this.exited, sleep(3000)]);
-    rmSync(this.profile, { recursive: true, force: true });
+    // The browser's helper processes may still be writing to the profile as it goes.
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 

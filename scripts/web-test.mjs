@@ -93,7 +93,7 @@ function pageTranscript(page) {
 async function withContext(browser, fn) {
   const { browserContextId } = await browser.send("Target.createBrowserContext", { disposeOnDetach: true });
   try {
-    return await fn(async () => browser.newPage({ browserContextId }));
+    return await fn(async (options = {}) => browser.newPage({ ...options, browserContextId }));
   } finally {
     await browser.send("Target.disposeBrowserContext", { browserContextId }).catch(() => {});
   }
@@ -180,9 +180,10 @@ async function tap(page, call, how = "mouse") {
     const p = Module.ccall('stagebook_control', 'string', ['string'], [${JSON.stringify(call)}]);
     if (!p) return null;
     const [x, y] = p.split(",").map(Number);
+    const [lw, lh] = Module.ccall('stagebook_layout', 'string', [], []).split("x").map(Number);
     const r = document.getElementById("canvas").getBoundingClientRect();
-    const scale = Math.min(r.width / 1080, r.height / 1920);
-    return [r.left + (r.width - 1080 * scale) / 2 + x * scale, r.top + (r.height - 1920 * scale) / 2 + y * scale];
+    const scale = Math.min(r.width / lw, r.height / lh);
+    return [r.left + (r.width - lw * scale) / 2 + x * scale, r.top + (r.height - lh * scale) / 2 + y * scale];
   })()`);
   if (!at) throw new Error(`no control ${call} shows: ${(await describe(page)).replace(/\n/g, " | ")}`);
   const [x, y] = at;
@@ -230,17 +231,83 @@ test("taps, touches, Escape and the browser's back reach the game", async (brows
   });
 });
 
-test("the canvas follows the window when it turns or resizes", async (browser) => {
+// The layout the desktop window takes for a screen of w x h pixels: 1080x1920 at 9:16, wider
+// up to 1200x1920 at 0.625, then shorter up to 1200x1600 at 3:4; taller where the screen is
+// narrower, and 3:4 with bars where it is squatter.
+function layoutFor(w, h) {
+  const a = w / h;
+  let lw = 1080, lh = 1920;
+  if (a < 1080 / 1920) lh = 1080 / a;
+  else if (a <= 1200 / 1920) lw = 1920 * a;
+  else if (a <= 1200 / 1600) { lw = 1200; lh = 1200 / a; }
+  else { lw = 1200; lh = 1600; }
+  return `${Math.round(lw)}x${Math.round(lh)}`;
+}
+const layout = (page) => page.eval("Module.ccall('stagebook_layout', 'string', [], [])");
+
+test("the canvas follows the window when it turns or resizes, and the game lays out for it", async (browser) => {
   await withContext(browser, async (newPage) => {
     const page = await newPage();
     await page.goto(`${origin}/index.html`);
     await waitPlaying(page);
-    for (const [w, h] of [[1920, 1080], [412, 915], [1080, 1920]]) {
-      await page.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: 1, mobile: false });
+    // A desktop window, a tall phone (1080x2340 at 3 device pixels a point) and the same
+    // phone turned, a tablet of 3:4 (at 2), a window of 0.6, and the 9:16 screen again.
+    for (const [w, h, dpr] of [[1920, 1080, 1], [360, 780, 3], [780, 360, 3], [768, 1024, 2], [600, 1000, 1], [1080, 1920, 1]]) {
+      await page.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: dpr, mobile: dpr > 1 });
+      const [cw, ch] = [w * dpr, h * dpr];
       const size = await page.waitFor(`(() => { const c = document.getElementById('canvas');
-        return c.width === ${w} && c.height === ${h} ? [c.width, c.height] : null; })()`, 5000, `a ${w}x${h} canvas`);
-      if (!size) throw new Error(`the canvas did not follow ${w}x${h}`);
+        return c.width === ${cw} && c.height === ${ch} ? [c.width, c.height] : null; })()`, 5000, `a ${cw}x${ch} canvas`);
+      if (!size) throw new Error(`the canvas did not follow ${w}x${h} at ${dpr}`);
+      const want = layoutFor(cw, ch);
+      const until = Date.now() + 5000;
+      let got = await layout(page);
+      while (got !== want && Date.now() < until) {
+        await sleep(50);
+        got = await layout(page);
+      }
+      if (got !== want) throw new Error(`a ${cw}x${ch} canvas is laid out for ${got}, the desktop's is ${want}`);
+      // The controls are where the new layout put them: a tap at 3:4 reaches the game.
+      if (w === 768) {
+        await waitScreen(page, /controls: .*Continue/, 30000);
+        await tap(page, "Continue", "touch");
+        await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+      }
     }
+    if (page.exceptions.length) throw new Error(`exceptions: ${page.exceptions.join(" | ")}`);
+  });
+});
+
+test("a phone of 1080x2340 pixels opens laid out for them, drawn at its own resolution", async (browser) => {
+  await withContext(browser, async (newPage) => {
+    const page = await newPage({ width: 360, height: 780 });
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 360, height: 780, deviceScaleFactor: 3, mobile: true });
+    await page.goto(`${origin}/index.html`);
+    await waitPlaying(page);
+    const canvas = await page.eval("(() => { const c = document.getElementById('canvas'); return c.width + 'x' + c.height; })()");
+    if (canvas !== "1080x2340") throw new Error(`the canvas is ${canvas} on a 360x780 phone at 3`);
+    if ((await layout(page)) !== "1080x2340") throw new Error(`the phone is laid out for ${await layout(page)}`);
+    await waitScreen(page, /controls: .*Continue/, 30000);
+    await tap(page, "Continue", "touch");
+    await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+  });
+});
+
+test("the start of the story on a 3:4 tablet looks as stagebook shot draws it at that size", async (browser) => {
+  const script = join(repo, "docs/screenshots/scripts/typing.txt");
+  const out = join(scratch, "typing-3x4.png");
+  native(["shot", "--script", script, "--size", "768x1024", "--out", out]);
+  const want = readFileSync(out);
+  await withContext(browser, async (newPage) => {
+    const page = await newPage({ width: 768, height: 1024 });
+    await page.goto(scriptUrl(script));
+    await waitScript(page);
+    if ((await layout(page)) !== "1200x1600") throw new Error(`a 3:4 canvas is laid out for ${await layout(page)}`);
+    const got = await page.screenshot();
+    const d = await comparePictures(page, got, want);
+    if (d.size) throw new Error(`the pictures differ in size: ${d.size}`);
+    facts["shot-typing-3x4"] = d;
+    if (d.mean > 4 || d.off > 0.01)
+      throw new Error(`the pictures differ: mean ${d.mean.toFixed(2)}, ${(d.off * 100).toFixed(2)}% of pixels`);
   });
 });
 

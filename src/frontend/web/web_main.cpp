@@ -203,6 +203,18 @@ EMSCRIPTEN_KEEPALIVE const char* stagebook_control(const char* call) {
     return text.c_str();
 }
 
+// For tests of the page: the size the scene is laid out for, as "WxH" in the scene's pixels
+// (the desktop window's layout for a canvas of this many pixels), or "" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* stagebook_layout() {
+    static std::string text;
+    text.clear();
+    if (!sb::web::app || !sb::web::app->session) return text.c_str();
+    const sb::Vec2 size = sb::web::app->session->engine().screenSize();
+    text =
+        std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
+    return text.c_str();
+}
+
 // The frame figures of `play --stats`, on the console (with --stats on).
 EMSCRIPTEN_KEEPALIVE void stagebook_stats() {
     if (!sb::web::app || !sb::web::app->view) return;
