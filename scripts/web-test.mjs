@@ -259,13 +259,8 @@ test("the canvas follows the window when it turns or resizes, and the game lays 
         return c.width === ${cw} && c.height === ${ch} ? [c.width, c.height] : null; })()`, 5000, `a ${cw}x${ch} canvas`);
       if (!size) throw new Error(`the canvas did not follow ${w}x${h} at ${dpr}`);
       const want = layoutFor(cw, ch);
-      const until = Date.now() + 5000;
-      let got = await layout(page);
-      while (got !== want && Date.now() < until) {
-        await sleep(50);
-        got = await layout(page);
-      }
-      if (got !== want) throw new Error(`a ${cw}x${ch} canvas is laid out for ${got}, the desktop's is ${want}`);
+      await page.waitFor(`Module.ccall('stagebook_layout', 'string', [], []) === '${want}'`, 5000,
+                         `the desktop's layout of a ${cw}x${ch} canvas, ${want}`);
       // The controls are where the new layout put them: a tap at 3:4 reaches the game.
       if (w === 768) {
         await waitScreen(page, /controls: .*Continue/, 30000);
@@ -273,6 +268,12 @@ test("the canvas follows the window when it turns or resizes, and the game lays 
         await waitScreen(page, /^screen: (home|ad:)/m, 30000);
       }
     }
+    // The canvas changes size with no resize of the window (a phone's address bar sliding
+    // away): the game follows it all the same.
+    await page.eval("document.getElementById('canvas').style.height = '1536px', true");
+    await page.waitFor(`document.getElementById('canvas').height === 1536`, 5000, "a 1080x1536 canvas");
+    await page.waitFor(`Module.ccall('stagebook_layout', 'string', [], []) === '${layoutFor(1080, 1536)}'`, 5000,
+                       "the layout of a 1080x1536 canvas");
     if (page.exceptions.length) throw new Error(`exceptions: ${page.exceptions.join(" | ")}`);
   });
 });

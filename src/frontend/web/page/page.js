@@ -137,6 +137,19 @@
   });
   window.addEventListener("pagehide", hidden);
 
+  // The game follows the window's resize events, and lays out for the canvas's size on the
+  // page times the pixel ratio. The canvas can change size with no such event (the address
+  // bar of a phone sliding away under 100dvh, a turn whose event came before the new size):
+  // then the page sends the event itself, once the size it shows and the pixels differ.
+  if (window.ResizeObserver) {
+    new ResizeObserver(function () {
+      if (state.state !== "playing") return;
+      var r = canvas.getBoundingClientRect(), dpr = window.devicePixelRatio || 1;
+      if (Math.floor(r.width * dpr) !== canvas.width || Math.floor(r.height * dpr) !== canvas.height)
+        window.dispatchEvent(new Event("resize"));
+    }).observe(canvas);
+  }
+
   // Taps reach the canvas; the keyboard follows them there.
   canvas.addEventListener("pointerdown", function () { canvas.focus(); noticeBox.hidden = true; });
   window.addEventListener("keydown", function (e) {
