@@ -20,6 +20,7 @@ constexpr char kLinkOpen = '\x01', kLinkClose = '\x02';
 // A named hook's text is kept between markers until the passage is done, so a later
 // (show:) or (hide:) can still decide it.
 constexpr char kHookOpen = '\x03', kHookClose = '\x04';
+constexpr const char kHookMarks[] = "\x03\x04";
 
 std::string trim(std::string_view s) {
     return Unicode::Trim(s);
@@ -1040,6 +1041,7 @@ std::string finish(Ctx& c, const std::string& raw) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == kHookOpen) {
             std::size_t e = raw.find(kHookClose, i);
+            if (e == std::string::npos || e == i + 1) continue;  // no whole mark: nothing shows
             std::string tag = raw.substr(i + 1, e - i - 1);
             if (tag == "/") {
                 visible = showStack.empty() ? true : showStack.back();
@@ -1130,7 +1132,17 @@ std::string finish(Ctx& c, const std::string& raw) {
     return trim(squeezed);
 }
 
-ScriptRun runWith(Ctx& c, std::string_view source) {
+ScriptRun runWith(Ctx& c, std::string_view input) {
+    // The hook marks are control characters of our own: a story's text that carries them
+    // would be read as hooks, so they are taken out of it first.
+    std::string cleaned;
+    if (input.find_first_of(kHookMarks) != std::string_view::npos) {
+        cleaned.reserve(input.size());
+        for (char ch : input)
+            if (ch != kHookOpen && ch != kHookClose) cleaned += ch;
+        input = cleaned;
+    }
+    const std::string_view source = input;
     std::string raw;
     try {
         switch (c.format) {

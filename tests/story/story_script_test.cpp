@@ -66,6 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
              "You ride a horse.",
              {}},
         Case{"HarloweIfElse", H, "(if: $gold > 2)[Rich](else:)[Poor]", "Rich", {}},
+        // The marks the player keeps named hooks between are its own: a text that carries
+        // them shows without them (one left open once made the passage play forever).
+        Case{"ControlMarksOfHooksInTheTextAreDropped",
+             H,
+             "A\x03" "hidden\x04" " B\x03",
+             "Ahidden B",
+             {}},
         Case{"HarloweElseIfChain",
              H,
              "(if: $gold is 1)[one](else-if: $gold is 3)[three](else:)[other]",
