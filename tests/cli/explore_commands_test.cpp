@@ -197,6 +197,11 @@ TEST(ExploreCommand, RoutesAndEndingsBehindAConditionAreSaidToBePossible) {
                ":: Bought\nBread.\n\n:: Street\nRain.\n");
     data.Write("en/CHAPTER3.txt",
                ":: Start\nEmma: Hello.\n\n[[CHAPTEREND]]\n\n:: CHAPTEREND\nNarrator: Bye.\n");
+    // Routes of a chapter with loops are walked one by one: the way out is still possible.
+    data.Write("en/CHAPTER4.txt",
+               ":: StoryData\n{\"format\": \"Harlowe\", \"start\": \"Start\"}\n\n"
+               ":: Start\n(set: $n to $n + 1)Round.\n[[Again->Start]]\n(if: $n > 2)[[[Out]]]\n\n"
+               ":: Out\nRain.\n");
     CommandRun r = run("explore --data '" + data.str() + "'");
     ASSERT_EQ(r.code, 0) << r.output;
     const std::string possible = " possible, not certain";
@@ -204,12 +209,15 @@ TEST(ExploreCommand, RoutesAndEndingsBehindAConditionAreSaidToBePossible) {
          {std::string("  2 routes, from 2 to 3 passages\n  reading"),
           "  2 of those routes" + possible, "  2 endings, 2" + possible,
           std::string("  2 routes, of 3 passages\n"), "  1 of those routes" + possible,
-          "  2 endings, 1" + possible})
+          "  2 endings, 1" + possible,
+          std::string("  1 loop-free route (the chapter has loops), of 2 passages\n"),
+          "  1 ending, 1" + possible})
         EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
     // A chapter without conditions says nothing of them.
     const std::size_t third = r.output.find("enChapter3");
     ASSERT_NE(third, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find(possible, third), std::string::npos) << r.output;
+    const std::string thirdLines = r.output.substr(third, r.output.find("enChapter4") - third);
+    EXPECT_EQ(thirdLines.find(possible), std::string::npos) << thirdLines;
 
     int code = 0;
     sb::JsonDocument doc =
@@ -217,8 +225,8 @@ TEST(ExploreCommand, RoutesAndEndingsBehindAConditionAreSaidToBePossible) {
     ASSERT_TRUE(doc.ok());
     struct Expect {
         std::int64_t routes, possibleRoutes, endings, possibleEndings;
-    } expects[] = {{2, 2, 2, 2}, {2, 1, 2, 1}};
-    for (std::size_t i = 0; i < 2; ++i) {
+    } expects[] = {{2, 2, 2, 2}, {2, 1, 2, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
+    for (std::size_t i : {0u, 1u, 3u}) {
         sb::JsonValue c = doc.Root()["chapters"].At(i);
         EXPECT_EQ(c["routes"].Int(), expects[i].routes) << i;
         EXPECT_EQ(c["possibleRoutes"].Int(), expects[i].possibleRoutes) << i;
