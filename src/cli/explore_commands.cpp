@@ -102,6 +102,19 @@ std::string routesText(const ChapterShape& s) {
     return out;
 }
 
+// What the story's state decides: the routes and endings that are possible, not certain.
+void possibleText(const ChapterShape& s) {
+    if (s.routes > 0)
+        std::printf(
+            "  %llu of those routes possible, not certain: a link behind a condition on the way, "
+            "or an end only when no condition holds\n",
+            static_cast<unsigned long long>(s.possibleRoutes));
+    std::printf(
+        "  %s, %d possible, not certain: reached only through a link behind a condition, or "
+        "ending only when no condition holds\n",
+        count(s.endings, "ending", "endings").c_str(), s.possibleEndings);
+}
+
 struct Totals {
     int passages = 0, reachable = 0, choices = 0, paidOptions = 0, locationChanges = 0, changeRooms = 0;
     std::int64_t readingMin = 0, readingMax = 0;  // frames
@@ -144,6 +157,7 @@ void printText(const std::string& code, const std::vector<ChapterShape>& shapes,
             std::printf("  gems: %d for every paid option, %d on the cheapest route, %d on the dearest\n",
                         s.gemsAllOptions, *s.gemsCheapestRoute, *s.gemsDearestRoute);
         }
+        if (s.conditional) possibleText(s);
     }
     std::printf("story (%s, %s)\n", code.c_str(),
                 count(static_cast<long long>(shapes.size()), "chapter", "chapters").c_str());
@@ -194,6 +208,12 @@ void writeJson(const std::string& code, const std::vector<ChapterShape>& shapes,
         w.Key("paidOptions").Int(s.paidOptions).Key("locationChanges").Int(s.locationChanges);
         w.Key("changeRooms").Int(s.changeRooms);
         w.Key("routes").Int(static_cast<std::int64_t>(std::min<std::uint64_t>(s.routes, std::numeric_limits<std::int64_t>::max())));
+        if (s.conditional) {
+            w.Key("possibleRoutes")
+                .Int(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                    s.possibleRoutes, std::numeric_limits<std::int64_t>::max())));
+            w.Key("endings").Int(s.endings).Key("possibleEndings").Int(s.possibleEndings);
+        }
         w.Key("loops").Bool(s.loops).Key("routesCut").Bool(s.cut).Key("routesExact").Bool(s.routesExact);
         optionalInt(w, "shortestRoute", s.shortestRoute);
         optionalInt(w, "longestRoute", s.longestRoute);

@@ -17,6 +17,7 @@ struct Edge {
     int to = 0;
     int price = 0;      // 0 for a free option or a plain link
     int label = -1;     // index of the paid label, -1 when free
+    bool conditional = false;  // offered only when a condition holds
 };
 
 // The chapter as adjacency lists. An end passage has no way on, whatever it links to: the
@@ -25,6 +26,7 @@ struct Graph {
     int start = -1;
     std::vector<std::vector<Edge>> out;
     std::vector<bool> isEnd;
+    std::vector<bool> mayEnd;  // every way on stands behind a condition: may end here
     std::vector<std::int64_t> frames;
     std::vector<std::string> labels;  // paid labels, by index
 };
@@ -38,10 +40,12 @@ Graph buildGraph(const ChapterTemplate& t) {
     std::map<std::string, int> labelIndex;
     g.out.resize(n);
     g.isEnd.resize(n);
+    g.mayEnd.resize(n);
     g.frames.resize(n);
     for (int i = 0; i < n; ++i) {
         const TemplatePassage& p = t.passages[i];
         g.isEnd[i] = p.kind == PassageKind::End;
+        g.mayEnd[i] = !g.isEnd[i] && p.mayEnd;
         g.frames[i] = ReadingFrames(p);
         if (g.isEnd[i]) continue;
         for (std::size_t k = 0; k < p.next.size(); ++k) {
@@ -49,6 +53,7 @@ Graph buildGraph(const ChapterTemplate& t) {
             if (it == index.end()) continue;
             Edge e;
             e.to = it->second;
+            e.conditional = k < p.possibleNext.size() && p.possibleNext[k];
             if (p.kind == PassageKind::Branch && k < p.options.size() && p.options[k].price) {
                 e.price = *p.options[k].price;
                 auto [l, fresh] = labelIndex.emplace(p.options[k].label, static_cast<int>(g.labels.size()));
@@ -95,6 +100,7 @@ std::uint64_t addCapped(std::uint64_t a, std::uint64_t b) {
 // Figures of the routes below one passage.
 struct Below {
     std::uint64_t routes = 0;
+    std::uint64_t certain = 0;  // routes without a link behind a condition, to an end passage
     int minLen = 0, maxLen = 0;
     std::int64_t minFrames = 0, maxFrames = 0;
     int minGems = 0, maxGems = 0;
@@ -108,14 +114,17 @@ Below routesWithoutLoops(const Graph& g, const std::vector<bool>& onRoute, const
     for (int v : finished) {
         Below& b = below[v];
         if (g.isEnd[v]) {
-            b = {1, 1, 1, g.frames[v], g.frames[v], 0, 0};
+            b = {1, 1, 1, 1, g.frames[v], g.frames[v], 0, 0};
             continue;
         }
-        bool first = true;
+        // A passage that may end is the last of one possible route, of no passage after it.
+        bool first = !g.mayEnd[v];
+        if (g.mayEnd[v]) b = {1, 0, 0, 0, 0, 0, 0, 0};
         for (const Edge& e : g.out[v]) {
             if (!onRoute[e.to]) continue;
             const Below& w = below[e.to];
             b.routes = addCapped(b.routes, w.routes);
+            if (!e.conditional) b.certain = addCapped(b.certain, w.certain);
             if (first) {
                 b.minLen = w.minLen, b.maxLen = w.maxLen;
                 b.minFrames = w.minFrames, b.maxFrames = w.maxFrames;
@@ -139,6 +148,7 @@ Below routesWithoutLoops(const Graph& g, const std::vector<bool>& onRoute, const
 // loops, and labels bought once for several options. Bounded by `steps`.
 struct Walk {
     std::uint64_t routes = 0;
+    std::uint64_t certain = 0;  // as Below::certain
     int minLen = 0, maxLen = 0;
     std::int64_t minFrames = 0, maxFrames = 0;
     int minGems = 0, maxGems = 0;
@@ -154,12 +164,14 @@ Walk walkRoutes(const Graph& g, const std::vector<bool>& onRoute, std::uint64_t 
         std::size_t next;  // the next way on to try
         int label;         // the paid label taken to get here, or -1
         int paid;          // gems that took
+        bool conditional;  // the link taken to get here stands behind a condition
     };
-    int len = 1, gems = 0;
+    int len = 1, gems = 0, conditionalLinks = 0;
     std::int64_t frames = g.frames[g.start];
-    std::vector<Step> path{{g.start, 0, -1, 0}};
+    std::vector<Step> path{{g.start, 0, -1, 0, false}};
     onPath[g.start] = true;
-    auto record = [&] {
+    auto record = [&](int v) {
+        if (conditionalLinks == 0 && g.isEnd[v]) w.certain = addCapped(w.certain, 1);
         if (w.routes == 0) {
             w.minLen = w.maxLen = len;
             w.minFrames = w.maxFrames = frames;
@@ -170,7 +182,7 @@ Walk walkRoutes(const Graph& g, const std::vector<bool>& onRoute, std::uint64_t 
         w.minFrames = std::min(w.minFrames, frames), w.maxFrames = std::max(w.maxFrames, frames);
         w.minGems = std::min(w.minGems, gems), w.maxGems = std::max(w.maxGems, gems);
     };
-    if (g.isEnd[g.start]) record();
+    if (g.isEnd[g.start] || g.mayEnd[g.start]) record(g.start);
     std::uint64_t taken = 0;
     while (!path.empty()) {
         Step& s = path.back();
@@ -187,8 +199,9 @@ Walk walkRoutes(const Graph& g, const std::vector<bool>& onRoute, std::uint64_t 
             onPath[e.to] = true;
             len += 1;
             frames += g.frames[e.to];
-            path.push_back({e.to, 0, e.label, paid});
-            if (g.isEnd[e.to]) record();
+            conditionalLinks += e.conditional;
+            path.push_back({e.to, 0, e.label, paid, e.conditional});
+            if (g.isEnd[e.to] || g.mayEnd[e.to]) record(e.to);
             continue;
         }
         onPath[s.v] = false;
@@ -196,6 +209,7 @@ Walk walkRoutes(const Graph& g, const std::vector<bool>& onRoute, std::uint64_t 
         frames -= g.frames[s.v];
         gems -= s.paid;
         if (s.label >= 0) --bought[s.label];
+        conditionalLinks -= s.conditional;
         path.pop_back();
     }
     return w;
@@ -209,7 +223,7 @@ std::optional<int> shortest(const Graph& g, const std::vector<bool>& onRoute, bo
     dist[g.start] = 1;
     for (std::size_t head = 0; head < queue.size(); ++head) {
         int v = queue[head];
-        if (g.isEnd[v]) return dist[v];
+        if (g.isEnd[v] || g.mayEnd[v]) return dist[v];
         for (const Edge& e : g.out[v])
             if (onRoute[e.to] && dist[e.to] < 0 && (!freeOnly || e.price == 0))
                 dist[e.to] = dist[v] + 1, queue.push_back(e.to);
@@ -229,7 +243,7 @@ std::optional<std::int64_t> quickestReading(const Graph& g, const std::vector<bo
         auto [frames, v] = queue.top();
         queue.pop();
         if (frames != best[v]) continue;
-        if (g.isEnd[v]) return frames;
+        if (g.isEnd[v] || g.mayEnd[v]) return frames;
         for (const Edge& e : g.out[v]) {
             if (!onRoute[e.to]) continue;
             const std::int64_t f = frames + g.frames[e.to];
@@ -247,6 +261,28 @@ void cheapestLabels(const Graph& g, const std::vector<bool>& reached, std::map<s
             auto [it, fresh] = cheapest.emplace(g.labels[e.label], e.price);
             if (!fresh) it->second = std::min(it->second, e.price);
         }
+}
+
+// The endings the start reaches, and of those the ones that are only possible: reached only
+// through a link behind a condition, or ending only when no condition holds.
+void countEndings(const Graph& g, const std::vector<bool>& reached, ChapterShape& s) {
+    std::vector<bool> certain(g.out.size());
+    if (g.start >= 0) {
+        std::vector<int> queue{g.start};
+        certain[g.start] = true;
+        for (std::size_t head = 0; head < queue.size(); ++head)
+            for (const Edge& e : g.out[queue[head]])
+                if (!e.conditional && !certain[e.to]) certain[e.to] = true, queue.push_back(e.to);
+    }
+    for (std::size_t v = 0; v < g.out.size(); ++v) {
+        if (!reached[v]) continue;
+        s.conditional = s.conditional || g.mayEnd[v] ||
+                        std::any_of(g.out[v].begin(), g.out[v].end(),
+                                    [](const Edge& e) { return e.conditional; });
+        if (!g.isEnd[v] && !g.mayEnd[v]) continue;
+        s.endings += 1;
+        s.possibleEndings += g.mayEnd[v] || !certain[v];
+    }
 }
 
 int sumOf(const std::map<std::string, int>& cheapest) {
@@ -298,6 +334,7 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
 
     std::vector<int> finished;
     s.loops = findLoop(g, s.reached, finished);
+    countEndings(g, s.reached, s);
     if (g.start < 0 || !s.canEnd[g.start]) return s;
 
     std::vector<bool> onRoute(g.out.size());
@@ -313,6 +350,7 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
     if (!routeLoops) {
         Below b = routesWithoutLoops(g, onRoute, order);
         s.routes = b.routes;
+        s.possibleRoutes = b.routes - b.certain;
         s.shortestRoute = b.minLen, s.longestRoute = b.maxLen;
         s.readingFramesMin = b.minFrames, s.readingFramesMax = b.maxFrames;
         s.gemsCheapestRoute = b.minGems, s.gemsDearestRoute = b.maxGems;
@@ -328,6 +366,7 @@ ChapterShape AnalyseChapter(const ChapterTemplate& t, const ShapeLimits& limits)
         s.gemsDearestRoute = w.maxGems;
         if (routeLoops) {
             s.routes = w.routes;
+            s.possibleRoutes = w.routes - w.certain;
             s.longestRoute = w.maxLen;
             s.readingFramesMax = w.maxFrames;
         }

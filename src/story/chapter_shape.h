@@ -5,8 +5,9 @@
 //
 // A route is one way through the chapter: the passages from the start passage to an end
 // passage and the option taken at every choice. Two options that lead to the same passage
-// are two routes. A route never visits a passage twice; a chapter whose passages form a
-// loop has its loop-free routes counted, and `loops` says that there are more.
+// are two routes. A passage whose every way on stands behind a condition is an end of a
+// possible route as well as a way on. A route never visits a passage twice; a chapter whose
+// passages form a loop has its loop-free routes counted, and `loops` says that there are more.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,15 @@ struct ChapterShape {
     int changeRooms = 0;
 
     std::uint64_t routes = 0;  // loop-free routes from the start to an end
+    // Of those, the routes that take a link behind a condition or end where every way on
+    // stands behind one: possible, not certain, as the story's state decides.
+    std::uint64_t possibleRoutes = 0;
+    // The endings the start reaches: end passages, and passages where every way on stands
+    // behind a condition. An ending is possible when no route reaches it but through a link
+    // behind a condition, or when it ends only if no condition holds.
+    int endings = 0, possibleEndings = 0;
+    // Some reachable passage offers a link behind a condition or may end.
+    bool conditional = false;
     bool loops = false;        // some reachable passages form a loop
     bool cut = false;          // the route walk stopped at ShapeLimits::routeSteps
     bool routesExact = true;   // false: `routes` counts the routes walked before the cut

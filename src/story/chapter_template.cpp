@@ -619,7 +619,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
                 if (l.target.empty()) continue;  // opens a hook of this passage
                 std::string target = names.count(l.target) ? l.target : "";
                 addOption(j++, target, l.target, l.label, l.conditional);
-                certain = certain || !l.conditional;
+                // A web address opens the browser and leads nowhere: it is no way on.
+                certain =
+                    certain || (!l.conditional && !(target.empty() && IsWebAddress(l.target)));
             }
             p.mayEnd = j > 0 && !certain;
             // What the map and the reading times see: every branch's text, speaker apart.
@@ -667,15 +669,20 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
         if (p.kind != PassageKind::Branch) {
             if (paid) err(p.name, "a price needs a choice of two or three options");
             // Only its web links stay, as buttons beside its text; the way on is its link.
+            // Whether a way on stands behind a condition stays beside it.
             std::vector<TemplateOption> web;
             std::vector<std::string> next;
+            std::vector<bool> possible;
             for (std::size_t j = 0; j < p.options.size(); ++j)
-                if (!p.options[j].url.empty())
+                if (!p.options[j].url.empty()) {
                     web.push_back(std::move(p.options[j]));
-                else
+                } else {
                     next.push_back(p.next[j]);
+                    possible.push_back(j < p.possibleNext.size() && p.possibleNext[j]);
+                }
             p.options = std::move(web);
             p.next = std::move(next);
+            p.possibleNext = std::move(possible);
         }
         for (const TemplateOption& o : p.options)
             if (!o.url.empty() && o.price) err(p.name, "a link to a web address has no price");

@@ -180,4 +180,60 @@ TEST(ExploreCommand, EveryLanguageOfTheBundledStoryHasTheSameEconomy) {
     }
 }
 
+TEST(ExploreCommand, RoutesAndEndingsBehindAConditionAreSaidToBePossible) {
+    sb::testing::ScratchFolder data;
+    // Every way on from the door stands behind a condition (its web link leads nowhere): the
+    // chapter may end at the door, and the vault is reached only if the key is there.
+    data.Write(
+        "en/CHAPTER1.txt",
+        ":: StoryData\n{\"format\": \"Harlowe\", \"start\": \"Start\"}\n\n"
+        ":: Start\n(set: $key to (either: true, false))A hall.\n[[Door]]\n\n"
+        ":: Door\nA door.\n[[Help->https://example.com/help]]\n(if: $key)[[[Open it->Vault]]]\n\n"
+        ":: Vault\nGold.\n");
+    data.Write("en/CHAPTER2.txt",
+               ":: StoryData\n{\"format\": \"SugarCube\", \"start\": \"Start\"}\n\n"
+               ":: Start\n<<set $coin to either(true, false)>>A market.\n[[Shop]]\n\n"
+               ":: Shop\nA stall.\n<<if $coin>>[[Buy->Bought]]<</if>>\n[[Walk on->Street]]\n\n"
+               ":: Bought\nBread.\n\n:: Street\nRain.\n");
+    data.Write("en/CHAPTER3.txt",
+               ":: Start\nEmma: Hello.\n\n[[CHAPTEREND]]\n\n:: CHAPTEREND\nNarrator: Bye.\n");
+    // Routes of a chapter with loops are walked one by one: the way out is still possible.
+    data.Write("en/CHAPTER4.txt",
+               ":: StoryData\n{\"format\": \"Harlowe\", \"start\": \"Start\"}\n\n"
+               ":: Start\n(set: $n to $n + 1)Round.\n[[Again->Start]]\n(if: $n > 2)[[[Out]]]\n\n"
+               ":: Out\nRain.\n");
+    CommandRun r = run("explore --data '" + data.str() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::string possible = " possible, not certain";
+    for (const std::string& expected :
+         {std::string("  2 routes, from 2 to 3 passages\n  reading"),
+          "  2 of those routes" + possible, "  2 endings, 2" + possible,
+          std::string("  2 routes, of 3 passages\n"), "  1 of those routes" + possible,
+          "  2 endings, 1" + possible,
+          std::string("  1 loop-free route (the chapter has loops), of 2 passages\n"),
+          "  1 ending, 1" + possible})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    // A chapter without conditions says nothing of them.
+    const std::size_t third = r.output.find("enChapter3");
+    ASSERT_NE(third, std::string::npos) << r.output;
+    const std::string thirdLines = r.output.substr(third, r.output.find("enChapter4") - third);
+    EXPECT_EQ(thirdLines.find(possible), std::string::npos) << thirdLines;
+
+    int code = 0;
+    sb::JsonDocument doc =
+        sb::JsonDocument::Parse(stdoutOf("explore --json --data '" + data.str() + "'", code));
+    ASSERT_TRUE(doc.ok());
+    struct Expect {
+        std::int64_t routes, possibleRoutes, endings, possibleEndings;
+    } expects[] = {{2, 2, 2, 2}, {2, 1, 2, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
+    for (std::size_t i : {0u, 1u, 3u}) {
+        sb::JsonValue c = doc.Root()["chapters"].At(i);
+        EXPECT_EQ(c["routes"].Int(), expects[i].routes) << i;
+        EXPECT_EQ(c["possibleRoutes"].Int(), expects[i].possibleRoutes) << i;
+        EXPECT_EQ(c["endings"].Int(), expects[i].endings) << i;
+        EXPECT_EQ(c["possibleEndings"].Int(), expects[i].possibleEndings) << i;
+    }
+    EXPECT_FALSE(doc.Root()["chapters"].At(2).Has("possibleRoutes"));
+}
+
 }  // namespace
