@@ -1,5 +1,7 @@
 #include "story/story_script.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -20,7 +22,8 @@ constexpr char kLinkOpen = '\x01', kLinkClose = '\x02';
 // A named hook's text is kept between markers until the passage is done, so a later
 // (show:) or (hide:) can still decide it.
 constexpr char kHookOpen = '\x03', kHookClose = '\x04';
-constexpr const char kHookMarks[] = "\x03\x04";
+// Every mark of our own, none of which a story's text may carry.
+constexpr const char kMarks[] = "\x01\x02\x03\x04";
 
 std::string trim(std::string_view s) {
     return Unicode::Trim(s);
@@ -1099,8 +1102,14 @@ std::string finish(Ctx& c, const std::string& raw) {
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (line[i] == kLinkOpen) {
                 std::size_t e = line.find(kLinkClose, i);
-                std::size_t index = std::stoul(line.substr(i + 1, e - i - 1));
-                if (index < c.run->links.size()) shown += c.run->links[index].label;
+                if (e == std::string::npos) continue;  // no whole mark: nothing shows
+                std::size_t index = 0;
+                const std::string digits = line.substr(i + 1, e - i - 1);
+                const auto [end, ec] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), index);
+                if (ec == std::errc() && end == digits.data() + digits.size() &&
+                    index < c.run->links.size())
+                    shown += c.run->links[index].label;
                 i = e;
                 continue;
             }
@@ -1133,13 +1142,13 @@ std::string finish(Ctx& c, const std::string& raw) {
 }
 
 ScriptRun runWith(Ctx& c, std::string_view input) {
-    // The hook marks are control characters of our own: a story's text that carries them
-    // would be read as hooks, so they are taken out of it first.
+    // The link and hook marks are control characters of our own: a story's text that
+    // carries them would be read as links and hooks, so they are taken out of it first.
     std::string cleaned;
-    if (input.find_first_of(kHookMarks) != std::string_view::npos) {
+    if (input.find_first_of(kMarks) != std::string_view::npos) {
         cleaned.reserve(input.size());
         for (char ch : input)
-            if (ch != kHookOpen && ch != kHookClose) cleaned += ch;
+            if (std::string_view(kMarks).find(ch) == std::string_view::npos) cleaned += ch;
         input = cleaned;
     }
     const std::string_view source = input;

@@ -66,12 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
              "You ride a horse.",
              {}},
         Case{"HarloweIfElse", H, "(if: $gold > 2)[Rich](else:)[Poor]", "Rich", {}},
-        // The marks the player keeps named hooks between are its own: a text that carries
-        // them shows without them (one left open once made the passage play forever).
-        Case{"ControlMarksOfHooksInTheTextAreDropped",
+        // The marks the player keeps links and named hooks between are its own: a text that
+        // carries them shows without them (a hook mark left open once made the passage play
+        // forever, a link mark without a number ended the program).
+        Case{"ControlMarksOfLinksAndHooksInTheTextAreDropped",
              H,
-             "A\x03" "hidden\x04" " B\x03",
-             "Ahidden B",
+             "A\x03" "hidden\x04" " B\x01" "7\x02" "\x03\x01",
+             "Ahidden B7",
              {}},
         Case{"HarloweElseIfChain",
              H,
