@@ -155,6 +155,18 @@ void twineLink(Ctx& c, std::string& out, const std::string& inner) {
     addLink(c, out, std::move(l));
 }
 
+// A [[...]] link on one line at `i`, read as Harlowe and SugarCube read it: true when one
+// stands there, with `i` moved past it.
+bool twineLinkAt(Ctx& c, std::string_view s, std::size_t& i, std::string& out) {
+    if (s.compare(i, 2, "[[") != 0) return false;
+    const std::size_t e = s.find("]]", i + 2);
+    const std::size_t nl = s.find('\n', i + 2);
+    if (e == std::string_view::npos || (nl != std::string_view::npos && nl < e)) return false;
+    twineLink(c, out, std::string(s.substr(i + 2, e - i - 2)));
+    i = e + 2;
+    return true;
+}
+
 void gotoPassage(Ctx& c, std::string& out, const std::string& target) {
     if (c.outline()) {
         ScriptLink l;
@@ -317,15 +329,7 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
             i = e == std::string_view::npos ? s.size() : e + 3;
             continue;
         }
-        if (s.compare(i, 2, "[[") == 0) {
-            std::size_t e = s.find("]]", i + 2);
-            std::size_t nl = s.find('\n', i + 2);
-            if (e != std::string_view::npos && (nl == std::string_view::npos || nl > e)) {
-                twineLink(c, out, std::string(s.substr(i + 2, e - i - 2)));
-                i = e + 2;
-                continue;
-            }
-        }
+        if (twineLinkAt(c, s, i, out)) continue;
         if (ch == '(' && i + 1 < s.size() && (identChar(s[i + 1]) || s[i + 1] == '-')) {
             std::size_t colon = i + 1;
             while (colon < s.size() && (identChar(s[colon]) || s[colon] == '-')) ++colon;
@@ -691,15 +695,7 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
             i = skipTo("-->", i + 4);
             continue;
         }
-        if (s.compare(i, 2, "[[") == 0) {
-            std::size_t e = s.find("]]", i + 2);
-            std::size_t nl = s.find('\n', i + 2);
-            if (e != std::string_view::npos && (nl == std::string_view::npos || nl > e)) {
-                twineLink(c, out, std::string(s.substr(i + 2, e - i - 2)));
-                i = e + 2;
-                continue;
-            }
-        }
+        if (twineLinkAt(c, s, i, out)) continue;
         if (s.compare(i, 2, "<<") == 0) {
             std::size_t close = s.find(">>", i + 2);
             if (close == std::string_view::npos) {
