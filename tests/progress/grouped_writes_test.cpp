@@ -6,22 +6,12 @@
 #include "platform/storage/settings_store.h"
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
+#include "support/memory_store_test.h"
 
 namespace sb {
 namespace {
 
-class GroupedWritesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        StaticState::ResetAll();
-        SettingsStore::Install(&store);
-    }
-    void TearDown() override {
-        SettingsStore::Install(nullptr);
-        StaticState::ResetAll();
-    }
-    MemorySettingsStore store;
-};
+class GroupedWritesTest : public sb::testing::MemoryStoreTest {};
 
 TEST_F(GroupedWritesTest, NestedGroupsSaveEverythingInOneFlushAtTheOutermostEnd) {
     {

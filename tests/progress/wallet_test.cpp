@@ -10,21 +10,13 @@
 #include "progress/grouped_writes.h"
 #include "progress/progress.h"
 #include "progress/wallet.h"
+#include "support/memory_store_test.h"
 
 namespace sb {
 namespace {
 
-class WalletTest : public ::testing::Test {
+class WalletTest : public sb::testing::MemoryStoreTest {
   protected:
-    void SetUp() override {
-        StaticState::ResetAll();
-        SettingsStore::Install(&store);
-    }
-    void TearDown() override {
-        SettingsStore::Install(nullptr);
-        StaticState::ResetAll();
-    }
-    MemorySettingsStore store;
     Wallet wallet;
 };
 

@@ -15,6 +15,7 @@
 #include "progress/wallet.h"
 #include "story/chapter_run.h"
 #include "story/chapter_template.h"
+#include "support/memory_store_test.h"
 
 namespace sb {
 namespace {
@@ -57,16 +58,8 @@ std::shared_ptr<const ChapterTemplate> chapter(const std::string& words = "") {
     return t;
 }
 
-class ChapterRunTest : public ::testing::Test {
+class ChapterRunTest : public sb::testing::MemoryStoreTest {
   protected:
-    void SetUp() override {
-        StaticState::ResetAll();
-        SettingsStore::Install(&store);
-    }
-    void TearDown() override {
-        SettingsStore::Install(nullptr);
-        StaticState::ResetAll();
-    }
     // Plays from the start to `passage` by first options.
     static void playTo(ChapterRun& run, const std::string& passage) {
         run.Arrive(run.StartOver());
@@ -75,7 +68,6 @@ class ChapterRunTest : public ::testing::Test {
             ASSERT_EQ(run.Choose(run.current()->name == "Gown" ? 1 : 0, free).kind,
                       ChapterRun::Move::Moved);
     }
-    MemorySettingsStore store;
     Wallet wallet;
 };
 
@@ -229,8 +221,7 @@ TEST_F(ChapterRunTest, ResumingRewindsTheHistoryAndAMissingPassageStartsOver) {
         << "a passage reached by a move is one line, however its node then shows";
     ChapterRun again(chapter(), 0);
     EXPECT_EQ(again.Resume("Hall"), "Hall");
-    EXPECT_EQ(ReadingProgress::History(0),
-              (std::vector<std::string>{"Start", "Gown", "Gown\t1"}))
+    EXPECT_EQ(ReadingProgress::History(0), (std::vector<std::string>{"Start", "Gown", "Gown\t1"}))
         << "the choice that led to the resume point stays";
     EXPECT_EQ(again.Resume("Renamed"), "");
     EXPECT_EQ(again.StartOver(), "Start");

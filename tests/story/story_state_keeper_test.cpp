@@ -8,22 +8,17 @@
 #include "platform/storage/settings_store.h"
 #include "progress/progress.h"
 #include "story/story_state_keeper.h"
+#include "support/memory_store_test.h"
 
 namespace sb {
 namespace {
 
-class StoryStateKeeperTest : public ::testing::Test {
+class StoryStateKeeperTest : public sb::testing::MemoryStoreTest {
   protected:
     void SetUp() override {
-        StaticState::ResetAll();
-        SettingsStore::Install(&store);
+        MemoryStoreTest::SetUp();
         keeper.Begin(0);
     }
-    void TearDown() override {
-        SettingsStore::Install(nullptr);
-        StaticState::ResetAll();
-    }
-    MemorySettingsStore store;
     StoryStateKeeper keeper;
 };
 
