@@ -132,13 +132,24 @@ class Browser:
             raise RuntimeError("the browser has no page")
         self.ws = WebSocket(pages[0]["webSocketDebuggerUrl"])
         self.next_id = 0
+        self.dialogs = []
 
     def call(self, method, **params):
         self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        wanted = self.next_id
+        self.ws.send(json.dumps({"id": wanted, "method": method, "params": params}))
         while True:
             reply = json.loads(self.ws.receive())
-            if reply.get("id") == self.next_id:
+            if reply.get("method") == "Page.javascriptDialogOpening":
+                # A story's alert() (a format's error box, say) would stop the page: it is
+                # answered at once, and what it said is kept.
+                self.dialogs.append(reply.get("params", {}).get("message", ""))
+                self.next_id += 1
+                self.ws.send(json.dumps({"id": self.next_id,
+                                         "method": "Page.handleJavaScriptDialog",
+                                         "params": {"accept": True}}))
+                continue
+            if reply.get("id") == wanted:
                 if "error" in reply:
                     raise RuntimeError(method + ": " + json.dumps(reply["error"]))
                 return reply.get("result", {})
@@ -423,26 +434,50 @@ def game_screen(stagebook, story, commands):
     blocks = run.stdout.split("\n> ")
     last = blocks[-1]
     screen = re.search(r"^screen: (.*)$", last, re.M)
+    speaker = re.search(r"^speaker: (.*)$", last, re.M)
     text = re.search(r"^text: (.*)$", last, re.M)
+    page = re.search(r"^page: (\d+) of (\d+)$", last, re.M)
     options = re.findall(r"^option \d+: (.*?)(?: \(\d+ gems?\))?$", last, re.M)
-    return {"screen": screen.group(1) if screen else "", "text": text.group(1) if text else "",
+    return {"screen": screen.group(1) if screen else "",
+            "speaker": speaker.group(1) if speaker and speaker.group(1) != "(narration)" else "",
+            "text": text.group(1) if text else "",
+            "morePages": bool(page) and int(page.group(1)) < int(page.group(2)),
             "options": options, "ok": run.returncode == 0, "error": run.stderr.strip()}
 
 
 def game_walk(stagebook, story, steps):
+    """The game's steps, and what it said when it could not play the story."""
     commands = list(OPENING)
     out = []
+    refusal = ""
     for _ in range(steps):
-        shown = game_screen(stagebook, story, commands)
-        # A text still typing ends in " ..."; a tap shows it whole.
-        if shown["text"].endswith(" ..."):
-            commands.append("tap")
+        pages = []
+        while True:
             shown = game_screen(stagebook, story, commands)
+            # A text still typing ends in " ..."; a tap shows it whole.
+            if shown["text"].endswith(" ..."):
+                commands.append("tap")
+                shown = game_screen(stagebook, story, commands)
+            if not shown["screen"].startswith("story"):
+                break
+            pages.append(shown["text"])
+            if not shown["morePages"]:
+                break
+            # A long passage comes in pages: a tap turns to the next, and the options
+            # come with the last one.
+            commands.append("tap")
         if not shown["screen"].startswith("story"):
-            break  # the chapter ended (or the game left the story): no step to compare
-        out.append({"text": fold(shown["text"]), "links": shown["options"], "screen": "story"})
+            # The chapter ended, or the game refused the story: no step to compare.
+            if not out and not shown["ok"]:
+                refusal = shown["error"].splitlines()[-1] if shown["error"] else "no story"
+            break
+        text = " ".join(pages)
+        if shown["speaker"]:
+            # The game shows a speaker in a tag of its own; the browser shows "Name: text".
+            text = shown["speaker"] + ": " + text
+        out.append({"text": fold(text), "links": shown["options"], "screen": "story"})
         commands.append("option 1" if shown["options"] else "tap")
-    return out
+    return out, refusal
 
 
 def compare(seen, played, verbose=True):
@@ -516,9 +551,16 @@ def main():
                 continue
             if not args.quiet:
                 print("== %s (%s)" % (story, used))
-            seen = browser_walk(args.chromium, page, args.steps, args.settle)
-            played = game_walk(args.stagebook, story, args.steps)
+            try:
+                seen = browser_walk(args.chromium, page, args.steps, args.settle)
+                played, refusal = game_walk(args.stagebook, story, args.steps)
+            except (OSError, RuntimeError, ConnectionError, subprocess.TimeoutExpired) as e:
+                print("%s: could not be compared: %s" % (story, e), file=sys.stderr)
+                failed = True
+                continue
             rows, figures = compare(seen, played, verbose=not args.quiet)
+            if refusal and not played:
+                figures["firstDifference"] = "the game refused the story: " + refusal
             figures = dict(story=os.path.basename(story), format=used, **figures)
             results.append({"figures": figures, "steps": rows})
             print("%s [%s]: %d steps (browser %d, game %d); text the same at %d, links the "

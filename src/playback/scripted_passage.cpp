@@ -105,8 +105,14 @@ bool PassagScript::playScript() {
         shown.options.push_back(std::move(o));
     }
     if (!tp.isChangeScene && !tp.isChangeRoom) {
+        // One [[link]] is a tap to go on, as in any passage. A macro's link ((link:),
+        // (link-goto:), <<link>>, {reveal link}...) is there for its words, which the text
+        // does not show: it is offered as an option, even alone.
         const std::size_t n = shown.options.size();
-        shown.kind = n == 0 ? PassageKind::End : n == 1 ? PassageKind::Plain : PassageKind::Branch;
+        const bool labelled = n == 1 && played.links[0].byMacro;
+        shown.kind = n == 0                ? PassageKind::End
+                     : n == 1 && !labelled ? PassageKind::Plain
+                                           : PassageKind::Branch;
     }
     if (shown.kind != PassageKind::Branch) shown.options.clear();
 

@@ -604,7 +604,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             p.options.push_back(std::move(o));
         };
         const std::string source = doc.Has("text") ? doc["text"].Text() : "";
-        if (format != ScriptFormat::None && HasScript(source, format)) {
+        // A story file played on its own shows every passage as its format does (links in
+        // its prose, text between its links, the format's marks of style); the game's own
+        // chapters play only the passages that carry markup.
+        if (format != ScriptFormat::None && (alone || HasScript(source, format))) {
             // Played on the story state: its links are every link its markup can offer.
             ScriptOptions lookup;
             lookup.passageText = passageText;
