@@ -280,7 +280,8 @@ def story_data_from_twee(text):
             current = {"name": name, "tags": tags, "meta": meta, "lines": []}
             passages.append(current)
         elif current is not None:
-            current["lines"].append(line)
+            # A line of text that begins with "::" is written "\::", so as not to be a header.
+            current["lines"].append(line[1:] if line.startswith("\\::") else line)
     for p in passages:
         p["text"] = "\n".join(p["lines"]).strip("\n").rstrip()
     title = next((p["text"].strip() for p in passages if p["name"] == "StoryTitle"), "")
@@ -400,9 +401,15 @@ def publish(path, formats, folder):
         raise ValueError("not published: give --formats DIR (scripts/fetch-story-formats)")
     chosen = declared or format_of_markup(texts)
     build = choose_build(formats, chosen, version)
+    told = not declared
+    if not build and declared.lower() == "twison":
+        # Twison is an export, not a story format: the story is played as Twine would
+        # publish it, in the format its markup is written in.
+        build = choose_build(formats, format_of_markup(texts), "")
+        told = True
     if not build:
         raise ValueError("no build of the story format '%s' in %s" % (chosen, formats))
-    if not declared:
+    if told:
         # Say which format the story is published with, as Twine would have.
         data = re.sub(r'\bformat="[^"]*"', "", data, count=1)
         data = data.replace("<tw-storydata ", '<tw-storydata format="%s" format-version="%s" '
@@ -412,7 +419,7 @@ def publish(path, formats, folder):
     out = os.path.join(folder, re.sub(r"[^\w.-]", "_", os.path.basename(path)) + ".html")
     with open(out, "w", encoding="utf-8") as f:
         f.write(page)
-    return out, "%s %s%s" % (build[0], build[1], "" if declared else " (told from the markup)")
+    return out, "%s %s%s" % (build[0], build[1], " (told from the markup)" if told else "")
 
 
 # ---- The same story in stagebook ---------------------------------------------------------

@@ -512,6 +512,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
         std::vector<std::string> texts;
         for (const auto& [name, text] : sources) texts.push_back(text);
         format = DetectScriptFormat(texts);
+        // Played on its own, a story whose markup tells no format plays as Twine publishes
+        // it: in Harlowe, Twine's default.
+        if (format == ScriptFormat::None && alone) format = ScriptFormat::Harlowe;
     }
     t.format = ScriptFormatName(format);
     if (root.Has("init")) t.init = root["init"].Text();

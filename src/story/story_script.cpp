@@ -1564,7 +1564,9 @@ SpeakerLine SplitSpeakerLine(std::string_view text) {
         out.hasSpeaker = true;
         rest = trim(t.substr(c + 1));
     }
-    std::size_t open = rest.find('(');
+    // The emotion opens the body ("Emma: (smile) Hi!"); a word in parentheses later in the
+    // prose, "(briefly)" or "concat(list)", is part of what is read.
+    std::size_t open = rest.rfind('(', 0);
     std::size_t close = open == std::string::npos ? std::string::npos : rest.find(')', open);
     if (close != std::string::npos && IsEmotionWord(rest.substr(open + 1, close - open - 1))) {
         out.emotion =

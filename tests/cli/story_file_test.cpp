@@ -319,6 +319,17 @@ TEST(StoryFile, AStoryPlayedAloneShowsWhatItsFormatShows) {
           "Stay\nStaying."},
          "",
          {"text: You can go home now. Or wait here.", "option 1: go home", "option 2: Stay"}},
+        {"a story that declares no format plays as Twine publishes it, in Harlowe",
+         "",
+         {"Start\nGo [[north->North]] or stay.", "North\nCold."},
+         "",
+         {"text: Go north or stay."}},
+        {"a word in parentheses inside the prose stays; one opening the body is the emotion",
+         "Harlowe",
+         {"Start\nEmma: (smile) Hello.\n[[On]]", "On\nIt was a long day (really).\n[[End]]",
+          "End\nThe end."},
+         "",
+         {"speaker: Emma", "text: Hello.", "text: It was a long day (really)."}},
     };
     for (const Case& c : cases) {
         ScratchFolder tmp;

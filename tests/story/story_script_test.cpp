@@ -305,6 +305,24 @@ TEST(StoryScript, SpeakerAndEmotionRules) {
         EXPECT_TRUE(IsEmotionWord(yes)) << yes;
     for (const char* no : {"set: $a to 1", "very happy", "if: $x"})
         EXPECT_FALSE(IsEmotionWord(no)) << no;
+    // A played passage's emotion opens its body; parentheses later in the prose stay.
+    struct Line {
+        const char* text;
+        const char* speaker;
+        const char* emotion;
+        const char* body;
+    } lines[] = {
+        {"Emma: (smile) Hi (really).", "Emma", "HAPPY", "Hi (really)."},
+        {"(sad) Rain again.", "", "SAD", "Rain again."},
+        {"It was a long day (really).", "", "NORMAL", "It was a long day (really)."},
+        {"s.list.concat(s.chest) stays", "", "NORMAL", "s.list.concat(s.chest) stays"},
+    };
+    for (const Line& l : lines) {
+        SpeakerLine got = SplitSpeakerLine(l.text);
+        EXPECT_EQ(got.speaker, l.speaker) << l.text;
+        EXPECT_EQ(got.emotion, l.emotion) << l.text;
+        EXPECT_EQ(got.body, l.body) << l.text;
+    }
 }
 
 TEST(StoryState, SavedTextRoundTripsAndDamageIsRefused) {
