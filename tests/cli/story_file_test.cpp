@@ -108,6 +108,10 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
          "public/extwee-example6.twee",
          "advance 100",
          {"advance: the chapter ended at 'Start' after 1 step"}},
+        {"a Twine tool's Twee with escaped names and a text line that begins with '::'",
+         "public/extwee-cursed.twee",
+         "advance 100",
+         {"text: :: ...", "advance: the chapter ended at '[Hello] {world} \\\\' after 1 step"}},
         {"a Twine tool's published HTML, whose start passage is its declared one",
          "public/extwee-Example1.html",
          "advance 100",
@@ -212,6 +216,11 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
         {"public/extwee-Example1.html", 0, {"extwee-Example1.html: note: 1 ending: A third"}},
         // Its four links make a list: a story file played on its own may offer more than
         // three options.
+        {"public/extwee-startmeta.twee",
+         0,
+         {"the story declares 'Another' as its start, but the chapter begins at 'Start'"}},
+        // No declared format, and markup of none the game plays: it plays as Harlowe.
+        {"public/extwee-logs-example.html", 0, {"note: 2 endings: Header, dart trap"}},
         {"public/twison-fixture.html",
          0,
          {"note: 4 endings: somewhere, nowhere, third link, someNode",
