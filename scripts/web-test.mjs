@@ -3,10 +3,12 @@
 // in a browser context of its own (its own IndexedDB), so no case sees another's save.
 //
 //   node scripts/web-test.mjs [--build build-web] [--native build] [--only NAME] [--figures]
+//                             [--frames RUNS]
 //
 // The native build draws the pictures the browser's are held against (`stagebook shot`) and
 // plays the same scripts for the transcripts. --figures also measures the download, the time
-// to the first frame, frame times at 1080x1920 and the tab's peak memory over chapter 1.
+// to the first frame, frame times at 1080x1920 and the tab's peak memory over chapter 1;
+// --frames RUNS plays the real-time part RUNS times and gives the medians of its frame figures.
 import http from "node:http";
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync, existsSync, statSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
@@ -26,6 +28,7 @@ const webDir = resolve(repo, opt("--build", "build-web"));
 const nativeDir = resolve(repo, opt("--native", "build"));
 const only = opt("--only", null);
 const figures = argv.includes("--figures");
+const frameRuns = Number(opt("--frames", "0"));
 const pictures = opt("--pictures", null);
 const stagebook = join(nativeDir, "stagebook");
 for (const f of ["index.html", "stagebook.js", "stagebook.wasm", "stagebook.data"])
@@ -485,6 +488,64 @@ if (pictures) {
   });
 }
 
+// Real-time play with sound at 1080x1920: home, chapter 1, the story's first passages, with a
+// look at the in-story menu now and then. Gives the page's `--stats` lines and their figures:
+// the window's frames (all, and those that drew) and the page's whole frame calls (the frame,
+// then picture and sound making between frames).
+async function realTimePlay(browser) {
+  return withContext(browser, async (newPage) => {
+    const page = await newPage();
+    await page.goto(`${origin}/index.html?stats`);
+    await waitPlaying(page);
+    await waitScreen(page, /controls: .*Continue/, 30000);
+    await tap(page, "Continue");
+    await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+    await closeAds(page);
+    await waitScreen(page, /^screen: home/m);
+    await tap(page, "Play");
+    await waitScreen(page, /^screen: chapters/m);
+    await tap(page, "Play");
+    await waitScreen(page, /^screen: (story|ad:)/m, 30000);
+    await closeAds(page);
+    for (let i = 0; i < 20; i++) {
+      await sleep(700);
+      await tap(page, "MenuButton").catch(() => {});
+      await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    }
+    await page.eval("Module._stagebook_stats(), 1");
+    await sleep(300);
+    const audio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+    const lines = page.console.map((l) => l.text)
+      .filter((l) => /^(frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
+    const num = (re) => { for (const l of lines) { const m = l.match(re); if (m) return Number(m[1]); } return NaN; };
+    const figures = {
+      drawnP50: num(/frames that drew: p50 ([\d.]+)/), drawnP99: num(/frames that drew: p50 [\d.]+ ms, p99 ([\d.]+)/),
+      drawnMax: num(/frames that drew: .*max ([\d.]+)/), allMax: num(/^frame time: .*?max ([\d.]+)/),
+      pageP50: num(/^page frames.*p50 ([\d.]+)/), pageP99: num(/^page frames.*p99 ([\d.]+)/),
+      pageMax: num(/^page frames.*max ([\d.]+)/), pictureStep: num(/^picture making.*step ([\d.]+)/),
+      soundStep: num(/^sound making.*step ([\d.]+)/),
+    };
+    return { audio, lines, figures };
+  });
+}
+
+if (frameRuns > 0) {
+  // The frame figures of several real-time plays, each and their medians (the machine is
+  // shared, so one run says little).
+  test("frame times", async (browser) => {
+    const runs = [];
+    for (let i = 0; i < frameRuns; i++) {
+      const play = await realTimePlay(browser);
+      if (play.audio !== "running") console.log(`run ${i + 1}: audio ${play.audio}`);
+      runs.push(play.figures);
+      console.log(`run ${i + 1}: ${JSON.stringify(play.figures)}`);
+    }
+    const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+    facts.frameRuns = runs.length;
+    facts.frameMedians = Object.fromEntries(Object.keys(runs[0]).map((k) => [k, median(runs.map((r) => r[k]))]));
+  });
+}
+
 if (figures) {
   test("figures", async (browser) => {
     const sizes = {};
@@ -503,32 +564,9 @@ if (figures) {
         firsts.push((await waitPlaying(page)).firstFrameMs);
       });
     facts.firstFrames = firsts;
-    // Real-time play with sound: home, chapter 1, the story's first passages, with a look at
-    // the in-story menu now and then; the longest frames and sound-making steps are kept.
-    await withContext(browser, async (newPage) => {
-      const page = await newPage();
-      await page.goto(`${origin}/index.html?stats`);
-      await waitPlaying(page);
-      await waitScreen(page, /controls: .*Continue/, 30000);
-      await tap(page, "Continue");
-      await waitScreen(page, /^screen: (home|ad:)/m, 30000);
-      await closeAds(page);
-      await waitScreen(page, /^screen: home/m);
-      await tap(page, "Play");
-      await waitScreen(page, /^screen: chapters/m);
-      await tap(page, "Play");
-      await waitScreen(page, /^screen: (story|ad:)/m, 30000);
-      await closeAds(page);
-      for (let i = 0; i < 20; i++) {
-        await sleep(700);
-        await tap(page, "MenuButton").catch(() => {});
-        await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
-      }
-      await page.eval("Module._stagebook_stats(), 1");
-      await sleep(300);
-      facts.realTimeAudio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
-      facts.realTimeStats = page.console.map((l) => l.text).filter((l) => /^(frames drawn|frame time|peak texture|sound making)/.test(l));
-    });
+    const play = await realTimePlay(browser);
+    facts.realTimeAudio = play.audio;
+    facts.realTimeStats = play.lines;
     // Chapter 1 played through at 1080x1920, every frame drawn and timed.
     const lines = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2"];
     lines.push("advance 400", "advance 400");  // to the change room, then to the end
