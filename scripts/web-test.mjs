@@ -353,6 +353,63 @@ for (const [name, file, what] of [
   });
 }
 
+// Self-voicing through the browser's speech synthesis, stubbed in the page before the game
+// starts: the passage is spoken in the language of the game, in the browser's voice for it;
+// where the browser lists voices but none for the language, nothing is spoken.
+const speechStub = (voices) => `(() => {
+  window.stagebookSaid = [];
+  class Utterance { constructor(text) { this.text = text; this.lang = ""; this.voice = null; } }
+  const voices = ${JSON.stringify(voices)};
+  const synth = {
+    speak(u) { stagebookSaid.push({ text: u.text, lang: u.lang, voice: u.voice ? u.voice.name : null }); },
+    cancel() { stagebookSaid.push({ cancel: true }); },
+    getVoices() { return voices; },
+    speaking: false, pending: false, paused: false, addEventListener() {}, removeEventListener() {},
+  };
+  Object.defineProperty(window, "speechSynthesis", { value: synth, configurable: true });
+  Object.defineProperty(window, "SpeechSynthesisUtterance", { value: Utterance, configurable: true });
+})();`;
+const toArabic = ["press SettingsButton", "press LanguageButton", "press ListDown", "wait 1", "press ListDown",
+                  "wait 1", "press Language_local_ar", "press CloseButton"];
+// Into chapter 1, a few passages on, the last one typed out.
+const intoStory = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2", "advance 3", "tap"];
+const intoStoryAr = ["wait 0.5", "press PlayButton", ...intoStory.slice(2)];
+for (const [name, lines, voices, want] of [
+  ["in English", ["set self-voicing on", ...intoStory], [{ name: "Test English", lang: "en-US" }, { name: "Test Arabic", lang: "ar-SA" }],
+   { lang: "en", voice: "Test English", letters: /[A-Za-z]/ }],
+  ["in Arabic", ["close-ad", ...toArabic, "set self-voicing on", ...intoStoryAr],
+   [{ name: "Test English", lang: "en-US" }, { name: "Test Arabic", lang: "ar-SA" }],
+   { lang: "ar", voice: "Test Arabic", letters: /[\u0621-\u064A]/ }],
+  ["in Arabic with no Arabic voice", ["close-ad", ...toArabic, "set self-voicing on", ...intoStoryAr],
+   [{ name: "Test English", lang: "en-US" }], null],
+]) {
+  test(`self-voicing speaks the story ${name} through the browser's speech synthesis`, async (browser) => {
+    await withContext(browser, async (newPage) => {
+      const page = await newPage();
+      await page.send("Page.addScriptToEvaluateOnNewDocument", { source: speechStub(voices) });
+      await page.goto(`${origin}/index.html?script=${encodeURIComponent(lines.join(";"))}`);
+      await waitScript(page);
+      const said = (await page.eval("window.stagebookSaid")).filter((s) => !s.cancel);
+      const shown = pageTranscript(page).filter((l) => l.startsWith("text: ")).map((l) => l.slice(6));
+      if (!want) {
+        if (said.length) throw new Error(`spoke without a voice for the language: ${JSON.stringify(said[0])}`);
+        return;
+      }
+      if (!said.length) throw new Error("nothing was spoken");
+      for (const s of said)
+        if (s.lang !== want.lang || s.voice !== want.voice) throw new Error(`spoken as ${JSON.stringify(s)}`);
+      // Arabic is shown in its joined forms from the right and spoken as written: the letters
+      // of the line, whatever their forms and order, are the ones spoken.
+      const letters = (t) => want.lang !== "ar" ? t : [...t.normalize("NFKC")].filter((c) => want.letters.test(c)).sort().join("");
+      const last = shown[shown.length - 1];
+      if (!last || !want.letters.test(last.normalize("NFKC")) || !said.some((s) => letters(s.text) === letters(last)))
+        throw new Error(`the passage "${last}" was not spoken: ${JSON.stringify(said.slice(-3))}`);
+      if (want.lang === "ar" && said.some((s) => /[\uFB50-\uFDFF\uFE70-\uFEFF]/.test(s.text)))
+        throw new Error("the Arabic was spoken in its shaped display forms");
+    });
+  });
+}
+
 test("a reload keeps the gems and the resume point", async (browser) => {
   const first = join(repo, "tests/web/chapter1.txt");
   const second = join(repo, "tests/web/resume.txt");
@@ -516,7 +573,7 @@ async function realTimePlay(browser) {
     await sleep(300);
     const audio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
     const lines = page.console.map((l) => l.text)
-      .filter((l) => /^(DEBUG|frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
+      .filter((l) => /^(frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
     const num = (re) => { for (const l of lines) { const m = l.match(re); if (m) return Number(m[1]); } return NaN; };
     const figures = {
       drawnP50: num(/frames that drew: p50 ([\d.]+)/), drawnP99: num(/frames that drew: p50 [\d.]+ ms, p99 ([\d.]+)/),
@@ -539,7 +596,6 @@ if (frameRuns > 0) {
       if (play.audio !== "running") console.log(`run ${i + 1}: audio ${play.audio}`);
       runs.push(play.figures);
       console.log(`run ${i + 1}: ${JSON.stringify(play.figures)}`);
-      if (process.env.WEB_DEBUG) console.log(play.lines.join("\n"));
     }
     const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
     facts.frameRuns = runs.length;

@@ -133,18 +133,24 @@ TEST(SvgBands, AViewThatCannotBeCutIsDrawnInOneGo) {
         bool bands;
     };
     const std::vector<Case> cases = {
-        {"plain", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60" width="100" height="60">)", true},
-        {"single quotes, px, half size", R"(<?xml version="1.0"?><svg width='50px' height='30px' viewBox='0,0,100,60'>)", true},
-        {"no viewBox", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="60">)", false},
+        {"plain",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60" width="100" height="60">)",
+         true},
+        {"single quotes, px, half size",
+         R"(<?xml version="1.0"?><svg width='50px' height='30px' viewBox='0,0,100,60'>)", true},
+        {"no viewBox", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="60">)",
+         false},
         {"no size", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60">)", false},
         {"other units", R"(<svg viewBox="0 0 100 60" width="10cm" height="6cm">)", false},
         {"other proportions", R"(<svg viewBox="0 0 100 60" width="100" height="100">)", false},
-        {"aspect rule", R"(<svg viewBox="0 0 100 60" width="100" height="60" preserveAspectRatio="none">)", false},
+        {"aspect rule",
+         R"(<svg viewBox="0 0 100 60" width="100" height="60" preserveAspectRatio="none">)", false},
         {"no root", "<html>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = (folder / (std::string("p") + std::to_string(&c - cases.data()) + ".svg")).string();
+        const std::string file =
+            (folder / (std::string("p") + std::to_string(&c - cases.data()) + ".svg")).string();
         std::ofstream(file) << c.root << shape;
         EXPECT_EQ(SvgBands::Open(file, 90).has_value(), c.bands);
         if (std::string(c.name) == "no root") continue;
@@ -159,7 +165,8 @@ TEST(SvgBands, AViewThatCannotBeCutIsDrawnInOneGo) {
         if (done[0].surface) SDL_FreeSurface(done[0].surface);
     }
     EXPECT_FALSE(SvgBands::Open((folder / "missing.svg").string(), 90));
-    EXPECT_FALSE(SvgBands::Open(kContent + "BGS/BOSTON.svg", 0)) << "no width: the picture's own size";
+    EXPECT_FALSE(SvgBands::Open(kContent + "BGS/BOSTON.svg", 0))
+        << "no width: the picture's own size";
     std::filesystem::remove_all(folder);
 }
 

@@ -68,8 +68,8 @@ struct SvgBands::State {
     float scale = 1;
     int rasterWidth = 0;
     int w = 0, h = 0;
-    int row = 0;              // the rows above this one are drawn
-    double msPerRow = 0;      // what the last band took, a row
+    int row = 0;          // the rows above this one are drawn
+    double msPerRow = 0;  // what the last band took, a row
     SDL_Surface* picture = nullptr;
     bool failed = false;
 
@@ -85,8 +85,8 @@ struct SvgBands::State {
         std::vector<std::pair<Span, std::string>> edits = {
             {width, number(imageW)},
             {height, number(bandH)},
-            {viewBox, number(view[0]) + " " + number(y0) + " " + number(view[2]) + " " +
-                          number(bandH * k)}};
+            {viewBox,
+             number(view[0]) + " " + number(y0) + " " + number(view[2]) + " " + number(bandH * k)}};
         std::sort(edits.begin(), edits.end(),
                   [](const auto& a, const auto& b) { return a.first.at < b.first.at; });
         std::string out;
@@ -206,7 +206,8 @@ bool SvgBands::Step(double seconds) {
         const double leftMs =
             std::chrono::duration<double, std::milli>(until - Clock::now()).count();
         if (!first && leftMs < s.msPerRow * kFewestRows) return false;
-        const int rows = std::clamp(static_cast<int>(leftMs / s.msPerRow), kFewestRows, s.h - s.row);
+        const int rows =
+            std::clamp(static_cast<int>(leftMs / s.msPerRow), kFewestRows, s.h - s.row);
         const auto bandStart = Clock::now();
         if (!s.drawBand(rows)) {
             s.failed = true;

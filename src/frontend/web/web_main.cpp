@@ -231,9 +231,10 @@ EMSCRIPTEN_KEEPALIVE void stagebook_stats() {
     std::vector<float> ms = a.pageFrameMs;
     std::sort(ms.begin(), ms.end());
     if (!ms.empty())
-        std::printf("page frames (frame, pictures, sounds): %zu, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                    ms.size(), ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)],
-                    ms.back());
+        std::printf(
+            "page frames (frame, pictures, sounds): %zu, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+            ms.size(), ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)],
+            ms.back());
     std::printf("picture making between frames: longest step %.2f ms\n", a.pictureMaxMs);
     std::printf("sound making between frames: longest step %.2f ms\n", a.soundMaxMs);
     std::fflush(stdout);
