@@ -10,9 +10,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "frontend/sdl/svg_bands.h"
 
 namespace sb::sdl {
 
@@ -31,6 +34,9 @@ struct Raster {
 // or rasterWidth 0, at its own size), in `format`. Safe on any thread.
 Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
                         Uint32 format);
+// The raster of a picture read into `s` (null: it did not read): trimmed and in `format`.
+// Takes `s` over.
+Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format);
 
 // Where the build has no threads (the browser's), pictures are rasterised between frames.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -56,13 +62,18 @@ class PictureWorker {
     // hands it over; with the rest of what is finished in `others`.
     Raster Wait(const std::string& key, std::vector<Raster>& others);
     // Without a thread, rasterises queued pictures for about this long (one at least, when
-    // one is queued). True while pictures remain queued. Does nothing with a thread.
+    // one is queued; an SVG a band of rows at a time, so a large one is spread over frames).
+    // True while pictures remain queued. Does nothing with a thread.
     bool Pump(double seconds);
 
   private:
     struct Job {
         std::string key, file;
         int rasterWidth = 0;
+    };
+    struct Banded {
+        Job job;
+        SvgBands bands;
     };
     void run();
 
@@ -75,6 +86,7 @@ class PictureWorker {
     std::string busy_;
     bool stop_ = false;
     const bool betweenFrames_;
+    std::optional<Banded> banded_;  // without a thread: the picture being drawn in bands
     std::thread thread_;
 };
 
