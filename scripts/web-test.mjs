@@ -3,10 +3,12 @@
 // in a browser context of its own (its own IndexedDB), so no case sees another's save.
 //
 //   node scripts/web-test.mjs [--build build-web] [--native build] [--only NAME] [--figures]
+//                             [--frames RUNS]
 //
 // The native build draws the pictures the browser's are held against (`stagebook shot`) and
 // plays the same scripts for the transcripts. --figures also measures the download, the time
-// to the first frame, frame times at 1080x1920 and the tab's peak memory over chapter 1.
+// to the first frame, frame times at 1080x1920 and the tab's peak memory over chapter 1;
+// --frames RUNS plays the real-time part RUNS times and gives the medians of its frame figures.
 import http from "node:http";
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync, existsSync, statSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
@@ -26,6 +28,7 @@ const webDir = resolve(repo, opt("--build", "build-web"));
 const nativeDir = resolve(repo, opt("--native", "build"));
 const only = opt("--only", null);
 const figures = argv.includes("--figures");
+const frameRuns = Number(opt("--frames", "0"));
 const pictures = opt("--pictures", null);
 const stagebook = join(nativeDir, "stagebook");
 for (const f of ["index.html", "stagebook.js", "stagebook.wasm", "stagebook.data"])
@@ -350,6 +353,63 @@ for (const [name, file, what] of [
   });
 }
 
+// Self-voicing through the browser's speech synthesis, stubbed in the page before the game
+// starts: the passage is spoken in the language of the game, in the browser's voice for it;
+// where the browser lists voices but none for the language, nothing is spoken.
+const speechStub = (voices) => `(() => {
+  window.stagebookSaid = [];
+  class Utterance { constructor(text) { this.text = text; this.lang = ""; this.voice = null; } }
+  const voices = ${JSON.stringify(voices)};
+  const synth = {
+    speak(u) { stagebookSaid.push({ text: u.text, lang: u.lang, voice: u.voice ? u.voice.name : null }); },
+    cancel() { stagebookSaid.push({ cancel: true }); },
+    getVoices() { return voices; },
+    speaking: false, pending: false, paused: false, addEventListener() {}, removeEventListener() {},
+  };
+  Object.defineProperty(window, "speechSynthesis", { value: synth, configurable: true });
+  Object.defineProperty(window, "SpeechSynthesisUtterance", { value: Utterance, configurable: true });
+})();`;
+const toArabic = ["press SettingsButton", "press LanguageButton", "press ListDown", "wait 1", "press ListDown",
+                  "wait 1", "press Language_local_ar", "press CloseButton"];
+// Into chapter 1, a few passages on, the last one typed out.
+const intoStory = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2", "advance 3", "tap"];
+const intoStoryAr = ["wait 0.5", "press PlayButton", ...intoStory.slice(2)];
+for (const [name, lines, voices, want] of [
+  ["in English", ["set self-voicing on", ...intoStory], [{ name: "Test English", lang: "en-US" }, { name: "Test Arabic", lang: "ar-SA" }],
+   { lang: "en", voice: "Test English", letters: /[A-Za-z]/ }],
+  ["in Arabic", ["close-ad", ...toArabic, "set self-voicing on", ...intoStoryAr],
+   [{ name: "Test English", lang: "en-US" }, { name: "Test Arabic", lang: "ar-SA" }],
+   { lang: "ar", voice: "Test Arabic", letters: /[\u0621-\u064A]/ }],
+  ["in Arabic with no Arabic voice", ["close-ad", ...toArabic, "set self-voicing on", ...intoStoryAr],
+   [{ name: "Test English", lang: "en-US" }], null],
+]) {
+  test(`self-voicing speaks the story ${name} through the browser's speech synthesis`, async (browser) => {
+    await withContext(browser, async (newPage) => {
+      const page = await newPage();
+      await page.send("Page.addScriptToEvaluateOnNewDocument", { source: speechStub(voices) });
+      await page.goto(`${origin}/index.html?script=${encodeURIComponent(lines.join(";"))}`);
+      await waitScript(page);
+      const said = (await page.eval("window.stagebookSaid")).filter((s) => !s.cancel);
+      const shown = pageTranscript(page).filter((l) => l.startsWith("text: ")).map((l) => l.slice(6));
+      if (!want) {
+        if (said.length) throw new Error(`spoke without a voice for the language: ${JSON.stringify(said[0])}`);
+        return;
+      }
+      if (!said.length) throw new Error("nothing was spoken");
+      for (const s of said)
+        if (s.lang !== want.lang || s.voice !== want.voice) throw new Error(`spoken as ${JSON.stringify(s)}`);
+      // Arabic is shown in its joined forms from the right and spoken as written: the letters
+      // of the line, whatever their forms and order, are the ones spoken.
+      const letters = (t) => want.lang !== "ar" ? t : [...t.normalize("NFKC")].filter((c) => want.letters.test(c)).sort().join("");
+      const last = shown[shown.length - 1];
+      if (!last || !want.letters.test(last.normalize("NFKC")) || !said.some((s) => letters(s.text) === letters(last)))
+        throw new Error(`the passage "${last}" was not spoken: ${JSON.stringify(said.slice(-3))}`);
+      if (want.lang === "ar" && said.some((s) => /[\uFB50-\uFDFF\uFE70-\uFEFF]/.test(s.text)))
+        throw new Error("the Arabic was spoken in its shaped display forms");
+    });
+  });
+}
+
 test("a reload keeps the gems and the resume point", async (browser) => {
   const first = join(repo, "tests/web/chapter1.txt");
   const second = join(repo, "tests/web/resume.txt");
@@ -485,6 +545,64 @@ if (pictures) {
   });
 }
 
+// Real-time play with sound at 1080x1920: home, chapter 1, the story's first passages, with a
+// look at the in-story menu now and then. Gives the page's `--stats` lines and their figures:
+// the window's frames (all, and those that drew) and the page's whole frame calls (the frame,
+// then picture and sound making between frames).
+async function realTimePlay(browser) {
+  return withContext(browser, async (newPage) => {
+    const page = await newPage();
+    await page.goto(`${origin}/index.html?stats`);
+    await waitPlaying(page);
+    await waitScreen(page, /controls: .*Continue/, 30000);
+    await tap(page, "Continue");
+    await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+    await closeAds(page);
+    await waitScreen(page, /^screen: home/m);
+    await tap(page, "Play");
+    await waitScreen(page, /^screen: chapters/m);
+    await tap(page, "Play");
+    await waitScreen(page, /^screen: (story|ad:)/m, 30000);
+    await closeAds(page);
+    for (let i = 0; i < 20; i++) {
+      await sleep(700);
+      await tap(page, "MenuButton").catch(() => {});
+      await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    }
+    await page.eval("Module._stagebook_stats(), 1");
+    await sleep(300);
+    const audio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
+    const lines = page.console.map((l) => l.text)
+      .filter((l) => /^(frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
+    const num = (re) => { for (const l of lines) { const m = l.match(re); if (m) return Number(m[1]); } return NaN; };
+    const figures = {
+      drawnP50: num(/frames that drew: p50 ([\d.]+)/), drawnP99: num(/frames that drew: p50 [\d.]+ ms, p99 ([\d.]+)/),
+      drawnMax: num(/frames that drew: .*max ([\d.]+)/), allMax: num(/^frame time: .*?max ([\d.]+)/),
+      pageP50: num(/^page frames.*p50 ([\d.]+)/), pageP99: num(/^page frames.*p99 ([\d.]+)/),
+      pageMax: num(/^page frames.*max ([\d.]+)/), pictureStep: num(/^picture making.*step ([\d.]+)/),
+      soundStep: num(/^sound making.*step ([\d.]+)/),
+    };
+    return { audio, lines, figures };
+  });
+}
+
+if (frameRuns > 0) {
+  // The frame figures of several real-time plays, each and their medians (the machine is
+  // shared, so one run says little).
+  test("frame times", async (browser) => {
+    const runs = [];
+    for (let i = 0; i < frameRuns; i++) {
+      const play = await realTimePlay(browser);
+      if (play.audio !== "running") console.log(`run ${i + 1}: audio ${play.audio}`);
+      runs.push(play.figures);
+      console.log(`run ${i + 1}: ${JSON.stringify(play.figures)}`);
+    }
+    const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+    facts.frameRuns = runs.length;
+    facts.frameMedians = Object.fromEntries(Object.keys(runs[0]).map((k) => [k, median(runs.map((r) => r[k]))]));
+  });
+}
+
 if (figures) {
   test("figures", async (browser) => {
     const sizes = {};
@@ -503,32 +621,9 @@ if (figures) {
         firsts.push((await waitPlaying(page)).firstFrameMs);
       });
     facts.firstFrames = firsts;
-    // Real-time play with sound: home, chapter 1, the story's first passages, with a look at
-    // the in-story menu now and then; the longest frames and sound-making steps are kept.
-    await withContext(browser, async (newPage) => {
-      const page = await newPage();
-      await page.goto(`${origin}/index.html?stats`);
-      await waitPlaying(page);
-      await waitScreen(page, /controls: .*Continue/, 30000);
-      await tap(page, "Continue");
-      await waitScreen(page, /^screen: (home|ad:)/m, 30000);
-      await closeAds(page);
-      await waitScreen(page, /^screen: home/m);
-      await tap(page, "Play");
-      await waitScreen(page, /^screen: chapters/m);
-      await tap(page, "Play");
-      await waitScreen(page, /^screen: (story|ad:)/m, 30000);
-      await closeAds(page);
-      for (let i = 0; i < 20; i++) {
-        await sleep(700);
-        await tap(page, "MenuButton").catch(() => {});
-        await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
-      }
-      await page.eval("Module._stagebook_stats(), 1");
-      await sleep(300);
-      facts.realTimeAudio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
-      facts.realTimeStats = page.console.map((l) => l.text).filter((l) => /^(frames drawn|frame time|peak texture|sound making)/.test(l));
-    });
+    const play = await realTimePlay(browser);
+    facts.realTimeAudio = play.audio;
+    facts.realTimeStats = play.lines;
     // Chapter 1 played through at 1080x1920, every frame drawn and timed.
     const lines = ["close-ad", "press Play", "press Play", "wait 1.5", "close-ad", "wait 2"];
     lines.push("advance 400", "advance 400");  // to the change room, then to the end

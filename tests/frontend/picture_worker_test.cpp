@@ -1,30 +1,88 @@
 // Pictures rasterised without a thread (the browser build): nothing happens until Pump, which
-// does at least one picture a call however short its time, and hands them over as the
-// worker threads do; urgent pictures first; two threads hand over each picture once.
+// moves on every call however short its time (an SVG a band of rows at a time), and hands
+// them over as the worker threads do; the bands put together are the picture drawn in one go.
+// Urgent pictures go first; two threads hand over each picture once.
 #include "frontend/sdl/picture_worker.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-TEST(PictureWorker, WithoutAThreadPumpRasterisesOnePictureAtLeastACall) {
-    using sb::sdl::PictureWorker;
-    const std::string folder = std::string(STAGEBOOK_CONTENT_DIR) + "/BGS/";
+#include "frontend/sdl/svg_bands.h"
+
+namespace {
+
+using sb::sdl::PictureWorker;
+using sb::sdl::Raster;
+using sb::sdl::SvgBands;
+
+const std::string kContent = std::string(STAGEBOOK_CONTENT_DIR) + "/";
+
+SDL_Surface* inOneGo(const std::string& file, int width) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return s;
+}
+
+// The mean difference of a channel (of 255) and the share of pixels off by more than 16.
+struct Difference {
+    double mean = 0, off = 0;
+};
+Difference compare(SDL_Surface* a, SDL_Surface* b) {
+    SDL_Surface* x = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* y = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
+    double sum = 0;
+    long off = 0;
+    for (int row = 0; row < x->h; ++row) {
+        const auto* p = static_cast<const Uint8*>(x->pixels) + row * x->pitch;
+        const auto* q = static_cast<const Uint8*>(y->pixels) + row * y->pitch;
+        for (int col = 0; col < x->w; ++col) {
+            int worst = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int d = std::abs(p[col * 4 + k] - q[col * 4 + k]);
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > 16) ++off;
+        }
+    }
+    const double pixels = static_cast<double>(x->w) * x->h;
+    SDL_FreeSurface(x);
+    SDL_FreeSurface(y);
+    return {sum / (pixels * 4), off / pixels};
+}
+
+}  // namespace
+
+TEST(PictureWorker, WithoutAThreadPumpMovesOnEveryCallAndHandsThePicturesOver) {
+    const std::string folder = kContent + "BGS/";
     PictureWorker worker(SDL_PIXELFORMAT_ARGB8888, true);
     worker.Request("a", folder + "BOSTON.svg", 270);
     worker.Request("b", folder + "CAFEB.svg", 270);
+    worker.Request("c", kContent + "no-such-picture.svg", 270);
     EXPECT_TRUE(worker.Requested("a"));
     EXPECT_TRUE(worker.TakeFinished().empty()) << "no thread rasterises by itself";
-    EXPECT_TRUE(worker.Pump(0.0)) << "one picture done, one still queued";
-    EXPECT_FALSE(worker.Pump(0.0));
+    int calls = 1;
+    while (worker.Pump(0.0)) ++calls;  // no time at all: one band a call
+    EXPECT_GT(calls, 10) << "the backgrounds are drawn a few rows a call";
     EXPECT_FALSE(worker.Pump(0.0)) << "nothing left";
     auto done = worker.TakeFinished();
-    ASSERT_EQ(done.size(), 2u);
+    ASSERT_EQ(done.size(), 3u);
     for (auto& r : done) {
-        EXPECT_TRUE(r.loaded) << r.key;
-        EXPECT_NE(r.surface, nullptr) << r.key;
+        EXPECT_EQ(r.loaded, r.key != "c") << r.key;
+        EXPECT_EQ(r.surface != nullptr, r.key != "c") << r.key;
         if (r.surface) SDL_FreeSurface(r.surface);
     }
     EXPECT_FALSE(worker.Requested("a"));
@@ -81,4 +139,120 @@ TEST(PictureWorker, TwoThreadsHandOverEveryPictureOnce) {
     }
     EXPECT_EQ(handed.size(), files.size());
     for (auto& [key, n] : handed) EXPECT_EQ(n, 1) << key;
+}
+
+// Every background and a character's parts: the bands, however thin, make the picture the
+// rasteriser draws in one go. Rounding at a band's edge may change a pixel's coverage a
+// little: with bands of 4 rows (far thinner than a frame's) a few pixels in a thousand move
+// by more than 16 of 255, and the mean by a tenth.
+TEST(SvgBands, TheBandsPutTogetherAreThePictureDrawnInOneGo) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(kContent + "BGS"))
+        if (e.path().extension() == ".svg") files.push_back(e.path().string());
+    for (const char* part : {"head.svg", "body_default.svg", "hair_back_0.svg"})
+        files.push_back(kContent + "characters/Emma/" + part);
+    ASSERT_GT(files.size(), 20u);
+    for (const std::string& file : files) {
+        for (const auto& [width, step] : {std::pair{160, 0.0}, std::pair{333, 0.0005}}) {
+            SCOPED_TRACE(file + " at " + std::to_string(width));
+            std::optional<SvgBands> bands = SvgBands::Open(file, width);
+            ASSERT_TRUE(bands) << "the game's pictures can all be drawn in bands";
+            int steps = 0;
+            while (!bands->Step(step)) ++steps;
+            EXPECT_GT(steps, 2);
+            SDL_Surface* got = bands->Take();
+            SDL_Surface* want = inOneGo(file, width);
+            ASSERT_NE(got, nullptr);
+            ASSERT_NE(want, nullptr);
+            ASSERT_EQ(got->w, want->w);
+            ASSERT_EQ(got->h, want->h);
+            const Difference d = compare(got, want);
+            EXPECT_LT(d.mean, 0.25);
+            EXPECT_LT(d.off, 0.005);
+            SDL_FreeSurface(got);
+            SDL_FreeSurface(want);
+        }
+    }
+}
+
+// A view the bands cannot cut is drawn in one go: Open says so, and the worker still hands
+// the picture over.
+TEST(SvgBands, AViewThatCannotBeCutIsDrawnInOneGo) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("svg-bands-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string shape = R"(<rect x="10" y="10" width="80" height="40" fill="#c33"/></svg>)";
+    struct Case {
+        const char* name;
+        std::string root;
+        bool bands;
+    };
+    const std::vector<Case> cases = {
+        {"plain",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60" width="100" height="60">)",
+         true},
+        {"single quotes, px, half size",
+         R"(<?xml version="1.0"?><svg width='50px' height='30px' viewBox='0,0,100,60'>)", true},
+        {"no viewBox", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="60">)",
+         false},
+        {"no size", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 60">)", false},
+        {"other units", R"(<svg viewBox="0 0 100 60" width="10cm" height="6cm">)", false},
+        {"other proportions", R"(<svg viewBox="0 0 100 60" width="100" height="100">)", false},
+        {"aspect rule",
+         R"(<svg viewBox="0 0 100 60" width="100" height="60" preserveAspectRatio="none">)", false},
+        {"no root", "<html>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            (folder / (std::string("p") + std::to_string(&c - cases.data()) + ".svg")).string();
+        std::ofstream(file) << c.root << shape;
+        EXPECT_EQ(SvgBands::Open(file, 90).has_value(), c.bands);
+        if (std::string(c.name) == "no root") continue;
+        PictureWorker worker(SDL_PIXELFORMAT_ARGB8888, true);
+        worker.Request("p", file, 90);
+        while (worker.Pump(0.0)) {
+        }
+        auto done = worker.TakeFinished();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_TRUE(done[0].loaded);
+        EXPECT_NE(done[0].surface, nullptr);
+        if (done[0].surface) SDL_FreeSurface(done[0].surface);
+    }
+    EXPECT_FALSE(SvgBands::Open((folder / "missing.svg").string(), 90));
+    EXPECT_FALSE(SvgBands::Open(kContent + "BGS/BOSTON.svg", 0))
+        << "no width: the picture's own size";
+    std::filesystem::remove_all(folder);
+}
+
+// A frame that must have a picture being drawn in bands gets it at once, whole.
+TEST(PictureWorker, WaitingForAPictureHalfDrawnInBandsFinishesIt) {
+    const std::string file = kContent + "BGS/BOSTON.svg";
+    PictureWorker worker(SDL_PIXELFORMAT_ARGB8888, true);
+    worker.Request("bg", file, 400);
+    worker.Request("next", kContent + "BGS/CAFEB.svg", 100);
+    ASSERT_TRUE(worker.Pump(0.0));
+    ASSERT_TRUE(worker.Pump(0.0));
+    std::vector<Raster> others;
+    Raster r = worker.Wait("bg", others);
+    EXPECT_TRUE(others.empty());
+    ASSERT_TRUE(r.loaded);
+    ASSERT_NE(r.surface, nullptr);
+    Raster want = sb::sdl::RasterisePicture("bg", file, 400, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(want.surface, nullptr);
+    EXPECT_EQ(r.fullW, want.fullW);
+    EXPECT_EQ(r.fullH, want.fullH);
+    ASSERT_EQ(r.surface->w, want.surface->w);
+    ASSERT_EQ(r.surface->h, want.surface->h);
+    EXPECT_LT(compare(r.surface, want.surface).mean, 0.05);
+    SDL_FreeSurface(r.surface);
+    SDL_FreeSurface(want.surface);
+    EXPECT_FALSE(worker.Requested("bg"));
+    EXPECT_TRUE(worker.Requested("next"));
+    while (worker.Pump(0.0)) {
+    }
+    auto done = worker.TakeFinished();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].key, "next");
+    if (done[0].surface) SDL_FreeSurface(done[0].surface);
 }

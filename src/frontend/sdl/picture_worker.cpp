@@ -57,8 +57,6 @@ Coverage coverage(SDL_Surface* s) {
 
 Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
                         Uint32 format) {
-    Raster r;
-    r.key = key;
     SDL_Surface* s = nullptr;
     if (!file.empty()) {
         if (rasterWidth > 0) {
@@ -70,6 +68,12 @@ Raster RasterisePicture(const std::string& key, const std::string& file, int ras
             s = IMG_Load(file.c_str());
         }
     }
+    return FinishRaster(key, s, format);
+}
+
+Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format) {
+    Raster r;
+    r.key = key;
     if (!s) return r;
     r.loaded = true;
     r.fullW = s->w;
@@ -161,6 +165,17 @@ std::vector<Raster> PictureWorker::TakeFinished() {
 }
 
 Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) {
+    if (banded_ && banded_->job.key == key) {
+        // Being drawn in bands between frames: the rest is drawn now.
+        Raster r = FinishRaster(key, banded_->bands.Take(), format_);
+        banded_.reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            known_.erase(key);
+        }
+        others = TakeFinished();
+        return r;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     auto queued =
         std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
@@ -193,18 +208,37 @@ bool PictureWorker::Pump(double seconds) {
     if (!betweenFrames_) return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (bool first = true;; first = false) {
-        Job job;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (queue_.empty()) return false;
-            if (!first && std::chrono::steady_clock::now() >= until) return true;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            if (urgent_ > 0) --urgent_;
+        const double left =
+            std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+        if (!banded_) {
+            Job job;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (queue_.empty()) return false;
+                if (!first && left <= 0) return true;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+                if (urgent_ > 0) --urgent_;
+            }
+            // An SVG is drawn a band of rows at a time, so that no frame waits on the whole
+            // of a large background; anything else in one go.
+            if (std::optional<SvgBands> bands = SvgBands::Open(job.file, job.rasterWidth)) {
+                banded_.emplace(Banded{std::move(job), std::move(*bands)});
+            } else {
+                Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
+                std::lock_guard<std::mutex> lock(mutex_);
+                known_[job.key] = true;
+                finished_.push_back(std::move(r));
+                continue;
+            }
+        } else if (!first && left <= 0) {
+            return true;
         }
-        Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
+        if (!banded_->bands.Step(std::max(left, 0.0))) return true;
+        Raster r = FinishRaster(banded_->job.key, banded_->bands.Take(), format_);
+        banded_.reset();
         std::lock_guard<std::mutex> lock(mutex_);
-        known_[job.key] = true;
+        known_[r.key] = true;
         finished_.push_back(std::move(r));
     }
 }

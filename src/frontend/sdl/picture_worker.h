@@ -10,10 +10,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "frontend/sdl/svg_bands.h"
 
 namespace sb::sdl {
 
@@ -32,6 +35,9 @@ struct Raster {
 // or rasterWidth 0, at its own size), in `format`. Safe on any thread.
 Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
                         Uint32 format);
+// The raster of a picture read into `s` (null: it did not read): trimmed and in `format`.
+// Takes `s` over.
+Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format);
 
 // Where the build has no threads (the browser's), pictures are rasterised between frames.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -40,8 +46,8 @@ inline constexpr bool kPicturesBetweenFrames = true;
 inline constexpr bool kPicturesBetweenFrames = false;
 #endif
 
-// Rasterises on `threads` threads of its own (two where the machine has the cores: a
-// character coming on stage brings a dozen parts at once), or between frames.
+// Rasterises on threads of its own (two where the machine has the cores: a character coming
+// on stage brings a dozen parts at once), or between frames.
 class PictureWorker {
   public:
     // With `betweenFrames`, no thread is started: Pump rasterises what is queued. Without
@@ -64,13 +70,18 @@ class PictureWorker {
     // hands it over; with the rest of what is finished in `others`.
     Raster Wait(const std::string& key, std::vector<Raster>& others);
     // Without a thread, rasterises queued pictures for about this long (one at least, when
-    // one is queued). True while pictures remain queued. Does nothing with a thread.
+    // one is queued; an SVG a band of rows at a time, so a large one is spread over frames).
+    // True while pictures remain queued. Does nothing with a thread.
     bool Pump(double seconds);
 
   private:
     struct Job {
         std::string key, file;
         int rasterWidth = 0;
+    };
+    struct Banded {
+        Job job;
+        SvgBands bands;
     };
     void run();
 
@@ -84,6 +95,7 @@ class PictureWorker {
     std::size_t urgent_ = 0;           // urgent jobs at the queue's front
     bool stop_ = false;
     const bool betweenFrames_;
+    std::optional<Banded> banded_;  // without a thread: the picture being drawn in bands
     std::vector<std::thread> threads_;
 };
 

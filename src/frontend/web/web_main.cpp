@@ -73,7 +73,11 @@ struct App {
     std::unique_ptr<PlaySession> session;
     std::unique_ptr<sdl::Window> view;
     double last = 0;
-    double soundMaxMs = 0;  // the longest sound-making step between two frames
+    // With --stats: the whole of each call of the page's frame (the frame, then picture and
+    // sound making), and the longest picture and sound steps.
+    std::vector<float> pageFrameMs;
+    double pictureMaxMs = 0;
+    double soundMaxMs = 0;
 };
 
 App* app = nullptr;
@@ -155,11 +159,15 @@ void frame() {
     } else {
         a.view->Frame(dt);
     }
+    const double pictures = emscripten_get_now();
     a.view->Pump(kPictureBudget);
-    if (a.mixer) {
-        const double start = emscripten_get_now();
-        a.mixer->Pump(kSoundBudget);
-        a.soundMaxMs = std::max(a.soundMaxMs, emscripten_get_now() - start);
+    const double sounds = emscripten_get_now();
+    if (a.mixer) a.mixer->Pump(kSoundBudget);
+    if (a.stats) {
+        const double end = emscripten_get_now();
+        a.pictureMaxMs = std::max(a.pictureMaxMs, sounds - pictures);
+        a.soundMaxMs = std::max(a.soundMaxMs, end - sounds);
+        a.pageFrameMs.push_back(static_cast<float>(end - now));
     }
 }
 
@@ -218,8 +226,17 @@ EMSCRIPTEN_KEEPALIVE const char* stagebook_layout() {
 // The frame figures of `play --stats`, on the console (with --stats on).
 EMSCRIPTEN_KEEPALIVE void stagebook_stats() {
     if (!sb::web::app || !sb::web::app->view) return;
-    std::printf("%s", sb::web::app->view->Stats().Report().c_str());
-    std::printf("sound making between frames: longest step %.2f ms\n", sb::web::app->soundMaxMs);
+    sb::web::App& a = *sb::web::app;
+    std::printf("%s", a.view->Stats().Report().c_str());
+    std::vector<float> ms = a.pageFrameMs;
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty())
+        std::printf(
+            "page frames (frame, pictures, sounds): %zu, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+            ms.size(), ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)],
+            ms.back());
+    std::printf("picture making between frames: longest step %.2f ms\n", a.pictureMaxMs);
+    std::printf("sound making between frames: longest step %.2f ms\n", a.soundMaxMs);
     std::fflush(stdout);
 }
 

@@ -1,0 +1,236 @@
+#include "frontend/sdl/svg_bands.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace sb::sdl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where an attribute's value sits in the text.
+struct Span {
+    std::size_t at = 0, length = 0;
+    bool found = false;
+};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A number of a length attribute, in pixels: plain or with "px". False for other units.
+bool readLength(const std::string& text, float& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return false;
+    std::string rest(end);
+    rest.erase(std::remove_if(rest.begin(), rest.end(), isSpace), rest.end());
+    if (!rest.empty() && rest != "px") return false;
+    out = static_cast<float>(v);
+    return std::isfinite(out) && out > 0;
+}
+
+bool readViewBox(const std::string& text, std::array<float, 4>& out) {
+    const char* p = text.c_str();
+    for (float& v : out) {
+        while (*p && (isSpace(*p) || *p == ',')) ++p;
+        char* end = nullptr;
+        v = static_cast<float>(std::strtod(p, &end));
+        if (end == p || !std::isfinite(v)) return false;
+        p = end;
+    }
+    while (*p && isSpace(*p)) ++p;
+    return *p == '\0' && out[2] > 0 && out[3] > 0;
+}
+
+std::string number(double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+}  // namespace
+
+struct SvgBands::State {
+    std::string text;
+    Span width, height, viewBox;
+    std::array<float, 4> view{};
+    float imageW = 0;
+    float scale = 1;
+    int rasterWidth = 0;
+    int w = 0, h = 0;
+    int row = 0;          // the rows above this one are drawn
+    double msPerRow = 0;  // what the last band took, a row
+    SDL_Surface* picture = nullptr;
+    bool failed = false;
+
+    ~State() {
+        if (picture) SDL_FreeSurface(picture);
+    }
+
+    // The document with its view cut down to `rows` rows from `first`.
+    std::string band(int first, int rows) const {
+        const double k = static_cast<double>(view[2]) / imageW;  // user units a length unit
+        const double y0 = view[1] + first * k / scale;
+        const double bandH = rows / static_cast<double>(scale);
+        std::vector<std::pair<Span, std::string>> edits = {
+            {width, number(imageW)},
+            {height, number(bandH)},
+            {viewBox,
+             number(view[0]) + " " + number(y0) + " " + number(view[2]) + " " + number(bandH * k)}};
+        std::sort(edits.begin(), edits.end(),
+                  [](const auto& a, const auto& b) { return a.first.at < b.first.at; });
+        std::string out;
+        out.reserve(text.size() + 64);
+        std::size_t from = 0;
+        for (const auto& [span, value] : edits) {
+            out.append(text, from, span.at - from);
+            out += value;
+            from = span.at + span.length;
+        }
+        out.append(text, from, std::string::npos);
+        return out;
+    }
+
+    // Draws `rows` rows from `row` on; false when the rasteriser gave nothing.
+    bool drawBand(int rows) {
+        const std::string doc = band(row, rows);
+        SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), static_cast<int>(doc.size()));
+        SDL_Surface* part = rw ? IMG_LoadSizedSVG_RW(rw, rasterWidth, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (!part) return false;
+        const int copy = std::min(rows, part->h);
+        const auto bytes = static_cast<std::size_t>(std::min(part->w, w)) * 4;
+        if (SDL_MUSTLOCK(part)) SDL_LockSurface(part);
+        for (int y = 0; y < copy; ++y)
+            std::memcpy(static_cast<Uint8*>(picture->pixels) +
+                            static_cast<std::ptrdiff_t>(row + y) * picture->pitch,
+                        static_cast<const Uint8*>(part->pixels) +
+                            static_cast<std::ptrdiff_t>(y) * part->pitch,
+                        bytes);
+        if (SDL_MUSTLOCK(part)) SDL_UnlockSurface(part);
+        SDL_FreeSurface(part);
+        row += rows;
+        return true;
+    }
+};
+
+SvgBands::SvgBands(std::unique_ptr<State> s) : s_(std::move(s)) {}
+SvgBands::~SvgBands() = default;
+SvgBands::SvgBands(SvgBands&&) noexcept = default;
+SvgBands& SvgBands::operator=(SvgBands&&) noexcept = default;
+
+std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth) {
+    if (rasterWidth <= 0) return std::nullopt;
+    std::size_t size = 0;
+    void* data = SDL_LoadFile(file.c_str(), &size);
+    if (!data) return std::nullopt;
+    auto s = std::make_unique<State>();
+    s->text.assign(static_cast<const char*>(data), size);
+    SDL_free(data);
+    s->rasterWidth = rasterWidth;
+
+    // The root element's attributes, read as written: name="value" or name='value'.
+    const std::string& t = s->text;
+    std::size_t at = t.find("<svg");
+    while (at != std::string::npos && at + 4 < t.size() && !isSpace(t[at + 4]) && t[at + 4] != '>')
+        at = t.find("<svg", at + 4);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t i = at + 4;
+    std::string aspect;
+    for (;;) {
+        while (i < t.size() && isSpace(t[i])) ++i;
+        if (i >= t.size()) return std::nullopt;
+        if (t[i] == '>' || t[i] == '/') break;
+        const std::size_t nameAt = i;
+        while (i < t.size() && !isSpace(t[i]) && t[i] != '=' && t[i] != '>') ++i;
+        const std::string name = t.substr(nameAt, i - nameAt);
+        while (i < t.size() && isSpace(t[i])) ++i;
+        if (i >= t.size() || t[i] != '=') return std::nullopt;
+        ++i;
+        while (i < t.size() && isSpace(t[i])) ++i;
+        if (i >= t.size() || (t[i] != '"' && t[i] != '\'')) return std::nullopt;
+        const char quote = t[i++];
+        const std::size_t end = t.find(quote, i);
+        if (end == std::string::npos) return std::nullopt;
+        const Span span{i, end - i, true};
+        if (name == "width") s->width = span;
+        if (name == "height") s->height = span;
+        if (name == "viewBox") s->viewBox = span;
+        if (name == "preserveAspectRatio") aspect = t.substr(i, end - i);
+        i = end + 1;
+    }
+    if (!s->width.found || !s->height.found || !s->viewBox.found || !aspect.empty())
+        return std::nullopt;
+    float imageH = 0;
+    if (!readLength(t.substr(s->width.at, s->width.length), s->imageW) ||
+        !readLength(t.substr(s->height.at, s->height.length), imageH) ||
+        !readViewBox(t.substr(s->viewBox.at, s->viewBox.length), s->view))
+        return std::nullopt;
+    // The view fills the picture exactly (no alignment to work out).
+    const double kx = s->view[2] / static_cast<double>(s->imageW);
+    const double ky = s->view[3] / static_cast<double>(imageH);
+    if (std::abs(kx - ky) > 1e-6 * std::max(kx, ky)) return std::nullopt;
+
+    // The size IMG_LoadSizedSVG_RW gives the whole picture, worked out as it does.
+    s->scale = static_cast<float>(rasterWidth) / s->imageW;
+    s->w = static_cast<int>(std::ceil(s->imageW * s->scale));
+    s->h = static_cast<int>(std::ceil(imageH * s->scale));
+    if (s->w <= 0 || s->h <= 0) return std::nullopt;
+    s->picture = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s->picture) return std::nullopt;
+    // A first guess of the time a row takes: large backgrounds run near 50 ms a million pixels.
+    s->msPerRow = s->w * 50e-6;
+    return SvgBands(std::move(s));
+}
+
+bool SvgBands::done() const {
+    return s_->failed || s_->row >= s_->h;
+}
+
+bool SvgBands::Step(double seconds) {
+    State& s = *s_;
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::duration<double>(seconds);
+    constexpr int kFewestRows = 4;
+    for (bool first = true; !done(); first = false) {
+        const double leftMs =
+            std::chrono::duration<double, std::milli>(until - Clock::now()).count();
+        if (!first && leftMs < s.msPerRow * kFewestRows) return false;
+        const int rows =
+            std::clamp(static_cast<int>(leftMs / s.msPerRow), kFewestRows, s.h - s.row);
+        const auto bandStart = Clock::now();
+        if (!s.drawBand(rows)) {
+            s.failed = true;
+            break;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - bandStart).count();
+        s.msPerRow = std::max(ms / rows, 1e-4);
+    }
+    return true;
+}
+
+SDL_Surface* SvgBands::Take() {
+    State& s = *s_;
+    while (!done()) Step(1.0);
+    if (s.failed) {
+        // A band the rasteriser refused: the picture is drawn in one go, as without bands.
+        SDL_RWops* rw = SDL_RWFromConstMem(s.text.data(), static_cast<int>(s.text.size()));
+        SDL_Surface* whole = rw ? IMG_LoadSizedSVG_RW(rw, s.rasterWidth, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        return whole;
+    }
+    return std::exchange(s.picture, nullptr);
+}
+
+}  // namespace sb::sdl
