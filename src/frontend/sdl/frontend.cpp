@@ -43,9 +43,8 @@ bool DisplayAvailable() {
 bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve, Vec2 pixels) {
     const Vec2 layout = engine.screenSize();
     const Vec2 size = pixels.x > 0 && pixels.y > 0 ? pixels : layout;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x),
-                                                          static_cast<int>(size.y), 32,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Warn(std::string("Screenshot surface failed: ") + SDL_GetError());
         return false;
@@ -146,10 +145,11 @@ std::string FrameStats::Report() const {
 Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {
 #ifdef __GLIBC__
-    // Pictures come and go as rasters of several MiB. Mapped apart from the heap, each goes
-    // back to the system when freed; in the heap, the allocator would keep the pages of
-    // the largest ever held (its threshold grows with every large block freed).
-    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+    // Pictures come and go as rasters of a few hundred KiB (a character's parts) to several
+    // MiB (a location). Mapped apart from the heap, each goes back to the system when
+    // freed; in the heap, the allocator would keep the pages between those still held (and
+    // its threshold would grow with every large block freed).
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Warn(std::string("Video failed: ") + SDL_GetError());
@@ -195,6 +195,12 @@ Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
         Log::Warn(std::string("Renderer failed: ") + SDL_GetError());
         return;
     }
+    // The window opens black: the software renderer sets up the window's pixels at its
+    // first drawing, and the display at the first present, which would otherwise both fall
+    // in the game's first frame.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
     scene_ = std::make_unique<SceneRenderer>(renderer_, std::move(resolve), options_.textureBudget);
     fit();
     engine_.SetDrawHook([this] {
@@ -226,7 +232,9 @@ void Window::deliverEvents() {
             // A phone sends the app to the background, or ends it, with no promise of
             // another frame; a window that loses the focus may be closed next.
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_TERMINATING: Application::Pause(); break;
+            case SDL_APP_TERMINATING:
+                Application::Pause();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT)
                     engine_.input().QueuePress(toScreen(ev.button.x, ev.button.y));
@@ -249,12 +257,23 @@ void Window::deliverEvents() {
                 switch (ev.key.keysym.sym) {
                     case SDLK_ESCAPE:
                     case SDLK_AC_BACK:
-                    case SDLK_BACKSPACE: engine_.input().QueueBack(); break;
-                    case SDLK_UP: engine_.input().QueueScroll(1); break;
-                    case SDLK_DOWN: engine_.input().QueueScroll(-1); break;
-                    case SDLK_PAGEUP: engine_.input().QueueScroll(Input::kPageLines); break;
-                    case SDLK_PAGEDOWN: engine_.input().QueueScroll(-Input::kPageLines); break;
-                    default: break;
+                    case SDLK_BACKSPACE:
+                        engine_.input().QueueBack();
+                        break;
+                    case SDLK_UP:
+                        engine_.input().QueueScroll(1);
+                        break;
+                    case SDLK_DOWN:
+                        engine_.input().QueueScroll(-1);
+                        break;
+                    case SDLK_PAGEUP:
+                        engine_.input().QueueScroll(Input::kPageLines);
+                        break;
+                    case SDLK_PAGEDOWN:
+                        engine_.input().QueueScroll(-Input::kPageLines);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_WINDOWEVENT:
@@ -265,7 +284,8 @@ void Window::deliverEvents() {
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Pause();
                 redrawFrames_ = kRedrawFrames;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
