@@ -422,7 +422,8 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                     } else if (name == "print") {
                         out += evaluate(c, args).Print();
                     } else if (name == "either" || name == "random" || name == "history" ||
-                               name == "visited" || name == "a" || name == "str" || name == "num") {
+                               name == "visited" || name == "a" || name == "str" || name == "num" ||
+                               IsValueMacro(name)) {
                         if (!c.outline())
                             out += evaluate(c, std::string(s.substr(at, close + 1 - at))).Print();
                         else
@@ -736,6 +737,60 @@ void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstConditio
     }
 }
 
+// <<switch expr>><<case a b>>...<<default>>...<</switch>>: the first case holding a value
+// equal to the expression's, else the default.
+void sugarcubeSwitch(Ctx& c, std::string_view body, const std::string& subject, std::string& out) {
+    struct Section {
+        std::string values;  // the case's values; empty for <<default>>
+        bool isDefault = false;
+        std::string_view text;
+    };
+    std::vector<Section> sections;
+    std::size_t i = 0, start = std::string_view::npos;
+    Section current;
+    int depth = 0;
+    while (i < body.size()) {
+        std::size_t open = body.find("<<", i);
+        if (open == std::string_view::npos) break;
+        std::size_t close = body.find(">>", open + 2);
+        if (close == std::string_view::npos) break;
+        std::string tag = trim(body.substr(open + 2, close - open - 2));
+        std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
+        if (word == "switch") {
+            ++depth;
+        } else if (word == "/switch" || word == "endswitch") {
+            --depth;
+        } else if (depth == 0 && (word == "case" || word == "default")) {
+            if (start != std::string_view::npos) {
+                current.text = body.substr(start, open - start);
+                sections.push_back(current);
+            }
+            current = {trim(tag.substr(word.size())), word == "default", {}};
+            start = close + 2;
+        }
+        i = close + 2;
+    }
+    if (start != std::string_view::npos) {
+        current.text = body.substr(start);
+        sections.push_back(current);
+    }
+    const StoryValue value = evaluate(c, subject);
+    for (const Section& sec : sections) {
+        if (c.outline()) {
+            c.conditional++;
+            sugarcube(c, sec.text, out);
+            c.conditional--;
+            continue;
+        }
+        bool match = sec.isDefault;
+        for (const std::string& v : macroArgs(sec.values)) match = match || evaluate(c, v) == value;
+        if (match) {
+            sugarcube(c, sec.text, out);
+            return;
+        }
+    }
+}
+
 void sugarcube(Ctx& c, std::string_view s, std::string& out) {
     Nest nest(c);
     std::size_t i = 0;
@@ -798,6 +853,30 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
                     }
                 } else if (name == "if") {
                     sugarcubeIf(c, body, args, out);
+                } else if (name == "switch") {
+                    sugarcubeSwitch(c, body, args, out);
+                } else if (name == "linkreplace" || name == "linkappend" || name == "linkprepend") {
+                    // A link that opens its text where it stands: in place of its words
+                    // (replace), or after or before them, left as plain text.
+                    std::vector<std::string> a = macroArgs(args);
+                    if (a.empty()) throw ScriptUnsupported("<<" + name + ">> without its words");
+                    const int index = c.linkHooks++;
+                    const std::string words = c.outline() ? unquote(a[0]) : argValue(c, a[0]);
+                    if (c.outline()) {
+                        c.conditional++;
+                        sugarcube(c, body, out);
+                        c.conditional--;
+                    } else if (c.options->revealed.count(index)) {
+                        if (name == "linkappend") out += words;
+                        sugarcube(c, body, out);
+                        if (name == "linkprepend") out += words;
+                    } else {
+                        ScriptLink l;
+                        l.label = words;
+                        l.reveal = index;
+                        l.byMacro = true;
+                        addLink(c, out, std::move(l));
+                    }
                 } else if (name == "print") {
                     out += c.outline() ? (evaluate(c, args), std::string())
                                        : evaluate(c, args).Print();
@@ -1160,6 +1239,46 @@ std::string curlQuotes(const std::string& text) {
     return out;
 }
 
+bool isRule(const std::string& line, std::size_t least);
+
+// A line less the marks a format reads on it: a heading's "#" (Harlowe, Chapbook) or "!"
+// (SugarCube); in SugarCube a rule of four dashes, "--" as an em dash, and the "@@style;"
+// and "@@" of a styled span.
+std::string withoutLineMarks(std::string line, ScriptFormat format) {
+    std::size_t marks = 0;
+    const char heading = format == ScriptFormat::SugarCube ? '!' : '#';
+    while (marks < line.size() && marks < 6 && line[marks] == heading) ++marks;
+    const bool spaced = marks < line.size() && (line[marks] == ' ' || line[marks] == '\t');
+    if (marks > 0 && format != ScriptFormat::None && (spaced || format != ScriptFormat::Chapbook)) {
+        std::size_t text = marks;
+        while (text < line.size() && (line[text] == ' ' || line[text] == '\t')) ++text;
+        line.erase(0, text);
+    }
+    if (format != ScriptFormat::SugarCube) return line;
+    if (isRule(line, 4)) return "";
+    line = replaceAll(std::move(line), "--", "\u2014");
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "@@") != 0) {
+            out += line[i];
+            continue;
+        }
+        // An opening "@@" may name its style before a ";": "@@color:red;text@@".
+        const std::size_t end = line.find("@@", i + 2);
+        const std::size_t semi = line.find(';', i + 2);
+        if (semi != std::string::npos && (end == std::string::npos || semi < end)) {
+            const std::string style = line.substr(i + 2, semi - i - 2);
+            if (style.find(':') != std::string::npos || style.rfind(".", 0) == 0 ||
+                style.rfind("#", 0) == 0) {
+                i = semi;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
 // A line of dashes alone is a rule across the page, which shows no text.
 bool isRule(const std::string& line, std::size_t least) {
     std::size_t dashes = 0;
@@ -1252,13 +1371,12 @@ std::string finish(Ctx& c, const std::string& raw) {
         untagged = replaceAll(std::move(untagged), "__", "");
         untagged = dropEmphasis(std::move(untagged), '_');
     }
-    if (c.format == ScriptFormat::SugarCube) {
+    {
         std::string out;
         for (std::size_t pos = 0; pos <= untagged.size();) {
             std::size_t nl = untagged.find('\n', pos);
             std::string line = untagged.substr(pos, nl == std::string::npos ? nl : nl - pos);
-            // Four dashes are a rule; two elsewhere are an em dash.
-            out += isRule(line, 4) ? "" : replaceAll(line, "--", "\u2014");
+            out += withoutLineMarks(line, c.format);
             if (nl == std::string::npos) break;
             out += '\n';
             pos = nl + 1;
