@@ -43,9 +43,8 @@ bool DisplayAvailable() {
 bool SaveScreenshot(Engine& engine, const std::string& file, const Resolver& resolve, Vec2 pixels) {
     const Vec2 layout = engine.screenSize();
     const Vec2 size = pixels.x > 0 && pixels.y > 0 ? pixels : layout;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x),
-                                                          static_cast<int>(size.y), 32,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Warn(std::string("Screenshot surface failed: ") + SDL_GetError());
         return false;
@@ -232,7 +231,9 @@ void Window::deliverEvents() {
             // A phone sends the app to the background, or ends it, with no promise of
             // another frame; a window that loses the focus may be closed next.
             case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_TERMINATING: Application::Pause(); break;
+            case SDL_APP_TERMINATING:
+                Application::Pause();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT)
                     engine_.input().QueuePress(toScreen(ev.button.x, ev.button.y));
@@ -255,12 +256,23 @@ void Window::deliverEvents() {
                 switch (ev.key.keysym.sym) {
                     case SDLK_ESCAPE:
                     case SDLK_AC_BACK:
-                    case SDLK_BACKSPACE: engine_.input().QueueBack(); break;
-                    case SDLK_UP: engine_.input().QueueScroll(1); break;
-                    case SDLK_DOWN: engine_.input().QueueScroll(-1); break;
-                    case SDLK_PAGEUP: engine_.input().QueueScroll(Input::kPageLines); break;
-                    case SDLK_PAGEDOWN: engine_.input().QueueScroll(-Input::kPageLines); break;
-                    default: break;
+                    case SDLK_BACKSPACE:
+                        engine_.input().QueueBack();
+                        break;
+                    case SDLK_UP:
+                        engine_.input().QueueScroll(1);
+                        break;
+                    case SDLK_DOWN:
+                        engine_.input().QueueScroll(-1);
+                        break;
+                    case SDLK_PAGEUP:
+                        engine_.input().QueueScroll(Input::kPageLines);
+                        break;
+                    case SDLK_PAGEDOWN:
+                        engine_.input().QueueScroll(-Input::kPageLines);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_WINDOWEVENT:
@@ -271,7 +283,8 @@ void Window::deliverEvents() {
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Pause();
                 redrawFrames_ = kRedrawFrames;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace sb::sdl {
+namespace {
+
+constexpr std::size_t kTailFrames = 2048;
+
+}  // namespace
 
 SoundConversion::SoundConversion(Pcm pcm, int freq, Uint16 format, int channels)
     : pcm_(std::move(pcm)) {
@@ -14,11 +20,14 @@ SoundConversion::SoundConversion(Pcm pcm, int freq, Uint16 format, int channels)
     failed_ = stream_ == nullptr;
     if (failed_) return;
     // Room for all of it from the start, so the samples are seldom moved.
-    const double ratio = static_cast<double>(freq) / Pcm::kSampleRate;
-    const std::size_t bytesPerFrame =
-        static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) * static_cast<std::size_t>(channels);
-    capacity_ = (static_cast<std::size_t>(static_cast<double>(pcm_.frames()) * ratio) + 1024) *
-                bytesPerFrame;
+    const std::size_t bytesPerFrame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) *
+                                      static_cast<std::size_t>(channels);
+    resampling_ = freq != Pcm::kSampleRate;
+    const auto frames = static_cast<std::uint64_t>(pcm_.frames());
+    wantLength_ = static_cast<std::size_t>(frames * static_cast<std::uint64_t>(freq) /
+                                           static_cast<std::uint64_t>(Pcm::kSampleRate)) *
+                  bytesPerFrame;
+    capacity_ = wantLength_ + (kTailFrames * 2 + 1024) * bytesPerFrame;
     out_ = static_cast<Uint8*>(SDL_malloc(capacity_));
     failed_ = out_ == nullptr;
 }
@@ -36,7 +45,9 @@ SoundConversion::SoundConversion(SoundConversion&& o) noexcept
       failed_(o.failed_),
       out_(std::exchange(o.out_, nullptr)),
       length_(o.length_),
-      capacity_(o.capacity_) {}
+      capacity_(o.capacity_),
+      wantLength_(o.wantLength_),
+      resampling_(o.resampling_) {}
 
 SoundConversion& SoundConversion::operator=(SoundConversion&& o) noexcept {
     if (this != &o) {
@@ -82,7 +93,15 @@ bool SoundConversion::Step(std::size_t frames) {
     at_ += n;
     if (at_ == total && !flushed_) {
         flushed_ = true;
-        if (SDL_AudioStreamFlush(stream_) != 0) failed_ = true;
+        // A resampling stream holds back the last few hundred frames even when flushed:
+        // silence after the end lets them out, and the sound is then cut to the length a
+        // conversion in one go gives it (a looping piece keeps its length).
+        if (resampling_) {
+            const std::vector<std::int16_t> tail(kTailFrames * channels, 0);
+            if (SDL_AudioStreamPut(stream_, tail.data(), static_cast<int>(tail.size() * 2)) != 0)
+                failed_ = true;
+        }
+        if (!failed_ && SDL_AudioStreamFlush(stream_) != 0) failed_ = true;
     }
     if (!failed_) drain();
     return failed_ || (flushed_ && SDL_AudioStreamAvailable(stream_) == 0);
@@ -92,6 +111,7 @@ Mix_Chunk* SoundConversion::Take() {
     while (!Step(pcm_.frames())) {
     }
     if (failed_) return nullptr;
+    length_ = std::min(length_, wantLength_);
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(out_, static_cast<Uint32>(length_));
     if (!chunk) return nullptr;
     chunk->allocated = 1;  // the samples are the chunk's now

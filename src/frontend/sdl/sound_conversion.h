@@ -42,6 +42,8 @@ class SoundConversion {
     bool failed_ = false;
     Uint8* out_ = nullptr;
     std::size_t length_ = 0, capacity_ = 0;
+    std::size_t wantLength_ = 0;  // bytes a conversion in one go gives
+    bool resampling_ = false;
 };
 
 }  // namespace sb::sdl
