@@ -51,11 +51,21 @@ std::vector<Token> tokenize(const std::string& s, ScriptFormat format) {
             continue;
         }
         if (c == '"' || c == '\'') {
-            // Harlowe's possessive, "$x's name", reads a property: not built.
+            // Harlowe's possessive, "$x's length", "(history:)'s last": after a value, an
+            // apostrophe and "s" read a property of it.
             if (c == '\'' && !out.empty() &&
-                (out.back().kind == Tok::Var || out.back().kind == Tok::Temp) && i + 1 < s.size() &&
-                s[i + 1] == 's' && (i + 2 >= s.size() || !identChar(s[i + 2])))
-                unsupported("a property (" + out.back().text + "'s)");
+                (out.back().kind == Tok::Var || out.back().kind == Tok::Temp ||
+                 out.back().kind == Tok::String ||
+                 (out.back().kind == Tok::Symbol && out.back().text == ")") ||
+                 (out.back().kind == Tok::Ident && out.back().text == "it")) &&
+                i + 1 < s.size() && s[i + 1] == 's' &&
+                (i + 2 >= s.size() || !identChar(s[i + 2]))) {
+                if (format != ScriptFormat::Harlowe)
+                    unsupported("a property (" + out.back().text + "'s)");
+                out.push_back({Tok::Symbol, "'s", 0});
+                i += 2;
+                continue;
+            }
             std::string text;
             std::size_t j = i + 1;
             bool closed = false;
@@ -269,9 +279,41 @@ class Parser {
             return unary(op, unaryExpr());
         }
         ExprNode n = primary();
+        while (isSymbol("'s")) {
+            take();
+            n = binary("'s", std::move(n), property());
+        }
         if (isSymbol(".") || isSymbol("[")) fail("a property or an index");
         if (isSymbol("++") || isSymbol("--")) fail("'" + peek().text + "' inside an expression");
         return n;
+    }
+    // What Harlowe's "'s" reads: "length", "last", or a place such as "1st", "2nd",
+    // "3rdlast" (a number from the end when it ends in "last"; "last" is -1).
+    ExprNode property() {
+        ExprNode key;
+        if (isWord("length")) {
+            take();
+            key.value = StoryValue::Text("length");
+            return key;
+        }
+        if (isWord("last")) {
+            take();
+            key.value = StoryValue::Number(-1);
+            return key;
+        }
+        if (peek().kind == Tok::Number && peek(1).kind == Tok::Ident) {
+            const double place = peek().number;
+            const std::string suffix = peek(1).text;
+            const std::string ordinal = suffix.substr(0, 2);
+            const bool fromEnd = suffix.size() == 6 && suffix.compare(2, 4, "last") == 0;
+            if ((ordinal == "st" || ordinal == "nd" || ordinal == "rd" || ordinal == "th") &&
+                (suffix.size() == 2 || fromEnd) && place >= 1 && place == std::floor(place)) {
+                take(), take();
+                key.value = StoryValue::Number(fromEnd ? -place : place);
+                return key;
+            }
+        }
+        fail("a property after 's other than length, last or a place such as 1st");
     }
     std::vector<ExprNode> arguments(const char* close) {
         std::vector<ExprNode> args;
@@ -432,6 +474,36 @@ StoryValue readVariable(const std::string& name, ExprContext& c) {
     return UnsetValue(c.format);
 }
 
+// The characters of a text, each whole (a UTF-8 sequence is one character).
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// Harlowe's "'s" on a list or a text: its length, or the item at a place (1 is the first,
+// -1 the last).
+StoryValue property(const StoryValue& of, const StoryValue& key) {
+    if (of.kind != StoryValue::Kind::List && of.kind != StoryValue::Kind::Text)
+        throw ScriptUnsupported("a property of " + of.Print());
+    const std::vector<std::string> chars =
+        of.kind == StoryValue::Kind::Text ? characters(of.text) : std::vector<std::string>{};
+    const std::size_t size = of.kind == StoryValue::Kind::List ? of.list.size() : chars.size();
+    if (key.kind == StoryValue::Kind::Text) return StoryValue::Number(static_cast<double>(size));
+    const double place = key.number;
+    const double index = place > 0 ? place - 1 : static_cast<double>(size) + place;
+    if (index < 0 || index >= static_cast<double>(size))
+        throw ScriptUnsupported("the place " + key.Print() + " of something holding " +
+                                std::to_string(size));
+    const std::size_t at = static_cast<std::size_t>(index);
+    return of.kind == StoryValue::Kind::List ? of.list[at] : StoryValue::Text(chars[at]);
+}
+
 StoryValue call(const ExprNode& n, ExprContext& c) {
     std::vector<StoryValue> args;
     args.reserve(n.kids.size());
@@ -569,6 +641,7 @@ StoryValue Evaluate(const ExprNode& n, ExprContext& c) {
             }
             StoryValue a = Evaluate(n.kids[0], c);
             StoryValue b = Evaluate(n.kids[1], c);
+            if (op == "'s") return property(a, b);
             if (op == "===") return StoryValue::Bool(a == b);
             if (op == "!==") return StoryValue::Bool(!(a == b));
             if (op == "==") return StoryValue::Bool(looseEqual(a, b));
@@ -640,7 +713,7 @@ std::vector<Assignment> ParseAssignments(const std::string& text, ScriptFormat f
             }
             if ((ch == '"' || ch == '\'') &&
                 !(ch == '\'' && i + 1 < text.size() && text[i + 1] == 's' && i > 0 &&
-                  identChar(text[i - 1]))) {
+                  (identChar(text[i - 1]) || text[i - 1] == ')' || text[i - 1] == '"'))) {
                 quote = ch;
             } else if (ch == '(' || ch == '[') {
                 ++depth;

@@ -1,6 +1,7 @@
 // Pictures rasterised without a thread (the browser build): nothing happens until Pump, which
 // moves on every call however short its time (an SVG a band of rows at a time), and hands
-// them over as the worker thread does; the bands put together are the picture drawn in one go.
+// them over as the worker threads do; the bands put together are the picture drawn in one go.
+// Urgent pictures go first; two threads hand over each picture once.
 #include "frontend/sdl/picture_worker.h"
 
 #include <SDL_image.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,6 +86,59 @@ TEST(PictureWorker, WithoutAThreadPumpMovesOnEveryCallAndHandsThePicturesOver) {
         if (r.surface) SDL_FreeSurface(r.surface);
     }
     EXPECT_FALSE(worker.Requested("a"));
+}
+
+// A picture a frame waits for goes before those asked for ahead, and one asked for ahead
+// that a frame now waits for is moved up; the rest keep their order.
+TEST(PictureWorker, AnUrgentPictureIsRasterisedBeforeThoseAskedForAhead) {
+    using sb::sdl::PictureWorker;
+    const std::string folder = std::string(STAGEBOOK_CONTENT_DIR) + "/BGS/";
+    PictureWorker worker(SDL_PIXELFORMAT_ARGB8888, true);
+    worker.Request("ahead1", folder + "BOSTON.svg", 60);
+    worker.Request("ahead2", folder + "CAFEB.svg", 60);
+    worker.Request("ahead3", folder + "BANK.svg", 60);
+    worker.Request("now", folder + "BOSTON.svg", 61, true);
+    worker.Request("ahead3", folder + "BANK.svg", 60, true);
+    worker.Request("ahead1", folder + "BOSTON.svg", 60);  // asked again, not urgent: stays
+    std::vector<std::string> order;
+    while (worker.Pump(0.0)) {
+    }
+    for (auto& r : worker.TakeFinished()) {
+        order.push_back(r.key);
+        if (r.surface) SDL_FreeSurface(r.surface);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "ahead3", "ahead1", "ahead2"}));
+}
+
+// With two threads, every picture asked for is handed over once, whether the caller waits
+// for it (begun or not) or takes it when done.
+TEST(PictureWorker, TwoThreadsHandOverEveryPictureOnce) {
+    using sb::sdl::PictureWorker;
+    const std::string folder = std::string(STAGEBOOK_CONTENT_DIR) + "/BGS/";
+    PictureWorker worker(SDL_PIXELFORMAT_ARGB8888, false, 2);
+    const std::vector<std::string> files = {"BOSTON",      "CAFEB",    "BANK",  "BOSTONNIGHT",
+                                            "COFFEEPLACE", "FOODFEST", "FSTORE"};
+    for (std::size_t i = 0; i < files.size(); ++i)
+        worker.Request(files[i], folder + files[i] + ".svg", 200, i == 3);
+    std::map<std::string, int> handed;
+    auto count = [&handed](sb::sdl::Raster& r) {
+        EXPECT_TRUE(r.loaded) << r.key;
+        ++handed[r.key];
+        if (r.surface) SDL_FreeSurface(r.surface);
+    };
+    for (const std::string& key : {std::string("FSTORE"), std::string("BOSTON")}) {
+        if (!worker.Requested(key)) continue;  // already handed over with another
+        std::vector<sb::sdl::Raster> others;
+        sb::sdl::Raster r = worker.Wait(key, others);
+        count(r);
+        for (auto& o : others) count(o);
+    }
+    for (int i = 0; i < 500 && handed.size() < files.size(); ++i) {
+        for (auto& r : worker.TakeFinished()) count(r);
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(handed.size(), files.size());
+    for (auto& [key, n] : handed) EXPECT_EQ(n, 1) << key;
 }
 
 // Every background and a character's parts: the bands, however thin, make the picture the

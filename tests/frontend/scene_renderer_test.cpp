@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/sprite.h"
+#include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "support/scratch_folder.h"
 
@@ -34,15 +36,15 @@ class SceneRendererTest : public ::testing::Test {
         folder_.Write("mark.svg", kMarkSvg);
         folder_.Write("solid.svg", kSolidSvg);
         engine_.SetScreenSize({200, 200});
-        engine_.CreateObject("Main Camera")->AddComponent<Camera>()->background = Color{0, 0, 255, 255};
+        engine_.CreateObject("Main Camera")->AddComponent<Camera>()->background =
+            Color{0, 0, 255, 255};
         canvas_ = engine_.CreateObject("Canvas");
         canvas_->AddComponent<Canvas>();
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
         sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
         ASSERT_NE(sdlRenderer_, nullptr);
-        scene_ = std::make_unique<sdl::SceneRenderer>(sdlRenderer_, [this](const std::string& p) {
-            return (folder_.path() / p).string();
-        });
+        scene_ = std::make_unique<sdl::SceneRenderer>(
+            sdlRenderer_, [this](const std::string& p) { return (folder_.path() / p).string(); });
         engine_.Step(0.016);
     }
     void TearDown() override {
@@ -174,6 +176,49 @@ TEST_F(SceneRendererTest, PicturesUnderACoverAreReadyWhenItGoesAndNoFrameShowsWi
     EXPECT_TRUE(drawn);
 }
 
+// A location's background is the largest picture and goes as soon as no frame draws it; one
+// that the splash hides must still stay while the splash shows, every frame of it, and not
+// be rasterised again and again behind it.
+TEST_F(SceneRendererTest, ALargeWorldPictureUnderACoverStaysWhileTheCoverShows) {
+    constexpr const char* kWide =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1100 1000" width="1100" )"
+        R"(height="1000"><rect width="1100" height="1000" fill="#00ff00"/></svg>)";
+    folder_.Write("wide.svg", kWide);
+    // 20 pixels a unit on a 200 pixel screen: drawn at 1100 by 1000, a raster of 4.4 MB.
+    auto* stage = engine_.CreateObject("Background")->AddComponent<SpriteRenderer>();
+    stage->sprite = std::make_shared<Sprite>(Sprite{"wide.svg", 1100, 1000});
+    stage->pixelsPerUnit = 20;
+    SceneObject* cover = canvas_->AddChild("Splash");
+    cover->SetSize({200, 200});
+    cover->SetPosition({100, 100, 0});
+    cover->AddComponent<Image>()->color = Color{0, 0, 0, 255};
+    SceneObject* label = canvas_->AddChild("Percent");
+    label->SetSize({180, 60});
+    label->SetPosition({100, 100, 0});
+    auto* percent = label->AddComponent<Text>();
+    constexpr std::size_t kWideBytes = 1100u * 1000u * 4u;
+    int frame = 0;
+    auto nextFrame = [&] {
+        percent->SetText(std::to_string(++frame) + " %");  // the splash changes every frame
+        return scene_->DrawIfChanged(engine_);
+    };
+    for (int i = 0; i < 300 && scene_->textureBytes() < kWideBytes; ++i) {
+        nextFrame();
+        SDL_Delay(10);
+    }
+    ASSERT_GE(scene_->textureBytes(), kWideBytes) << "rasterised behind the cover";
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(nextFrame());
+        EXPECT_GE(scene_->textureBytes(), kWideBytes) << "dropped behind the cover at frame " << i;
+    }
+    const std::int64_t held = scene_->heldFrames();
+    cover->SetActive(false);
+    percent->SetText("");
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_));
+    EXPECT_EQ(scene_->heldFrames(), held) << "ready when the cover went";
+    EXPECT_EQ(pixel(100, 100), kGreen);
+}
+
 TEST_F(SceneRendererTest, RoundedPanelsFillTheirBodyAndLeaveTheCornersOut) {
     SceneObject* o = canvas_->AddChild("Button");
     o->SetSize({160, 100});
@@ -182,11 +227,68 @@ TEST_F(SceneRendererTest, RoundedPanelsFillTheirBodyAndLeaveTheCornersOut) {
     img->color = kRed;
     img->cornerRadius = 30;
     scene_->Draw(engine_);
-    for (auto [x, y] : {std::pair{100, 100}, {21, 100}, {178, 100}, {100, 51}, {100, 148},
-                        {32, 62}, {168, 138}})
+    for (auto [x, y] :
+         {std::pair{100, 100}, {21, 100}, {178, 100}, {100, 51}, {100, 148}, {32, 62}, {168, 138}})
         EXPECT_EQ(pixel(x, y), kRed) << x << "," << y;
     for (auto [x, y] : {std::pair{21, 51}, {178, 51}, {21, 148}, {178, 148}})
         EXPECT_EQ(pixel(x, y), kBlue) << "corner " << x << "," << y;
+}
+
+// A translucent panel on a window scaled to 1.5 and 1.25 output pixels a point: every pixel
+// of it is blended once, none twice (a darker seam) and none left out (a lighter one),
+// whatever its corners' radius; the corners stay out.
+TEST_F(SceneRendererTest, ATranslucentRoundedPanelShowsNoSeamsOnAScaledWindow) {
+    struct Case {
+        int outputSide;
+        float radius;
+    };
+    SceneObject* o = canvas_->AddChild("TextBox");
+    o->SetSize({160, 100});
+    o->SetPosition({100, 100, 0});  // x 20..180, y 50..150 from the top
+    auto* img = o->AddComponent<Image>();
+    img->color = Color{255, 0, 0, 128};
+    for (Case c : {Case{300, 30}, Case{250, 12.5f}, Case{300, 3}}) {
+        SCOPED_TRACE(::testing::Message() << c.outputSide << " pixels, radius " << c.radius);
+        img->cornerRadius = c.radius;
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.outputSide, c.outputSide, 32,
+                                                          SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+        ASSERT_NE(r, nullptr);
+        SDL_RenderSetLogicalSize(r, 200, 200);
+        {
+            sdl::SceneRenderer scaled(
+                r, [this](const std::string& p) { return (folder_.path() / p).string(); });
+            scaled.Draw(engine_);
+            SDL_RenderPresent(r);
+        }
+        const float k = static_cast<float>(c.outputSide) / 200;
+        auto at = [&](int x, int y) {
+            auto* p = static_cast<Uint8*>(out->pixels) + y * out->pitch + x * 4;
+            return Color{p[0], p[1], p[2], p[3]};
+        };
+        const Color body = at(static_cast<int>(100 * k), static_cast<int>(100 * k));
+        EXPECT_NE(body, kBlue);
+        EXPECT_NE(body, kRed);
+        // Every pixel of the panel but its corners' squares, one pixel in from its edges.
+        const int x0 = static_cast<int>(std::ceil(20 * k)) + 1, x1 = static_cast<int>(180 * k) - 2;
+        const int y0 = static_cast<int>(std::ceil(50 * k)) + 1, y1 = static_cast<int>(150 * k) - 2;
+        const int inset = static_cast<int>(std::ceil(c.radius * k)) + 1;
+        int odd = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const bool corner =
+                    (x < x0 + inset || x > x1 - inset) && (y < y0 + inset || y > y1 - inset);
+                if (!corner && !(at(x, y) == body) && ++odd <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " differs from the body";
+            }
+        EXPECT_EQ(odd, 0);
+        if (c.radius > 5) {
+            EXPECT_EQ(at(x0, y0), kBlue) << "top left corner";
+            EXPECT_EQ(at(x1, y1), kBlue) << "bottom right corner";
+        }
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(out);
+    }
 }
 
 TEST_F(SceneRendererTest, ATabDrawsAsASpaceNotAsAMissingGlyph) {

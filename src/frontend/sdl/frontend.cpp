@@ -151,10 +151,11 @@ std::string FrameStats::Report() const {
 Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {
 #ifdef __GLIBC__
-    // Pictures come and go as rasters of several MiB. Mapped apart from the heap, each goes
-    // back to the system when freed; in the heap, the allocator would keep the pages of
-    // the largest ever held (its threshold grows with every large block freed).
-    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+    // Pictures come and go as rasters of a few hundred KiB (a character's parts) to several
+    // MiB (a location). Mapped apart from the heap, each goes back to the system when
+    // freed; in the heap, the allocator would keep the pages between those still held (and
+    // its threshold would grow with every large block freed).
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Warn(std::string("Video failed: ") + SDL_GetError());
@@ -200,6 +201,12 @@ Window::Window(Engine& engine, Resolver resolve, WindowOptions options)
         Log::Warn(std::string("Renderer failed: ") + SDL_GetError());
         return;
     }
+    // The window opens black: the software renderer sets up the window's pixels at its
+    // first drawing, and the display at the first present, which would otherwise both fall
+    // in the game's first frame.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
     scene_ = std::make_unique<SceneRenderer>(renderer_, std::move(resolve), options_.textureBudget);
     fit();
     engine_.SetDrawHook([this] {

@@ -108,9 +108,11 @@ Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format) {
     return r;
 }
 
-PictureWorker::PictureWorker(Uint32 format, bool betweenFrames)
+PictureWorker::PictureWorker(Uint32 format, bool betweenFrames, int threads)
     : format_(format), betweenFrames_(betweenFrames) {
-    if (!betweenFrames_) thread_ = std::thread([this] { run(); });
+    if (betweenFrames_) return;
+    if (threads <= 0) threads = std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
 PictureWorker::~PictureWorker() {
@@ -119,17 +121,32 @@ PictureWorker::~PictureWorker() {
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_) t.join();
     for (Raster& r : finished_)
         if (r.surface) SDL_FreeSurface(r.surface);
 }
 
-void PictureWorker::Request(const std::string& key, const std::string& file, int rasterWidth) {
+void PictureWorker::Request(const std::string& key, const std::string& file, int rasterWidth,
+                            bool urgent) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (known_.count(key)) return;
+        if (known_.count(key)) {
+            if (!urgent) return;
+            // Asked for ahead, and now a frame waits for it.
+            auto queued = std::find_if(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_),
+                                       queue_.end(), [&](const Job& j) { return j.key == key; });
+            if (queued == queue_.end()) return;
+            Job job = std::move(*queued);
+            queue_.erase(queued);
+            queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_++), std::move(job));
+            return;
+        }
         known_[key] = false;
-        queue_.push_back({key, file, rasterWidth});
+        if (urgent)
+            queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_++),
+                          Job{key, file, rasterWidth});
+        else
+            queue_.push_back({key, file, rasterWidth});
     }
     wake_.notify_one();
 }
@@ -165,6 +182,7 @@ Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) 
     if (queued != queue_.end()) {
         // Not begun: rasterised here, at once, rather than behind the rest of the queue.
         Job job = *queued;
+        if (queued - queue_.begin() < static_cast<std::ptrdiff_t>(urgent_)) --urgent_;
         queue_.erase(queued);
         known_.erase(key);
         lock.unlock();
@@ -172,7 +190,7 @@ Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) 
         others = TakeFinished();
         return r;
     }
-    done_.wait(lock, [&] { return busy_ != key || stop_; });
+    done_.wait(lock, [&] { return busy_.count(key) == 0 || stop_; });
     Raster found;
     for (Raster& r : finished_) {
         if (r.key == key) found = std::exchange(r, Raster{});
@@ -200,6 +218,7 @@ bool PictureWorker::Pump(double seconds) {
                 if (!first && left <= 0) return true;
                 job = std::move(queue_.front());
                 queue_.pop_front();
+                if (urgent_ > 0) --urgent_;
             }
             // An SVG is drawn a band of rows at a time, so that no frame waits on the whole
             // of a large background; anything else in one go.
@@ -231,13 +250,14 @@ void PictureWorker::run() {
         if (stop_) return;
         Job job = std::move(queue_.front());
         queue_.pop_front();
-        busy_ = job.key;
+        if (urgent_ > 0) --urgent_;
+        auto busy = busy_.insert(job.key);
         lock.unlock();
         Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
         lock.lock();
         known_[job.key] = true;
         finished_.push_back(std::move(r));
-        busy_.clear();
+        busy_.erase(busy);
         done_.notify_all();
     }
 }

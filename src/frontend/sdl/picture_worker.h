@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,16 +46,23 @@ inline constexpr bool kPicturesBetweenFrames = true;
 inline constexpr bool kPicturesBetweenFrames = false;
 #endif
 
+// Rasterises on threads of its own (two where the machine has the cores: a character coming
+// on stage brings a dozen parts at once), or between frames.
 class PictureWorker {
   public:
-    // With `betweenFrames`, no thread is started: Pump rasterises what is queued.
-    explicit PictureWorker(Uint32 format, bool betweenFrames = kPicturesBetweenFrames);
+    // With `betweenFrames`, no thread is started: Pump rasterises what is queued. Without
+    // `threads`, as many as the machine spares, at most two.
+    explicit PictureWorker(Uint32 format, bool betweenFrames = kPicturesBetweenFrames,
+                           int threads = 0);
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
 
-    // Queues a picture unless it is queued, being rasterised or done and not yet taken.
-    void Request(const std::string& key, const std::string& file, int rasterWidth);
+    // Queues a picture unless it is queued, being rasterised or done and not yet taken. An
+    // `urgent` one (a frame on screen waits for it) goes before those asked for ahead, and
+    // one already queued is moved up.
+    void Request(const std::string& key, const std::string& file, int rasterWidth,
+                 bool urgent = false);
     bool Requested(const std::string& key) const;
     // The rasters finished since the last call; the caller owns their surfaces.
     std::vector<Raster> TakeFinished();
@@ -83,11 +91,12 @@ class PictureWorker {
     std::deque<Job> queue_;
     std::map<std::string, bool> known_;  // queued or being rasterised (false), finished (true)
     std::vector<Raster> finished_;
-    std::string busy_;
+    std::multiset<std::string> busy_;  // being rasterised
+    std::size_t urgent_ = 0;           // urgent jobs at the queue's front
     bool stop_ = false;
     const bool betweenFrames_;
     std::optional<Banded> banded_;  // without a thread: the picture being drawn in bands
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace sb::sdl

@@ -19,7 +19,6 @@
 namespace sb::sdl {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // The largest raster of one picture, in pixels a side.
 constexpr int kMaxRaster = 4096;
 // How long a picture is kept once it is no longer drawn, in milliseconds: one of the world
@@ -30,7 +29,9 @@ constexpr std::uint64_t kWorldLinger = 5000;
 constexpr std::uint64_t kInterfaceLinger = 20000;
 constexpr std::size_t kLargeBytes = 4u << 20;
 
-SDL_Color toSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+SDL_Color toSdl(Color c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
 
 // Splits UTF-8 text into words at spaces, keeping explicit line breaks as "\n" words. A
 // tab is a space: the font has no glyph for it.
@@ -65,8 +66,10 @@ std::vector<std::string> wrap(TTF_Font* f, const std::string& text, int maxWidth
     if (rtl) {
         std::vector<std::vector<std::string>> paragraphs(1);
         for (auto& w : ws) {
-            if (w == "\n") paragraphs.emplace_back();
-            else paragraphs.back().push_back(w);
+            if (w == "\n")
+                paragraphs.emplace_back();
+            else
+                paragraphs.back().push_back(w);
         }
         for (auto& para : paragraphs) {
             std::vector<std::string> paraLines;
@@ -114,9 +117,9 @@ std::string FindFont(bool bold) {
         if (std::filesystem::exists(env)) return env;
     }
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
-                            "/usr/share/fonts/dejavu/", "/usr/local/share/fonts/",
-                            "/usr/share/fonts/dejavu-sans-fonts/"}) {
+    for (const char* dir :
+         {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/",
+          "/usr/local/share/fonts/", "/usr/share/fonts/dejavu-sans-fonts/"}) {
         std::string p = std::string(dir) + file;
         if (std::filesystem::exists(p)) return p;
     }
@@ -227,13 +230,15 @@ void SceneRenderer::takeFinished() {
     for (Raster& r : worker_->TakeFinished()) upload(r);
 }
 
-TextureCache::Entry* SceneRenderer::Picture(const Command& c, bool wait) {
+TextureCache::Entry* SceneRenderer::Picture(const Command& c, bool wait, bool urgent) {
     const Wanted w = wanted(c);
     if (TextureCache::Entry* e = cache_.Find(w.key)) return e;
-    if (!worker_->Requested(w.key)) {
+    if (!worker_->Requested(w.key))
         asked_[w.key] = {c.world ? kWorldLinger : kInterfaceLinger, c.sprite->path, c.world};
+    if (!wait)
+        worker_->Request(w.key, w.file, w.rasterWidth, urgent);
+    else if (!worker_->Requested(w.key))
         worker_->Request(w.key, w.file, w.rasterWidth);
-    }
     if (!wait) return nullptr;
     std::vector<Raster> others;
     Raster r = worker_->Wait(w.key, others);
@@ -262,9 +267,13 @@ bool SceneRenderer::DrawIfChanged(Engine& engine) {
     takeFinished();
     if (drawnOnce_ && hash == lastHash_ && !waiting_) return false;
     // A frame whose pictures are still being rasterised is held back: the last one stays on
-    // screen (a few frames, while the worker finishes) rather than the frame stalling.
-    const bool missing = AskForPictures(engine);
+    // screen (a few frames, while the worker finishes) rather than the frame stalling. The
+    // frame begins before its pictures are asked for, so that those it keeps under a cover
+    // count as used in it and stay.
     const std::uint64_t now = SDL_GetTicks64();
+    cache_.BeginFrame(now);
+    frameBegun_ = true;
+    const bool missing = AskForPictures(engine);
     if (missing) {
         if (!waiting_) holdStart_ = now, holdFrames_ = 0;
         waiting_ = true;
@@ -414,7 +423,8 @@ void SceneRenderer::CollectImage(SceneObject& o, const Image& img, Engine& engin
         commands_.push_back(std::move(c));
         return;
     }
-    const float tw = static_cast<float>(img.sprite->width), th = static_cast<float>(img.sprite->height);
+    const float tw = static_cast<float>(img.sprite->width),
+                th = static_cast<float>(img.sprite->height);
     if (tw <= 0 || th <= 0) return;
     if (img.preserveAspect) {
         float scale = std::min(dst.w / tw, dst.h / th);
@@ -465,7 +475,9 @@ std::uint64_t SceneRenderer::Hash() const {
                 value(c.flip);
                 break;
             }
-            case Command::Kind::Fill: value(c.radius); break;
+            case Command::Kind::Fill:
+                value(c.radius);
+                break;
             case Command::Kind::Text: {
                 const Text& t = *c.text;
                 mix(t.text().data(), t.text().size());
@@ -492,7 +504,7 @@ bool SceneRenderer::AskForPictures(Engine& engine) {
         if (c.kind != Command::Kind::Picture) continue;
         // Pictures under a cover (the next location behind the splash) are asked for too,
         // and kept: they show as soon as the cover goes.
-        if (!Picture(c, false) && i >= first) missing = true;
+        if (!Picture(c, false, i >= first) && i >= first) missing = true;
     }
     for (const Command& c : soon_) Picture(c, false);
     return missing;
@@ -515,7 +527,7 @@ std::size_t SceneRenderer::FirstVisible(Engine& engine, bool wait) {
         if (c.kind == Command::Kind::Fill && c.radius < 1) return i;
         if (c.kind == Command::Kind::Picture && c.srcX == 0 && c.srcY == 0 && c.srcW == 1 &&
             c.srcH == 1) {
-            TextureCache::Entry* e = Picture(c, wait);
+            TextureCache::Entry* e = Picture(c, wait, true);
             if (e && e->texture && e->opaque) return i;
         }
     }
@@ -523,7 +535,8 @@ std::size_t SceneRenderer::FirstVisible(Engine& engine, bool wait) {
 }
 
 void SceneRenderer::Render(Engine& engine) {
-    cache_.BeginFrame(SDL_GetTicks64());
+    if (!frameBegun_) cache_.BeginFrame(SDL_GetTicks64());
+    frameBegun_ = false;
     Camera* cam = Camera::main();
     SDL_Color bg = cam ? toSdl(cam->background) : SDL_Color{0, 0, 0, 255};
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -533,9 +546,15 @@ void SceneRenderer::Render(Engine& engine) {
         const Command& c = commands_[i];
         SDL_RenderSetClipRect(renderer_, c.clipped ? &c.clip : nullptr);
         switch (c.kind) {
-            case Command::Kind::Picture: RenderPicture(c); break;
-            case Command::Kind::Fill: FillRoundedRect(c.dst, c.radius, c.color); break;
-            case Command::Kind::Text: RenderText(c); break;
+            case Command::Kind::Picture:
+                RenderPicture(c);
+                break;
+            case Command::Kind::Fill:
+                FillRoundedRect(c.dst, c.radius, c.color);
+                break;
+            case Command::Kind::Text:
+                RenderText(c);
+                break;
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -572,54 +591,48 @@ void SceneRenderer::RenderPicture(const Command& c) {
 
 void SceneRenderer::FillRoundedRect(SDL_FRect r, float radius, SDL_Color c) {
     radius = std::min({radius, r.w / 2, r.h / 2});
+    // An opaque colour is written straight; blending it costs several times as much on the
+    // software renderer, for the same pixels.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     if (radius < 1) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         return;
     }
-    // The body as five rectangles (the middle and one along each side) and a small fan for
-    // each quarter circle, all in one mesh: neighbours share their vertices, so a
-    // translucent panel shows no seams, and each triangle spans only a little more than
-    // its own area, where one fan from the centre spans most of the panel again and again.
-    const int steps = 8;
-    const SDL_FPoint corners[4] = {{r.x + r.w - radius, r.y + radius},
-                                   {r.x + radius, r.y + radius},
-                                   {r.x + radius, r.y + r.h - radius},
-                                   {r.x + r.w - radius, r.y + r.h - radius}};
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(4 * (steps + 2));
-    idx.reserve(3 * (4 * steps + 10));
-    int first[4], last[4];
-    for (int q = 0; q < 4; ++q) {
-        const int centre = static_cast<int>(v.size());
-        v.push_back({corners[q], c, {0, 0}});
-        for (int i = 0; i <= steps; ++i) {
-            float a = (q * 90.0f + i * 90.0f / steps) * kPi / 180.0f;
-            v.push_back({{corners[q].x + radius * std::cos(a), corners[q].y - radius * std::sin(a)},
-                         c,
-                         {0, 0}});
-            if (i > 0) idx.insert(idx.end(), {centre, centre + i, centre + i + 1});
-        }
-        first[q] = centre + 1;
-        last[q] = centre + steps + 1;
-    }
-    // On whole output pixels: a scaled renderer would otherwise round the triangles' shared
-    // edges apart, and a translucent panel would show seams.
+    // The panel as rows of whole output pixels: the body in one rectangle, and each row of
+    // the rounded top and bottom as one rectangle as wide as the quarter circles leave it.
+    // Rows never overlap nor leave a gap, so a translucent panel shows no seams, and filled
+    // rectangles are far cheaper than triangles on the software renderer.
     const float sx = scaleX_ > 0 ? scaleX_ : 1, sy = scaleY_ > 0 ? scaleY_ : 1;
-    for (SDL_Vertex& vertex : v) {
-        vertex.position.x = std::round(vertex.position.x * sx) / sx;
-        vertex.position.y = std::round(vertex.position.y * sy) / sy;
+    const int x0 = static_cast<int>(std::lround(r.x * sx));
+    const int x1 = static_cast<int>(std::lround((r.x + r.w) * sx));
+    const int y0 = static_cast<int>(std::lround(r.y * sy));
+    const int y1 = static_cast<int>(std::lround((r.y + r.h) * sy));
+    const float rx = radius * sx, ry = radius * sy;
+    const int rows = std::min(static_cast<int>(std::ceil(ry)), (y1 - y0) / 2);
+    // Back to the renderer's units, a little inside the pixel edges: the software renderer
+    // rounds a rectangle's corner and size down, a GPU fills the pixels whose centres it
+    // covers, and both then fill exactly these output pixels.
+    auto rect = [sx, sy](int x, int y, int w, int h) {
+        return SDL_FRect{(static_cast<float>(x) + 0.25f) / sx, (static_cast<float>(y) + 0.25f) / sy,
+                         (static_cast<float>(w) + 0.125f) / sx,
+                         (static_cast<float>(h) + 0.125f) / sy};
+    };
+    std::vector<SDL_FRect> spans;
+    spans.reserve(static_cast<std::size_t>(2 * rows + 1));
+    for (int j = 0; j < rows; ++j) {
+        const float dy = (ry - (static_cast<float>(j) + 0.5f)) / ry;
+        const float inset = dy <= 0 ? 0 : rx * (1 - std::sqrt(std::max(0.0f, 1 - dy * dy)));
+        const int in = static_cast<int>(std::lround(inset));
+        if (x1 - x0 - 2 * in <= 0) continue;
+        spans.push_back(rect(x0 + in, y0 + j, x1 - x0 - 2 * in, 1));
+        spans.push_back(rect(x0 + in, y1 - 1 - j, x1 - x0 - 2 * in, 1));
     }
-    auto quad = [&idx](int a, int b, int d, int e) { idx.insert(idx.end(), {a, b, d, a, d, e}); };
-    const int c0 = 0, c1 = steps + 2, c2 = 2 * (steps + 2), c3 = 3 * (steps + 2);
-    quad(c0, c1, c2, c3);                    // the middle
-    quad(c0, last[0], first[1], c1);         // top side
-    quad(c1, last[1], first[2], c2);         // left side
-    quad(c2, last[2], first[3], c3);         // bottom side
-    quad(c3, last[3], first[0], c0);         // right side
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    if (y1 - y0 - 2 * rows > 0) spans.push_back(rect(x0, y0 + rows, x1 - x0, y1 - y0 - 2 * rows));
+    if (!spans.empty())
+        SDL_RenderFillRectsF(renderer_, spans.data(), static_cast<int>(spans.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 float SceneRenderer::WrappedHeight(const Text& label, const std::string& text, float width) const {

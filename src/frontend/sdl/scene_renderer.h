@@ -32,7 +32,7 @@ std::string FindFont(bool bold = false);
 // While it lives it is also the measure of wrapped text (TextMeasure), so the game sizes
 // its boxes by the very layout that draws them.
 class SceneRenderer : public TextMeasure {
-public:
+  public:
     // `resolve` turns a resource path into a file path ("" when it does not exist).
     // Textures are held within `textureBudget` bytes.
     SceneRenderer(SDL_Renderer* renderer, std::function<std::string(const std::string&)> resolve,
@@ -71,7 +71,7 @@ public:
 
     float WrappedHeight(const sb::Text& label, const std::string& text, float width) const override;
 
-private:
+  private:
     // One thing to draw, in screen pixels from the top left. Collecting these is cheap
     // (no pictures or fonts are touched), so a frame can be compared with the last one
     // before anything is drawn.
@@ -104,8 +104,9 @@ private:
     void RenderText(const Command& c);
     void FillRoundedRect(SDL_FRect r, float radius, SDL_Color c);
     // The picture rasterised for drawing `c`, at the size it takes on the output; without
-    // `wait`, null while the worker has it.
-    TextureCache::Entry* Picture(const Command& c, bool wait);
+    // `wait`, null while the worker has it. An `urgent` one is rasterised before those
+    // asked for ahead.
+    TextureCache::Entry* Picture(const Command& c, bool wait, bool urgent = false);
     struct Wanted {
         std::string key, file;
         int rasterWidth = 0;  // 0: at the picture's own size
@@ -136,6 +137,7 @@ private:
     int holdFrames_ = 0;  // of the hold under way
     std::uint64_t lastHash_ = 0;
     bool drawnOnce_ = false;
+    bool frameBegun_ = false;        // the texture cache's frame was begun before Render
     float scaleX_ = 1, scaleY_ = 1;  // output pixels per scene pixel
     const TextMeasure* previousMeasure_ = nullptr;
 };

@@ -19,7 +19,7 @@ class TextureCache {
   public:
     // What the current location, two characters and the interface need at phone resolution,
     // with room to spare.
-    static constexpr std::size_t kDefaultBudget = 48u << 20;
+    static constexpr std::size_t kDefaultBudget = 40u << 20;
     static constexpr std::uint64_t kKeep = ~std::uint64_t{0};
 
     explicit TextureCache(std::size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
