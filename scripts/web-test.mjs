@@ -163,6 +163,11 @@ test("the page loads and shows its first frame", async (browser) => {
     if (!loadingHidden) throw new Error("the loading bar still shows after the first frame");
     const canvas = await page.eval("(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()");
     if (canvas[0] !== 1080 || canvas[1] !== 1920) throw new Error(`the canvas is ${canvas} in a 1080x1920 window`);
+    // The browser has WebGL: the game draws with it, off the page's thread, not with SDL's
+    // software renderer (which copies every pixel of every frame through the page).
+    await page.eval("Module._stagebook_stats(), 1");
+    const renderer = page.console.map((l) => l.text).find((l) => l.startsWith("renderer: "));
+    if (renderer !== "renderer: opengles2") throw new Error(`the page draws with ${renderer}`);
   });
 });
 
@@ -310,7 +315,10 @@ test("the start of the story on a 3:4 tablet looks as stagebook shot draws it at
     const d = await comparePictures(page, got, want);
     if (d.size) throw new Error(`the pictures differ in size: ${d.size}`);
     facts["shot-typing-3x4"] = d;
-    if (d.mean > 4 || d.off > 0.01)
+    // The page draws with the browser's WebGL, which places a scene scaled to 0.64 on parts
+    // of pixels and smooths every edge; the shot draws with the software renderer. That
+    // moves some 2% of the pixels (edges only); a misplaced part would move far more.
+    if (d.mean > 4 || d.off > 0.03)
       throw new Error(`the pictures differ: mean ${d.mean.toFixed(2)}, ${(d.off * 100).toFixed(2)}% of pixels`);
   });
 });
@@ -573,7 +581,7 @@ async function realTimePlay(browser) {
     await sleep(300);
     const audio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
     const lines = page.console.map((l) => l.text)
-      .filter((l) => /^(frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
+      .filter((l) => /^(renderer|frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
     const num = (re) => { for (const l of lines) { const m = l.match(re); if (m) return Number(m[1]); } return NaN; };
     const figures = {
       drawnP50: num(/frames that drew: p50 ([\d.]+)/), drawnP99: num(/frames that drew: p50 [\d.]+ ms, p99 ([\d.]+)/),

@@ -93,6 +93,11 @@ bool PassagScript::playScript() {
         shown.text = ArabicFixer::Fix(shown.text, true);
     }
     shown.speakerLabel = shown.charName == "Narrator" ? "" : shown.charName;
+    // A link to a web address opens the browser and leads nowhere: it is no way on.
+    auto isWeb = [&](const ScriptLink& l) {
+        return !l.target.empty() && !sibling(l.target) && IsWebAddress(l.target);
+    };
+    std::size_t waysOn = 0;
     for (const ScriptLink& l : played.links) {
         TemplateOption o;
         o.label = l.label;
@@ -100,15 +105,39 @@ bool PassagScript::playScript() {
         o.price = TakePrice(o.label, problem);
         if (rtl) o.label = ArabicFixer::Fix(o.label, true);
         o.target = l.target.empty() ? tp.name : l.target;
-        shown.next.push_back(o.target);
+        if (isWeb(l)) o.url = l.target;
+        waysOn += o.url.empty();
+        shown.next.push_back(o.url.empty() ? o.target : "");
         shown.links.push_back(o.target);
         shown.options.push_back(std::move(o));
     }
     if (!tp.isChangeScene && !tp.isChangeRoom) {
-        const std::size_t n = shown.options.size();
-        shown.kind = n == 0 ? PassageKind::End : n == 1 ? PassageKind::Plain : PassageKind::Branch;
+        // One [[link]] is a tap to go on, as in any passage. A macro's link ((link:),
+        // (link-goto:), <<link>>, {reveal link}...) is there for its words, which the text
+        // does not show: it is offered as an option, even alone.
+        bool labelled = false;
+        for (const ScriptLink& l : played.links) labelled = labelled || (l.byMacro && !isWeb(l));
+        shown.kind = waysOn == 0                ? PassageKind::End
+                     : waysOn == 1 && !labelled ? PassageKind::Plain
+                                                : PassageKind::Branch;
     }
-    if (shown.kind != PassageKind::Branch) shown.options.clear();
+    if (shown.kind != PassageKind::Branch) {
+        // Only its web links stay, as buttons beside its text; a tap takes its way on.
+        std::vector<TemplateOption> web;
+        std::vector<std::string> next;
+        std::vector<ScriptLink> ways;
+        for (std::size_t j = 0; j < shown.options.size(); ++j) {
+            if (!shown.options[j].url.empty()) {
+                web.push_back(std::move(shown.options[j]));
+            } else {
+                next.push_back(shown.next[j]);
+                ways.push_back(played.links[j]);
+            }
+        }
+        shown.options = std::move(web);
+        shown.next = std::move(next);
+        played.links = std::move(ways);
+    }
 
     // The displays of the last showing go; this showing's are built.
     for (const char* part : {"TextBox", "Speaker", "Options"})

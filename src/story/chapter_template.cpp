@@ -512,6 +512,9 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
         std::vector<std::string> texts;
         for (const auto& [name, text] : sources) texts.push_back(text);
         format = DetectScriptFormat(texts);
+        // Played on its own, a story whose markup tells no format plays as Twine publishes
+        // it: in Harlowe, Twine's default.
+        if (format == ScriptFormat::None && alone) format = ScriptFormat::Harlowe;
     }
     t.format = ScriptFormatName(format);
     if (root.Has("init")) t.init = root["init"].Text();
@@ -604,7 +607,10 @@ ChapterTemplate CompleteChapter(const JsonParserScript& importer,
             p.options.push_back(std::move(o));
         };
         const std::string source = doc.Has("text") ? doc["text"].Text() : "";
-        if (format != ScriptFormat::None && HasScript(source, format)) {
+        // A story file played on its own shows every passage as its format does (links in
+        // its prose, text between its links, the format's marks of style); the game's own
+        // chapters play only the passages that carry markup.
+        if (format != ScriptFormat::None && (alone || HasScript(source, format))) {
             // Played on the story state: its links are every link its markup can offer.
             ScriptOptions lookup;
             lookup.passageText = passageText;

@@ -53,6 +53,15 @@ bool nameStart(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
+// An apostrophe that opens no quoted text: one inside a word ("don't", "$x's"), or Harlowe's
+// possessive after a call or a text ("(history:)'s last", "\"ab\"'s length").
+bool apostropheInWord(std::string_view s, std::size_t i) {
+    if (s[i] != '\'' || i == 0) return false;
+    if (identChar(s[i - 1])) return true;
+    return (s[i - 1] == ')' || s[i - 1] == '"') && i + 1 < s.size() && s[i + 1] == 's' &&
+           (i + 2 >= s.size() || !identChar(s[i + 2]));
+}
+
 std::string lineAround(std::string_view source, std::size_t at) {
     at = std::min(at, source.size());
     std::size_t start = source.rfind('\n', at == 0 ? 0 : at - 1);
@@ -79,8 +88,7 @@ std::size_t matching(std::string_view s, std::size_t open, char o, char c) {
             continue;
         }
         if ((ch == '"' || ch == '\'') && o == '(') {
-            // An apostrophe inside a word ("don't", "$x's") opens no text.
-            if (!(ch == '\'' && i > 0 && identChar(s[i - 1]))) quote = ch;
+            if (!apostropheInWord(s, i)) quote = ch;
         } else if (ch == o) {
             ++depth;
         } else if (ch == c && --depth == 0) {
@@ -231,7 +239,7 @@ std::vector<std::string> splitArgs(std::string_view args) {
                 quote = 0;
             continue;
         }
-        if ((ch == '"' || ch == '\'') && !(ch == '\'' && i > 0 && identChar(args[i - 1])))
+        if ((ch == '"' || ch == '\'') && !apostropheInWord(args, i))
             quote = ch;
         else if (ch == '(' || ch == '[')
             ++depth;
@@ -296,6 +304,42 @@ void hook(Ctx& c, std::string_view body, std::string& out, bool show, bool condi
         return;
     }
     if (show) harlowe(c, body, out);
+}
+
+std::string collapseWhiteSpace(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (char ch : text) {
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out += ch;
+    }
+    return out;
+}
+
+// Where a variable printed in prose ends: after its name, or after the property Harlowe
+// reads of it there ("$bag's length", "$bag's 1st", "$bag's 2ndlast").
+std::size_t possessiveEnd(std::string_view s, std::size_t j) {
+    while (s.compare(j, 3, "'s ") == 0) {
+        std::size_t k = j + 3, word = k;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+        const std::size_t digits = k - word;
+        while (k < s.size() && std::isalpha(static_cast<unsigned char>(s[k]))) ++k;
+        const std::string_view w = s.substr(word, k - word);
+        const std::string_view suffix = w.substr(digits);
+        const bool place =
+            digits > 0 &&
+            (suffix == "st" || suffix == "nd" || suffix == "rd" || suffix == "th" ||
+             suffix == "stlast" || suffix == "ndlast" || suffix == "rdlast" || suffix == "thlast");
+        if (!(place || w == "length" || w == "last")) break;
+        if (k < s.size() && identChar(s[k])) break;
+        j = k;
+    }
+    return j;
 }
 
 struct Chain {
@@ -378,7 +422,8 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                     } else if (name == "print") {
                         out += evaluate(c, args).Print();
                     } else if (name == "either" || name == "random" || name == "history" ||
-                               name == "visited" || name == "a" || name == "str" || name == "num") {
+                               name == "visited" || name == "a" || name == "str" || name == "num" ||
+                               IsValueMacro(name)) {
                         if (!c.outline())
                             out += evaluate(c, std::string(s.substr(at, close + 1 - at))).Print();
                         else
@@ -415,6 +460,12 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                             harlowe(c, *body, out);
                             c.conditional--;
                         } else if (c.options->revealed.count(index)) {
+                            // (link:) gives way to its hook; (link-reveal:) leaves its words
+                            // as plain text before it.
+                            if (name == "linkreveal")
+                                out += evaluate(
+                                           c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
+                                           .Print();
                             harlowe(c, *body, out);
                         } else {
                             ScriptLink l;
@@ -475,6 +526,18 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                 }
             }
         }
+        if (ch == '{') {
+            // Collapsing white space: inside braces every run of spaces and line breaks is
+            // one space, and none is left at either end.
+            std::size_t close = matching(s, i, '{', '}');
+            if (close != std::string_view::npos) {
+                std::string inside;
+                harlowe(c, s.substr(i + 1, close - i - 1), inside);
+                out += collapseWhiteSpace(inside);
+                i = close + 1;
+                continue;
+            }
+        }
         if (ch == '[' && !(i + 1 < s.size() && s[i + 1] == '[')) {
             std::size_t close = matching(s, i, '[', ']');
             if (close != std::string_view::npos) {
@@ -505,6 +568,7 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
             (i == 0 || !identChar(s[i - 1]))) {
             std::size_t j = i + 1;
             while (j < s.size() && identChar(s[j])) ++j;
+            j = possessiveEnd(s, j);
             try {
                 StoryValue v = evaluate(c, std::string(s.substr(i, j - i)));
                 if (!c.outline()) out += v.Print();
@@ -673,6 +737,60 @@ void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstConditio
     }
 }
 
+// <<switch expr>><<case a b>>...<<default>>...<</switch>>: the first case holding a value
+// equal to the expression's, else the default.
+void sugarcubeSwitch(Ctx& c, std::string_view body, const std::string& subject, std::string& out) {
+    struct Section {
+        std::string values;  // the case's values; empty for <<default>>
+        bool isDefault = false;
+        std::string_view text;
+    };
+    std::vector<Section> sections;
+    std::size_t i = 0, start = std::string_view::npos;
+    Section current;
+    int depth = 0;
+    while (i < body.size()) {
+        std::size_t open = body.find("<<", i);
+        if (open == std::string_view::npos) break;
+        std::size_t close = body.find(">>", open + 2);
+        if (close == std::string_view::npos) break;
+        std::string tag = trim(body.substr(open + 2, close - open - 2));
+        std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
+        if (word == "switch") {
+            ++depth;
+        } else if (word == "/switch" || word == "endswitch") {
+            --depth;
+        } else if (depth == 0 && (word == "case" || word == "default")) {
+            if (start != std::string_view::npos) {
+                current.text = body.substr(start, open - start);
+                sections.push_back(current);
+            }
+            current = {trim(tag.substr(word.size())), word == "default", {}};
+            start = close + 2;
+        }
+        i = close + 2;
+    }
+    if (start != std::string_view::npos) {
+        current.text = body.substr(start);
+        sections.push_back(current);
+    }
+    const StoryValue value = evaluate(c, subject);
+    for (const Section& sec : sections) {
+        if (c.outline()) {
+            c.conditional++;
+            sugarcube(c, sec.text, out);
+            c.conditional--;
+            continue;
+        }
+        bool match = sec.isDefault;
+        for (const std::string& v : macroArgs(sec.values)) match = match || evaluate(c, v) == value;
+        if (match) {
+            sugarcube(c, sec.text, out);
+            return;
+        }
+    }
+}
+
 void sugarcube(Ctx& c, std::string_view s, std::string& out) {
     Nest nest(c);
     std::size_t i = 0;
@@ -735,6 +853,30 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
                     }
                 } else if (name == "if") {
                     sugarcubeIf(c, body, args, out);
+                } else if (name == "switch") {
+                    sugarcubeSwitch(c, body, args, out);
+                } else if (name == "linkreplace" || name == "linkappend" || name == "linkprepend") {
+                    // A link that opens its text where it stands: in place of its words
+                    // (replace), or after or before them, left as plain text.
+                    std::vector<std::string> a = macroArgs(args);
+                    if (a.empty()) throw ScriptUnsupported("<<" + name + ">> without its words");
+                    const int index = c.linkHooks++;
+                    const std::string words = c.outline() ? unquote(a[0]) : argValue(c, a[0]);
+                    if (c.outline()) {
+                        c.conditional++;
+                        sugarcube(c, body, out);
+                        c.conditional--;
+                    } else if (c.options->revealed.count(index)) {
+                        if (name == "linkappend") out += words;
+                        sugarcube(c, body, out);
+                        if (name == "linkprepend") out += words;
+                    } else {
+                        ScriptLink l;
+                        l.label = words;
+                        l.reveal = index;
+                        l.byMacro = true;
+                        addLink(c, out, std::move(l));
+                    }
                 } else if (name == "print") {
                     out += c.outline() ? (evaluate(c, args), std::string())
                                        : evaluate(c, args).Print();
@@ -801,6 +943,12 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
             } catch (const ScriptUnsupported& e) {
                 c.note(e.what(), s, at);
             }
+            continue;
+        }
+        if (s.compare(i, 2, "__") == 0) {
+            // Underlined text, not a temporary variable.
+            out += "__";
+            i += 2;
             continue;
         }
         if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1]) &&
@@ -946,6 +1094,36 @@ void chapbookInserts(Ctx& c, std::string_view s, std::string& out) {
                         l.label = props.count("label") ? prop("label") : l.target;
                         l.byMacro = true;
                         addLink(c, out, std::move(l));
+                    } else if (head == "reveal link") {
+                        // A link that gives way, where it stands, to a text or a passage.
+                        const bool ofPassage = props.count("passage") > 0;
+                        if (!ofPassage && !props.count("text"))
+                            throw ScriptUnsupported("{reveal link} without text or passage");
+                        const int index = c.linkHooks++;
+                        auto reveal = [&] {
+                            if (!ofPassage) {
+                                out += prop("text");
+                                return;
+                            }
+                            const std::string* text = otherPassage(c, prop("passage"));
+                            if (!text)
+                                throw ScriptUnsupported(
+                                    "{reveal link} of a passage that does not exist");
+                            chapbookBody(c, chapbookVars(c, *text), out);
+                        };
+                        if (c.outline()) {
+                            c.conditional++;
+                            reveal();
+                            c.conditional--;
+                        } else if (c.options->revealed.count(index)) {
+                            reveal();
+                        } else {
+                            ScriptLink l;
+                            l.label = prop("reveal link");
+                            l.reveal = index;
+                            l.byMacro = true;
+                            addLink(c, out, std::move(l));
+                        }
                     } else if (head == "back link" || inner == "back link") {
                         if (!c.outline() && c.state->history.size() >= 2) {
                             ScriptLink l;
@@ -1030,6 +1208,117 @@ void chapbookBody(Ctx& c, std::string_view s, std::string& out) {
 
 // ---- The text the reader sees -----------------------------------------------------------
 
+// Chapbook's typography: "---" an em dash, "--" an en dash, "..." an ellipsis, and straight
+// quotes curled, opening after the start, a space, a dash or an opening bracket.
+std::string curlQuotes(const std::string& text) {
+    std::string t =
+        replaceAll(replaceAll(replaceAll(text, "---", "\u2014"), "--", "\u2013"), "...", "\u2026");
+    auto opensAfter = [&](const std::string& out, bool doubleQuote) {
+        if (out.empty()) return true;
+        const char last = out.back();
+        if (last == ' ' || last == '\t' || last == '\n' || last == '\r' || last == '-' ||
+            last == '/' || last == '(' || last == '[' || last == '{')
+            return true;
+        if (!doubleQuote && last == '"') return true;
+        auto endsWith = [&](const char* mark) {
+            const std::size_t n = std::char_traits<char>::length(mark);
+            return out.size() >= n && out.compare(out.size() - n, n, mark) == 0;
+        };
+        return endsWith("\u2014") || (doubleQuote && endsWith("\u2018"));
+    };
+    std::string out;
+    out.reserve(t.size() + t.size() / 8);
+    for (char ch : t) {
+        if (ch == '\'')
+            out += opensAfter(out, false) ? "\u2018" : "\u2019";
+        else if (ch == '"')
+            out += opensAfter(out, true) ? "\u201C" : "\u201D";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+bool isRule(const std::string& line, std::size_t least);
+
+// A line less the marks a format reads on it: a heading's "#" (Harlowe, Chapbook) or "!"
+// (SugarCube); in SugarCube a rule of four dashes, "--" as an em dash, and the "@@style;"
+// and "@@" of a styled span.
+std::string withoutLineMarks(std::string line, ScriptFormat format) {
+    std::size_t marks = 0;
+    const char heading = format == ScriptFormat::SugarCube ? '!' : '#';
+    while (marks < line.size() && marks < 6 && line[marks] == heading) ++marks;
+    const bool spaced = marks < line.size() && (line[marks] == ' ' || line[marks] == '\t');
+    if (marks > 0 && format != ScriptFormat::None && (spaced || format != ScriptFormat::Chapbook)) {
+        std::size_t text = marks;
+        while (text < line.size() && (line[text] == ' ' || line[text] == '\t')) ++text;
+        line.erase(0, text);
+    }
+    if (format != ScriptFormat::SugarCube) return line;
+    if (isRule(line, 4)) return "";
+    line = replaceAll(std::move(line), "--", "\u2014");
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "@@") != 0) {
+            out += line[i];
+            continue;
+        }
+        // An opening "@@" may name its style before a ";": "@@color:red;text@@".
+        const std::size_t end = line.find("@@", i + 2);
+        const std::size_t semi = line.find(';', i + 2);
+        if (semi != std::string::npos && (end == std::string::npos || semi < end)) {
+            const std::string style = line.substr(i + 2, semi - i - 2);
+            if (style.find(':') != std::string::npos || style.rfind(".", 0) == 0 ||
+                style.rfind("#", 0) == 0) {
+                i = semi;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+// A line of dashes alone is a rule across the page, which shows no text.
+bool isRule(const std::string& line, std::size_t least) {
+    std::size_t dashes = 0;
+    for (char ch : line) {
+        if (ch == '-')
+            ++dashes;
+        else if (ch != ' ' && ch != '\t' && ch != '\r')
+            return false;
+    }
+    return dashes >= least;
+}
+
+// The text without the single marks of emphasis ("*stressed*", Chapbook's "_stressed_"): a
+// mark before a word and its partner after one, on the same line. An underscore inside a
+// word ("snake_case") marks nothing; a lone star ("5 * 3") stays.
+std::string dropEmphasis(std::string text, char mark) {
+    auto space = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool opens = text[i] == mark && i + 1 < text.size() && !space(text[i + 1]) &&
+                           text[i + 1] != mark &&
+                           (mark != '_' || i == 0 || !identChar(text[i - 1]));
+        if (opens) {
+            std::size_t j = i + 2;
+            for (; j < text.size() && text[j] != '\n'; ++j)
+                if (text[j] == mark && !space(text[j - 1]) &&
+                    (mark != '_' || j + 1 >= text.size() || !identChar(text[j + 1])))
+                    break;
+            if (j < text.size() && text[j] == mark) {
+                out.append(text, i + 1, j - i - 1);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 // Named hooks decided, HTML tags and simple formatting marks dropped, lines holding only
 // links dropped, each other link replaced by its label.
 std::string finish(Ctx& c, const std::string& raw) {
@@ -1074,6 +1363,26 @@ std::string finish(Ctx& c, const std::string& raw) {
     }
     for (const char* mark : {"''", "**", "~~", "^^"})
         untagged = replaceAll(std::move(untagged), mark, "");
+    if (c.format == ScriptFormat::SugarCube)
+        for (const char* mark : {"__", "=="}) untagged = replaceAll(std::move(untagged), mark, "");
+    if (c.format == ScriptFormat::Harlowe || c.format == ScriptFormat::Chapbook)
+        untagged = dropEmphasis(std::move(untagged), '*');
+    if (c.format == ScriptFormat::Chapbook) {
+        untagged = replaceAll(std::move(untagged), "__", "");
+        untagged = dropEmphasis(std::move(untagged), '_');
+    }
+    {
+        std::string out;
+        for (std::size_t pos = 0; pos <= untagged.size();) {
+            std::size_t nl = untagged.find('\n', pos);
+            std::string line = untagged.substr(pos, nl == std::string::npos ? nl : nl - pos);
+            out += withoutLineMarks(line, c.format);
+            if (nl == std::string::npos) break;
+            out += '\n';
+            pos = nl + 1;
+        }
+        untagged = std::move(out);
+    }
     if (c.format == ScriptFormat::Harlowe || c.format == ScriptFormat::SugarCube) {
         // "//" marks italics, except in an address ("https://").
         std::string out;
@@ -1113,6 +1422,9 @@ std::string finish(Ctx& c, const std::string& raw) {
                 onlyLinks = false;
             shown += line[i];
         }
+        if ((c.format == ScriptFormat::Harlowe || c.format == ScriptFormat::Chapbook) &&
+            isRule(shown, 3))
+            onlyLinks = true;  // a rule: nothing to read
         if (!onlyLinks) {
             while (!shown.empty() &&
                    (shown.back() == ' ' || shown.back() == '\t' || shown.back() == '\r'))
@@ -1171,6 +1483,10 @@ ScriptRun runWith(Ctx& c, std::string_view input) {
                                "': the rest of it is not shown");
     }
     c.run->text = finish(c, raw);
+    if (c.format == ScriptFormat::Chapbook) {
+        c.run->text = curlQuotes(c.run->text);
+        for (ScriptLink& l : c.run->links) l.label = curlQuotes(l.label);
+    }
     if (!c.outline()) {
         std::sort(c.unsetReads.begin(), c.unsetReads.end());
         c.unsetReads.erase(std::unique(c.unsetReads.begin(), c.unsetReads.end()),
@@ -1366,7 +1682,9 @@ SpeakerLine SplitSpeakerLine(std::string_view text) {
         out.hasSpeaker = true;
         rest = trim(t.substr(c + 1));
     }
-    std::size_t open = rest.find('(');
+    // The emotion opens the body ("Emma: (smile) Hi!"); a word in parentheses later in the
+    // prose, "(briefly)" or "concat(list)", is part of what is read.
+    std::size_t open = rest.rfind('(', 0);
     std::size_t close = open == std::string::npos ? std::string::npos : rest.find(')', open);
     if (close != std::string::npos && IsEmotionWord(rest.substr(open + 1, close - open - 1))) {
         out.emotion =

@@ -62,8 +62,8 @@ TEST(StoryFile, AutoForwardStopsAtAnEndingWithoutAName) {
     EXPECT_EQ(r.code, 0) << r.output;
     const std::size_t last = r.output.rfind("screen: ");
     ASSERT_NE(last, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.compare(last, 13, "screen: story"), 0)
-        << "the ending waits for the player\n" << r.output.substr(last);
+    EXPECT_EQ(r.output.compare(last, 13, "screen: story"), 0) << "the ending waits for the player\n"
+                                                              << r.output.substr(last);
     EXPECT_EQ(r.output.find("chapter done"), std::string::npos) << r.output;
 }
 
@@ -77,13 +77,11 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
         {"several endings and no CHAPTEREND, opening without a scene change (Twee)",
          "endings.twee",
          "advance 100",
-         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done",
-          "gems: 6"}},
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
         {"the same story published as Twine HTML",
          "endings.html",
          "advance 100",
-         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done",
-          "gems: 6"}},
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
         {"the same story as a JSON passage document, the form Twison exports",
          "endings.json",
          "advance 100",
@@ -91,8 +89,7 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
         {"the same story in Twine 2's own JSON export",
          "endings.twine2.json",
          "advance 100",
-         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done",
-          "gems: 6"}},
+         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
         {"another option, another ending",
          "endings.twee",
          "advance 1\noption 2\nadvance 100",
@@ -111,6 +108,10 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
          "public/extwee-example6.twee",
          "advance 100",
          {"advance: the chapter ended at 'Start' after 1 step"}},
+        {"a Twine tool's Twee with escaped names and a text line that begins with '::'",
+         "public/extwee-cursed.twee",
+         "advance 100",
+         {"text: :: ...", "advance: the chapter ended at '[Hello] {world} \\\\' after 1 step"}},
         {"a Twine tool's published HTML, whose start passage is its declared one",
          "public/extwee-Example1.html",
          "advance 100",
@@ -215,6 +216,11 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
         {"public/extwee-Example1.html", 0, {"extwee-Example1.html: note: 1 ending: A third"}},
         // Its four links make a list: a story file played on its own may offer more than
         // three options.
+        {"public/extwee-startmeta.twee",
+         0,
+         {"the story declares 'Another' as its start, but the chapter begins at 'Start'"}},
+        // No declared format, and markup of none the game plays: it plays as Harlowe.
+        {"public/extwee-logs-example.html", 0, {"note: 2 endings: Header, dart trap"}},
         {"public/twison-fixture.html",
          0,
          {"note: 4 endings: somewhere, nowhere, third link, someNode",
@@ -236,6 +242,123 @@ TEST(StoryFile, CheckReadsAnyStoryFileAndNotesItsEndingsOnce) {
     EXPECT_EQ(dead.output.find("ending"), std::string::npos)
         << "a chapter with CHAPTEREND has no other endings\n"
         << dead.output;
+}
+
+// A Twee story in `format` whose passages are `passages` ("Name\ntext" each), started at
+// the first.
+std::string tweeStory(const std::string& format, const std::vector<std::string>& passages) {
+    std::string out =
+        ":: StoryTitle\nA story\n\n:: StoryData\n{\"ifid\": "
+        "\"2A6B0F5E-8D41-4C6B-9E7A-1F3C5D7E9A0B\", \"format\": \"" +
+        format + "\", \"start\": \"Start\"}\n";
+    for (const std::string& p : passages) out += "\n:: " + p + "\n";
+    return out;
+}
+
+// What a reader sees of a story file played on its own, as its story format shows it in a
+// browser: each expected line is the one the format's own build showed there.
+TEST(StoryFile, AStoryPlayedAloneShowsWhatItsFormatShows) {
+    struct Case {
+        const char* what;
+        const char* format;
+        std::vector<std::string> passages;
+        const char* moves;
+        std::vector<std::string> expected;  // in this order
+    } cases[] = {
+        {"a possessive after a macro does not swallow the rest of the passage",
+         "Harlowe",
+         {"Start\nFirst.\n[[Next]]",
+          "Next\nBefore this came (print: (history:)'s last).\n(set: $bag to (a: \"lamp\", "
+          "\"map\"))$bag's length things, the (print: $bag's 1st) first.\n[[Finish]]",
+          "Finish\nThe end."},
+         "",
+         {"text: Before this came Start. 2 things, the lamp first."}},
+        {"collapsing white space: braces make one line of their lines and drop their edges",
+         "Harlowe",
+         {"Start\n{\n(set: $coins to 3)\nYou carry\n    $coins\n  coins\n}.\n[[On]]", "On\nEnd."},
+         "",
+         {"text: You carry 3 coins."}},
+        {"the marks of style and a rule show no signs",
+         "Harlowe",
+         {"Start\n''Bold'', //slanted//, *stressed*, **strong**, 2*3*4 and 5 * 6.\n---\nBelow.\n"
+          "[[On]]",
+          "On\nEnd."},
+         "",
+         {"text: Bold, slanted, stressed, strong, 234 and 5 * 6. Below."}},
+        {"SugarCube: underlined and struck text, and two dashes make an em dash",
+         "SugarCube",
+         {"Start\n__Under__ and ==struck==, a -- b.\n[[On]]", "On\nEnd."},
+         "",
+         {"text: Under and struck, a \u2014 b."}},
+        {"(link-reveal:) leaves its words as text before its hook",
+         "Harlowe",
+         {"Start\nThe hall is dark. (link-reveal: \"Light a match\")[ The walls are red.]\n"
+          "[[Leave]]",
+          "Leave\nEnd."},
+         "option 1",
+         {"option 1: Light a match", "option 2: Leave",
+          "text: The hall is dark. Light a match The walls are red."}},
+        {"a (link:) alone is offered with its words, and gives way to its hook",
+         "Harlowe",
+         {"Start\nA door.\n(link: \"Knock\")[It opens. [[Enter->Hall]]]", "Hall\nEnd."},
+         "option 1",
+         {"text: A door.", "option 1: Knock", "text: A door. It opens. Enter"}},
+        {"one <<link>> alone is offered with its words",
+         "SugarCube",
+         {"Start\nA gate.\n<<link \"Push it\">><<goto \"Yard\">><</link>>", "Yard\nThe yard."},
+         "option 1",
+         {"option 1: Push it", "text: The yard."}},
+        {"<<linkappend>> keeps its words and adds its text after them",
+         "SugarCube",
+         {"Start\nA door.\n<<linkappend \"Knock\">> knock knock<</linkappend>>\n[[On]]",
+          "On\nEnd."},
+         "option 1",
+         {"option 1: Knock", "option 2: On", "text: A door. Knock knock knock"}},
+        {"Chapbook's reveal link gives way to its text",
+         "Chapbook",
+         {"Start\nGrass.\n\n{reveal link: 'Look closer', text: 'A key lies there.'}\n\n[[On]]",
+          "On\nEnd."},
+         "option 1",
+         {"option 1: Look closer", "option 2: On", "text: Grass.  A key lies there."}},
+        {"Chapbook's typography: curled quotes, dashes, an ellipsis and its emphasis",
+         "Chapbook",
+         {"Start\nIt's \"here\" -- now... the '90s, 5'10\", e---f, _slanted_ and snake_case.\n\n"
+          "[[On]]",
+          "On\nEnd."},
+         "",
+         {"text: It\u2019s \u201Chere\u201D \u2013 now\u2026 the \u201890s, 5\u201910\u201D, "
+          "e\u2014f, slanted and snake_case."}},
+        {"a link inside the prose reads as its words, and text between links shows",
+         "Harlowe",
+         {"Start\nYou can [[go home->Home]] now.\n[[Stay]]\nOr wait here.", "Home\nHome.",
+          "Stay\nStaying."},
+         "",
+         {"text: You can go home now. Or wait here.", "option 1: go home", "option 2: Stay"}},
+        {"a story that declares no format plays as Twine publishes it, in Harlowe",
+         "",
+         {"Start\nGo [[north->North]] or stay.", "North\nCold."},
+         "",
+         {"text: Go north or stay."}},
+        {"a word in parentheses inside the prose stays; one opening the body is the emotion",
+         "Harlowe",
+         {"Start\nEmma: (smile) Hello.\n[[On]]", "On\nIt was a long day (really).\n[[End]]",
+          "End\nThe end."},
+         "",
+         {"speaker: Emma", "text: Hello.", "text: It was a long day (really)."}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder tmp;
+        const std::string file = tmp.Write("story.twee", tweeStory(c.format, c.passages)).string();
+        // The first passage shown whole, then the moves, and what they lead to shown whole.
+        CommandRun r = playHeadless(tmp, file, std::string("wait 2\ntap\n") + c.moves + "\ntap");
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.output;
+        std::size_t from = 0;
+        for (const std::string& line : c.expected) {
+            std::size_t at = r.output.find("\n" + line + "\n", from);
+            EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << r.output;
+            if (at != std::string::npos) from = at;
+        }
+    }
 }
 
 }  // namespace

@@ -71,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         // forever, a link mark without a number ended the program).
         Case{"ControlMarksOfLinksAndHooksInTheTextAreDropped",
              H,
-             "A\x03" "hidden\x04" " B\x01" "7\x02" "\x03\x01",
+             "A\x03"
+             "hidden\x04"
+             " B\x01"
+             "7\x02"
+             "\x03\x01",
              "Ahidden B7",
              {}},
         Case{"HarloweElseIfChain",
@@ -165,7 +169,47 @@ INSTANTIATE_TEST_SUITE_P(
              "Door.\nOpen it.",
              {"it->Vault", "Back->Back"}},
         Case{"ChapbookUnless", C, "[unless key]\nNo key.\n[continue]\nEnd.", "End.", {}},
-        Case{"ChapbookLinkInsert", C, "{link to: 'Vault', label: 'Go in'}", "", {"Go in->Vault"}}),
+        Case{"ChapbookLinkInsert", C, "{link to: 'Vault', label: 'Go in'}", "", {"Go in->Vault"}},
+        // Harlowe's possessive: a list's or a text's length and places, in a macro and in
+        // prose; an apostrophe after a call opens no quoted text.
+        Case{"HarlowePossessive",
+             H,
+             "(set: $bag to (a: \"lamp\", \"map\", \"rope\"))$bag's length: "
+             "(print: $bag's 1st), (print: $bag's 2ndlast), (print: $bag's last), "
+             "(print: (a: 4, 5)'s last), (print: \"Ada\"'s length), (print: $name's 1st). "
+             "Ada's own.",
+             "3: lamp, map, rope, 5, 3, A. Ada's own.",
+             {}},
+        Case{"HarloweCollapsedWhiteSpace",
+             H,
+             "{\n  (set: $g to 2)\n  You have\n    $g   coins\n}.",
+             "You have 2 coins.",
+             {}},
+        Case{"HarloweValueMacros",
+             H,
+             "(print: (cond: $gold > 1, \"many\", \"few\")) (nth: 4, \"a\", \"b\", \"c\") "
+             "(upperfirst: \"aDA BC\") (lowerfirst: \"ABC DEF\") (uppercase: \"\xC3\xA9\") "
+             "(count: \"banana\", \"an\") (range: 1, 3) (round: 2.5) (min: 4, 2) (max: 4, 8)",
+             "many a Ada BC abc DEF \xC3\x89 2 1,2,3 3 2 8",
+             {}},
+        Case{"HarloweHeadings", H, "# Title\n##Tight\nText", "Title\nTight\nText", {}},
+        Case{"SugarCubeSwitch",
+             S,
+             "<<switch $gold>><<case 1>>one<<case 2 3>>few<<default>>many<</switch>> "
+             "<<switch $name>><<case \"Bob\">>Bob<<default>>someone<</switch>>",
+             "few someone",
+             {}},
+        Case{"SugarCubeHeadingsAndStyledSpans",
+             S,
+             "!Title\n@@color:red;Red@@ @@.big;Big@@ @@plain@@",
+             "Title\nRed Big plain",
+             {}},
+        Case{"SugarCubeLinkReplace",
+             S,
+             "<<linkreplace \"Open\">>It opens.<</linkreplace>>",
+             "",
+             {"Open->"}},
+        Case{"ChapbookRevealLink", C, "{reveal link: 'Look', text: 'A key.'}", "", {"Look->"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoryScript, HarloweSetsStateThatLaterPassagesRead) {
@@ -228,6 +272,14 @@ TEST(StoryScript, RunawayPassagesStopAtTheBudgetWithAMessage) {
     ASSERT_FALSE(s.notes.empty());
 }
 
+TEST(StoryScript, APlaceBeyondAListIsNamedAndTheRestOfThePassageShows) {
+    StoryState state;
+    Played p = play("(set: $bag to (a: 1))(print: $bag's 3rd) [[On]]", H, state);
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_NE(p.notes[0].find("the place 3"), std::string::npos) << p.notes[0];
+    EXPECT_EQ(p.links, std::vector<std::string>{"On->On"});
+}
+
 TEST(StoryScript, WhatIsNotBuiltIsShownToNobodyAndNamedOnce) {
     StoryState state;
     Played p = play("A(dropdown: bind $x, \"a\")B(dropdown: bind $y, \"b\")[hidden]C", H, state);
@@ -277,6 +329,24 @@ TEST(StoryScript, SpeakerAndEmotionRules) {
         EXPECT_TRUE(IsEmotionWord(yes)) << yes;
     for (const char* no : {"set: $a to 1", "very happy", "if: $x"})
         EXPECT_FALSE(IsEmotionWord(no)) << no;
+    // A played passage's emotion opens its body; parentheses later in the prose stay.
+    struct Line {
+        const char* text;
+        const char* speaker;
+        const char* emotion;
+        const char* body;
+    } lines[] = {
+        {"Emma: (smile) Hi (really).", "Emma", "HAPPY", "Hi (really)."},
+        {"(sad) Rain again.", "", "SAD", "Rain again."},
+        {"It was a long day (really).", "", "NORMAL", "It was a long day (really)."},
+        {"s.list.concat(s.chest) stays", "", "NORMAL", "s.list.concat(s.chest) stays"},
+    };
+    for (const Line& l : lines) {
+        SpeakerLine got = SplitSpeakerLine(l.text);
+        EXPECT_EQ(got.speaker, l.speaker) << l.text;
+        EXPECT_EQ(got.emotion, l.emotion) << l.text;
+        EXPECT_EQ(got.body, l.body) << l.text;
+    }
 }
 
 TEST(StoryState, SavedTextRoundTripsAndDamageIsRefused) {

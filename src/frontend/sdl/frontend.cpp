@@ -91,6 +91,11 @@ LayoutMeasure::~LayoutMeasure() {
 }
 
 bool NoGraphicsDevice() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no device files: the browser itself says, by giving WebGL or not, whether
+    // the accelerated renderer can draw, and its drawing runs outside the page's thread.
+    return false;
+#else
     if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
         forced && *forced && std::string(forced) != "0")
         return true;
@@ -98,6 +103,7 @@ bool NoGraphicsDevice() {
     for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
         if (std::filesystem::exists(device, ec)) return false;
     return true;
+#endif
 }
 
 bool RasterisesOnTheProcessor(SDL_Renderer* renderer) {

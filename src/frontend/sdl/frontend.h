@@ -86,7 +86,7 @@ struct FrameStats {
 };
 
 // True when the machine shows no graphics device (or GL is told to rasterise in software):
-// any OpenGL would draw on the processor.
+// any OpenGL would draw on the processor. Never in the browser, which has no device files.
 bool NoGraphicsDevice();
 // True when `renderer` draws on the processor: SDL's software renderer, or OpenGL served by
 // a software rasteriser (Mesa's llvmpipe and the like).

@@ -24,6 +24,8 @@ constexpr int kChannels = 24;
 // clicks can never take them.
 constexpr int kLoopChannels = 4;
 constexpr std::size_t kNotesPerStep = 1;
+// Frames of made samples turned into the device's format a step, between frames.
+constexpr std::size_t kFramesPerStep = 8192;
 
 }  // namespace
 
@@ -50,6 +52,7 @@ void MixerBackend::Open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    Mix_QuerySpec(&deviceFreq_, &deviceFormat_, &deviceChannels_);
     int channels = Mix_AllocateChannels(kChannels);
     owner_.assign(static_cast<std::size_t>(channels), 0);
     started_.assign(static_cast<std::size_t>(channels), 0);
@@ -101,7 +104,7 @@ void MixerBackend::queue(const std::string& path) {
         return;
     }
     std::string error;
-    Job job{path, Synth::Parse(*text, &error), std::nullopt};
+    Job job{path, Synth::Parse(*text, &error), std::nullopt, std::nullopt};
     if (!job.score) Log::Write("Sound " + path + ": " + error);
     queued_.insert(path);
     jobs_.push_back(std::move(job));
@@ -164,12 +167,19 @@ void MixerBackend::Pump(double seconds) {
     for (bool first = true; !jobs_.empty() && (first || std::chrono::steady_clock::now() < until);
          first = false) {
         Job& job = jobs_.front();
-        if (job.score) {
-            if (!job.rendering) job.rendering.emplace(*job.score);
-            // A note at a time keeps each step well inside a frame.
-            if (!job.rendering->Step(kNotesPerStep)) continue;
+        if (!job.conversion) {
+            if (job.score) {
+                if (!job.rendering) job.rendering.emplace(*job.score);
+                // A note at a time keeps each step well inside a frame.
+                if (!job.rendering->Step(kNotesPerStep)) continue;
+            }
+            job.conversion.emplace(job.rendering ? job.rendering->Take() : silentPcm(), deviceFreq_,
+                                   deviceFormat_, deviceChannels_);
+            continue;
         }
-        Mix_Chunk* chunk = toChunk(job.rendering ? job.rendering->Take() : silentPcm());
+        // Then into the device's format a stretch at a time, as the mixer would in one go.
+        if (!job.conversion->Step(kFramesPerStep)) continue;
+        Mix_Chunk* chunk = job.conversion->Take();
         const std::string path = job.path;
         jobs_.pop_front();
         finish(path, chunk);

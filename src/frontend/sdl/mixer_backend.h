@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/sdl/sound_conversion.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/synth.h"
 
@@ -91,6 +92,7 @@ class MixerBackend : public AudioBackend {
         std::string path;
         std::optional<SynthScore> score;          // empty: a score that did not read, played silent
         std::optional<SynthRendering> rendering;  // Pump's work so far
+        std::optional<SoundConversion> conversion;  // then its samples in the device's format
     };
 
     // Queues the clip's score for the workers unless it is known already; under the lock.
@@ -112,6 +114,9 @@ class MixerBackend : public AudioBackend {
     bool betweenFrames_ = false;
     std::vector<AudioClipRef> preparedEarly_;  // what Preload was given before Open
     bool open_ = false;
+    int deviceFreq_ = Pcm::kSampleRate;  // the format the device opened with
+    Uint16 deviceFormat_ = 0;
+    int deviceChannels_ = 2;
     SilentAudioBackend silent_;  // stands in when no device is open
     mutable std::mutex mutex_;
     std::condition_variable wake_;
