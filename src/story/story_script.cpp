@@ -113,6 +113,15 @@ struct Ctx {
     int linkHooks = 0;                    // (link:) hooks met so far
     std::set<std::string> shown, hidden;  // named hooks by (show:) and (hide:)
     std::vector<std::string> includeStack;
+    // (replace:), (append:) and (prepend:), in the order they ran: of a named hook
+    // ("?name") or of every occurrence of a text.
+    struct Edit {
+        std::string how;     // "replace", "append" or "prepend"
+        std::string hook;    // a named hook, or empty
+        std::string needle;  // a text, when no hook
+        std::string with;    // the rendered text it brings
+    };
+    std::vector<Edit> edits;
 
     ExprContext expr() {
         ExprContext c;
@@ -484,6 +493,23 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                         if (!text)
                             throw ScriptUnsupported("(display:) of a passage that does not exist");
                         harlowe(c, *text, out);
+                    } else if (name == "replace" || name == "append" || name == "prepend") {
+                        if (!body) throw ScriptUnsupported("(" + name + ":) without a hook");
+                        i = hookEnd;
+                        std::string with;
+                        harlowe(c, *body, with);
+                        for (const std::string& a : splitArgs(args)) {
+                            Ctx::Edit e{name, "", "", with};
+                            if (a.size() >= 2 && a[0] == '?' && a != "?page" && a != "?passage")
+                                e.hook = a.substr(1);
+                            else if (!a.empty() && (a[0] == '"' || a[0] == '\''))
+                                e.needle = c.outline() ? ParseExpression(a, c.format).value.Print()
+                                                       : evaluate(c, a).Print();
+                            else
+                                throw ScriptUnsupported("(" + name + ":) of " + a);
+                            if (e.hook.empty() && e.needle.empty()) continue;
+                            c.edits.push_back(std::move(e));
+                        }
                     } else if (name == "show" || name == "hide") {
                         for (const std::string& a : splitArgs(args)) {
                             if (a.size() < 2 || a[0] != '?')
@@ -1321,7 +1347,64 @@ std::string dropEmphasis(std::string text, char mark) {
 
 // Named hooks decided, HTML tags and simple formatting marks dropped, lines holding only
 // links dropped, each other link replaced by its label.
-std::string finish(Ctx& c, const std::string& raw) {
+// The passage's text with the (replace:), (append:) and (prepend:) edits made: a named
+// hook's content between its marks, or every occurrence of a text.
+std::string applyEdits(const Ctx& c, std::string raw) {
+    for (const Ctx::Edit& e : c.edits) {
+        if (!e.hook.empty()) {
+            for (const char kind : {'s', 'h'}) {
+                const std::string open =
+                    std::string(1, kHookOpen) + kind + e.hook + std::string(1, kHookClose);
+                for (std::size_t at = raw.find(open); at != std::string::npos;
+                     at = raw.find(open, at + 1)) {
+                    // The content runs to the close mark at its own depth.
+                    const std::size_t from = at + open.size();
+                    std::size_t i = from, end = std::string::npos;
+                    int depth = 0;
+                    while (i < raw.size()) {
+                        const std::size_t m = raw.find(kHookOpen, i);
+                        if (m == std::string::npos) break;
+                        const std::size_t close = raw.find(kHookClose, m);
+                        if (close == std::string::npos) break;
+                        if (raw.compare(m + 1, close - m - 1, "/") == 0) {
+                            if (depth-- == 0) {
+                                end = m;
+                                break;
+                            }
+                        } else {
+                            ++depth;
+                        }
+                        i = close + 1;
+                    }
+                    if (end == std::string::npos) break;
+                    const std::string content = raw.substr(from, end - from);
+                    const std::string edited = e.how == "replace"  ? e.with
+                                               : e.how == "append" ? content + e.with
+                                                                   : e.with + content;
+                    raw.replace(from, end - from, edited);
+                    at = from + edited.size();
+                }
+            }
+        } else {
+            std::string out;
+            std::size_t pos = 0;
+            for (std::size_t at = raw.find(e.needle); at != std::string::npos;
+                 at = raw.find(e.needle, pos)) {
+                out.append(raw, pos, at - pos);
+                out += e.how == "replace"  ? e.with
+                       : e.how == "append" ? e.needle + e.with
+                                           : e.with + e.needle;
+                pos = at + e.needle.size();
+            }
+            out.append(raw, pos, std::string::npos);
+            raw = std::move(out);
+        }
+    }
+    return raw;
+}
+
+std::string finish(Ctx& c, const std::string& input) {
+    const std::string raw = c.edits.empty() || c.outline() ? input : applyEdits(c, input);
     std::string text;
     text.reserve(raw.size());
     std::vector<bool> showStack;
@@ -1590,7 +1673,7 @@ bool HasScript(const std::string& text, ScriptFormat format) {
 ScriptRun RunScript(const std::string& name, const std::string& source, ScriptFormat format,
                     StoryState& state, const ScriptOptions& options) {
     ScriptRun run;
-    Ctx c{name, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    Ctx c{name, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}};
     c.budget.limit = options.stepLimit;
     return runWith(c, source);
 }
@@ -1599,7 +1682,7 @@ ScriptRun RunLinkAction(const std::string& passage, const ScriptLink& link, Scri
                         StoryState& state, const ScriptOptions& options) {
     ScriptRun run;
     if (link.action.empty()) return run;
-    Ctx c{passage, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    Ctx c{passage, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}};
     c.budget.limit = options.stepLimit;
     // A link's setter is assignments; a <<link>> body is passage markup.
     if (format == ScriptFormat::SugarCube && link.action.find("<<") == std::string::npos) {
@@ -1622,7 +1705,7 @@ ScriptRun OutlineScript(const std::string& name, const std::string& source, Scri
     o.outline = true;
     StoryState none;
     ScriptRun run;
-    Ctx c{name, format, &none, &o, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    Ctx c{name, format, &none, &o, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}};
     c.budget.limit = o.stepLimit;
     return runWith(c, source);
 }

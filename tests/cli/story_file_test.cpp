@@ -303,6 +303,13 @@ TEST(StoryFile, AStoryPlayedAloneShowsWhatItsFormatShows) {
          {"Start\nA door.\n(link: \"Knock\")[It opens. [[Enter->Hall]]]", "Hall\nEnd."},
          "option 1",
          {"text: A door.", "option 1: Knock", "text: A door. It opens. Enter"}},
+        {"a (link:) whose hook replaces the text of a named hook",
+         "Harlowe",
+         {"Start\n|door>[The door is shut.]\n(link: \"Open it\")[(replace: ?door)[The door is "
+          "open.]]\n[[On]]",
+          "On\nEnd."},
+         "option 1",
+         {"text: The door is shut.", "option 1: Open it", "text: The door is open."}},
         {"one <<link>> alone is offered with its words",
          "SugarCube",
          {"Start\nA gate.\n<<link \"Push it\">><<goto \"Yard\">><</link>>", "Yard\nThe yard."},

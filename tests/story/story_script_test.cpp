@@ -192,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
              "(count: \"banana\", \"an\") (range: 1, 3) (round: 2.5) (min: 4, 2) (max: 4, 8)",
              "many a Ada BC abc DEF \xC3\x89 2 1,2,3 3 2 8",
              {}},
+        Case{"HarloweReplaceAppendPrepend",
+             H,
+             "|t>[old] x cat, cat.(replace: ?t)[new](append: ?t)[!](prepend: ?t)[a ]"
+             "(replace: \"cat\")[dog]",
+             "a new! x dog, dog.",
+             {}},
         Case{"HarloweHeadings", H, "# Title\n##Tight\nText", "Title\nTight\nText", {}},
         Case{"SugarCubeSwitch",
              S,
