@@ -1444,6 +1444,21 @@ std::string finish(Ctx& c, const std::string& input) {
         }
         untagged += text[i];
     }
+    if (c.format == ScriptFormat::Chapbook) {
+        // "~~small capitals~~", which the format draws as capitals.
+        std::string out;
+        std::size_t pos = 0;
+        for (std::size_t at = untagged.find("~~"); at != std::string::npos;
+             at = untagged.find("~~", pos)) {
+            const std::size_t end = untagged.find("~~", at + 2);
+            if (end == std::string::npos || untagged.find('\n', at) < end) break;
+            out.append(untagged, pos, at - pos);
+            out += Unicode::ToUpper(untagged.substr(at + 2, end - at - 2));
+            pos = end + 2;
+        }
+        out.append(untagged, pos, std::string::npos);
+        untagged = std::move(out);
+    }
     for (const char* mark : {"''", "**", "~~", "^^"})
         untagged = replaceAll(std::move(untagged), mark, "");
     if (c.format == ScriptFormat::SugarCube)

@@ -327,14 +327,14 @@ TEST(StoryFile, AStoryPlayedAloneShowsWhatItsFormatShows) {
           "On\nEnd."},
          "option 1",
          {"option 1: Look closer", "option 2: On", "text: Grass.  A key lies there."}},
-        {"Chapbook's typography: curled quotes, dashes, an ellipsis and its emphasis",
+        {"Chapbook's typography: curled quotes, dashes, an ellipsis, emphasis, small capitals",
          "Chapbook",
-         {"Start\nIt's \"here\" -- now... the '90s, 5'10\", e---f, _slanted_ and snake_case.\n\n"
-          "[[On]]",
+         {"Start\nIt's \"here\" -- now... the '90s, 5'10\", e---f, _slanted_ and snake_case, "
+          "~~small caps~~.\n\n[[On]]",
           "On\nEnd."},
          "",
          {"text: It\u2019s \u201Chere\u201D \u2013 now\u2026 the \u201890s, 5\u201910\u201D, "
-          "e\u2014f, slanted and snake_case."}},
+          "e\u2014f, slanted and snake_case, SMALL CAPS."}},
         {"a link inside the prose reads as its words, and text between links shows",
          "Harlowe",
          {"Start\nYou can [[go home->Home]] now.\n[[Stay]]\nOr wait here.", "Home\nHome.",
