@@ -466,6 +466,60 @@ test("a second tab on the same save says so and plays without saving", async (br
   });
 });
 
+test("without Web Locks a record with a heartbeat keeps a second tab from the save", async (browser) => {
+  const noLocks = `Object.defineProperty(Navigator.prototype, "locks", { get() { return undefined; }, configurable: true });`;
+  await withContext(browser, async (newPage) => {
+    const open = async () => {
+      const p = await newPage();
+      await p.send("Page.addScriptToEvaluateOnNewDocument", { source: noLocks });
+      await p.goto(`${origin}/index.html`);
+      await waitPlaying(p);
+      if (await p.eval("!!navigator.locks")) throw new Error("the page still has Web Locks");
+      return p;
+    };
+    const a = await open();
+    const b = await open();
+    const modes = [await a.eval("Module.stagebookSaveMode"), await b.eval("Module.stagebookSaveMode")];
+    if (modes.join() !== "owned,shared") throw new Error(`save modes ${modes}`);
+    if (!(await b.eval("window.stagebook.notices")).some((n) => n.includes("another tab")))
+      throw new Error("the second tab did not say why it does not save");
+    // The owner's heartbeat keeps its record fresh long after the start.
+    await sleep(6500);
+    const c = await open();
+    if ((await c.eval("Module.stagebookSaveMode")) !== "shared") throw new Error("a third tab took a save whose owner lives");
+    await c.close();
+    await b.close();
+    // A tab that was frozen while another took the save over saves no more, and says so.
+    await a.eval(`localStorage.setItem("stagebook-save-lock", JSON.stringify({ id: "another", t: Date.now() })), true`);
+    await sleep(300);  // a copy begun before the take-over ends
+    const before = await a.eval("window.stagebook.saves");
+    await a.eval("Module._stagebook_page_hidden(), true");
+    await sleep(500);
+    if ((await a.eval("window.stagebook.saves")) !== before) throw new Error("the tab wrote a save another tab had taken");
+    if ((await a.eval("Module.stagebookSaveMode")) !== "shared") throw new Error("the tab still counts itself the owner");
+    if (!(await a.eval("window.stagebook.notices")).some((n) => n.includes("another tab meanwhile")))
+      throw new Error("the tab did not say it stopped saving");
+    await a.close();
+  });
+  // A record left by a tab that was killed is stale: the next tab owns the save; a tab that
+  // closed took its record away.
+  await withContext(browser, async (newPage) => {
+    const blank = await newPage();
+    await blank.goto(`${origin}/blank.html`);
+    await blank.waitFor("document.readyState === 'complete'");
+    await blank.eval(`localStorage.setItem("stagebook-save-lock", JSON.stringify({ id: "killed", t: Date.now() - 60000 })), true`);
+    const p = await newPage();
+    await p.send("Page.addScriptToEvaluateOnNewDocument", { source: noLocks });
+    await p.goto(`${origin}/index.html`);
+    await waitPlaying(p);
+    if ((await p.eval("Module.stagebookSaveMode")) !== "owned") throw new Error("a stale record kept the save from the tab");
+    await p.goto(`${origin}/blank.html`);
+    await p.waitFor("document.readyState === 'complete'");
+    const left = await p.eval(`localStorage.getItem("stagebook-save-lock")`);
+    if (left !== null) throw new Error(`the closed tab left its record: ${left}`);
+  });
+});
+
 test("a corrupt save in IndexedDB is moved aside and play goes on", async (browser) => {
   await withContext(browser, async (newPage) => {
     const page = await newPage();
