@@ -259,10 +259,11 @@ test("the canvas follows the window when it turns or resizes, and the game lays 
     await page.goto(`${origin}/index.html`);
     await waitPlaying(page);
     // A desktop window, a tall phone (1080x2340 at 3 device pixels a point) and the same
-    // phone turned, a tablet of 3:4 (at 2), a window of 0.6, and the 9:16 screen again.
-    for (const [w, h, dpr] of [[1920, 1080, 1], [360, 780, 3], [780, 360, 3], [768, 1024, 2], [600, 1000, 1], [1080, 1920, 1]]) {
+    // phone turned, a phone of 2.625 (its canvas the whole pixels of 1081.5x2401.9), a tablet
+    // of 3:4 (at 2), a window of 0.6, and the 9:16 screen again.
+    for (const [w, h, dpr] of [[1920, 1080, 1], [360, 780, 3], [780, 360, 3], [412, 915, 2.625], [768, 1024, 2], [600, 1000, 1], [1080, 1920, 1]]) {
       await page.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: dpr, mobile: dpr > 1 });
-      const [cw, ch] = [w * dpr, h * dpr];
+      const [cw, ch] = [Math.floor(w * dpr), Math.floor(h * dpr)];
       const size = await page.waitFor(`(() => { const c = document.getElementById('canvas');
         return c.width === ${cw} && c.height === ${ch} ? [c.width, c.height] : null; })()`, 5000, `a ${cw}x${ch} canvas`);
       if (!size) throw new Error(`the canvas did not follow ${w}x${h} at ${dpr}`);
