@@ -636,7 +636,7 @@ async function realTimePlay(browser) {
     await sleep(300);
     const audio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
     const lines = page.console.map((l) => l.text)
-      .filter((l) => /^(renderer|frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
+      .filter((l) => /^(DEBUG|renderer|frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
     const num = (re) => { for (const l of lines) { const m = l.match(re); if (m) return Number(m[1]); } return NaN; };
     const figures = {
       drawnP50: num(/frames that drew: p50 ([\d.]+)/), drawnP99: num(/frames that drew: p50 [\d.]+ ms, p99 ([\d.]+)/),
@@ -659,6 +659,7 @@ if (frameRuns > 0) {
       if (play.audio !== "running") console.log(`run ${i + 1}: audio ${play.audio}`);
       runs.push(play.figures);
       console.log(`run ${i + 1}: ${JSON.stringify(play.figures)}`);
+      if (process.env.WEB_DEBUG) console.log(play.lines.join("\n"));
     }
     const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
     facts.frameRuns = runs.length;
