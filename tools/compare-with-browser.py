@@ -31,6 +31,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -539,6 +540,8 @@ def main():
     parser.add_argument("--json", help="write the figures and the steps to this file")
     parser.add_argument("--quiet", action="store_true", help="print the figures only")
     args = parser.parse_args()
+    # Stopped from outside, the run still closes its browser and removes its folders.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if not shutil.which(args.chromium) and not os.path.exists(args.chromium):
         sys.exit("compare-with-browser: no chromium (scripts/install-deps --tools installs it)")
     if not os.path.exists(args.stagebook):

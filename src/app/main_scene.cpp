@@ -207,6 +207,14 @@ void dressSplash(SceneObject& splash, const SceneData& data) {
     std::map<std::string, std::string> names;
     for (const auto& [key, text] : data.labels)
         if (key.rfind(kPlaceKeyPrefix, 0) == 0) names[key] = text;
+    RefScript::locationAhead = [](const std::string& keyword) {
+        MainMenuScript* m = menu();
+        SceneObject* shown = m && m->splashAnimator ? m->splashAnimator->gameObject() : nullptr;
+        SceneObject* place = shown ? shown->Find("Frame/Place") : nullptr;
+        Image* image = place ? place->GetComponent<Image>() : nullptr;
+        if (!image) return Engine::PictureAhead{};
+        return Engine::PictureAhead{image, Resources::Current()->LoadSprite("BGS/" + keyword)};
+    };
     RefScript::showLocation = [names](const std::string& keyword) {
         MainMenuScript* m = menu();
         SceneObject* shown = m && m->splashAnimator ? m->splashAnimator->gameObject() : nullptr;
@@ -801,8 +809,7 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
     aids->waitMarker = marker->gameObject();
     aids->waitMarker->SetActive(false);
 
-    Image* caption =
-        UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, kCaptionBack, 35, false);
+    Image* caption = UiKit::Panel(gameMenu, "Caption", {0, 0}, {520, 70}, kCaptionBack, 35, false);
     caption->raycastTarget = false;
     aids->captionBox = caption->gameObject();
     aids->captionText =

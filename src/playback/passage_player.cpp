@@ -142,7 +142,20 @@ void PassagScript::OnEnable() {
             ((!readBefore_ && !ReadingProgress::SkipUnread()) || EndsChapter()))
             Reading::skipping = false;
         showPage(0);
-        if (stage) stage->FocusCamera(charName);
+        if (stage) {
+            stage->FocusCamera(charName);
+            // A tap moves on to the one passage this leads to: what that brings on stage (a
+            // change of scene its items, a choice its speaker) is prepared while this reads.
+            PassagScript* next = linkRefs.size() == 1 && linkRefs[0]
+                                     ? linkRefs[0]->GetComponent<PassagScript>()
+                                     : nullptr;
+            std::vector<std::string> coming;
+            if (next && next->isChangeScene)
+                coming = next->itemsToActivate;
+            else if (next && !next->isChangeRoom && next->links.size() > 1)
+                coming = {next->charName};
+            stage->ExpectItems(coming);
+        }
     } else {
         // A choice stops skipping, unless the player asked it to go on after the choice.
         if (!ReadingProgress::SkipAfterChoices()) Reading::skipping = false;

@@ -1,8 +1,10 @@
 // RefScript: stage items and location changes.
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/storage/resources.h"
 #include "platform/text/unicode.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/sprite_renderer.h"
 #include "progress/progress.h"
 #include "stage/audio_manager.h"
@@ -25,6 +27,43 @@ void playMusic(const std::string& who, const std::string& music) {
 }
 
 }  // namespace
+
+void RefScript::ExpectItems(const std::vector<std::string>& items) {
+    std::vector<Engine::PictureAhead> ahead, frames;
+    // Every picture a character not on stage yet shows as it stands, and then the frames of
+    // its animations (the talking faces it speaks with as it comes on).
+    std::function<void(SceneObject&)> parts = [&](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (const auto* r = dynamic_cast<const SpriteRenderer*>(c.get()); r && r->sprite)
+                ahead.push_back({r, r->sprite});
+            if (const auto* a = dynamic_cast<const Animator*>(c.get()))
+                for (const auto& [name, state] : a->states())
+                    for (const AnimationTrack& track : state.tracks) {
+                        SceneObject* part = o.Find(track.part);
+                        const auto* r = part ? part->GetComponent<SpriteRenderer>() : nullptr;
+                        if (!r) continue;
+                        for (const SpriteRef& frame : track.frames)
+                            if (frame && frame != r->sprite) frames.push_back({r, frame});
+                    }
+        }
+        for (const auto& child : o.children())
+            if (child->activeSelf()) parts(*child);
+    };
+    for (const std::string& s : items) {
+        const std::string item = Unicode::ToUpper(s);
+        if (int i = CastIndex(item); i >= 0) {
+            SceneObject* character = castObjects()[static_cast<std::size_t>(i)];
+            if (character && !character->activeSelf()) parts(*character);
+        } else if (locationAhead && FindLocation(item) &&
+                   !(currentActiveBg && Unicode::ToUpper(*currentActiveBg) == item)) {
+            Engine::PictureAhead place = locationAhead(item);
+            if (place.shownBy && place.sprite) ahead.push_back(std::move(place));
+        }
+    }
+    ahead.insert(ahead.end(), frames.begin(), frames.end());
+    if (gameObject() && gameObject()->engine())
+        gameObject()->engine()->SetPicturesAhead(std::move(ahead));
+}
 
 void RefScript::ActivateItem(const std::string& s) {
     // Compared before upper-casing: "boston" after "BOSTON" is a new location.

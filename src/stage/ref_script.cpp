@@ -24,6 +24,7 @@ NameSet RefScript::currNameset;
 std::function<void(int)> RefScript::switchLanguageIcon;
 std::function<void(const std::string&)> RefScript::showLocation;
 std::function<void()> RefScript::coverLocationChange;
+std::function<Engine::PictureAhead(const std::string&)> RefScript::locationAhead;
 std::optional<std::string> RefScript::currentActiveBg;
 MyDelegate RefScript::OnChangeDelegate;
 CharacterScript* RefScript::emmaCharScr = nullptr;
@@ -42,6 +43,7 @@ const bool kRegistered = StaticState::Register([] {
     RefScript::switchLanguageIcon = nullptr;
     RefScript::showLocation = nullptr;
     RefScript::coverLocationChange = nullptr;
+    RefScript::locationAhead = nullptr;
     RefScript::currentActiveBg.reset();
     RefScript::OnChangeDelegate = nullptr;
     for (CharacterScript** slot : RefScript::charScriptSlots()) *slot = nullptr;

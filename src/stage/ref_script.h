@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/core/vec.h"
 #include "story/name_set.h"
@@ -44,6 +46,9 @@ class RefScript : public Component {
     // Covers a location change with the splash (and its interstitial); the main menu fills
     // it while it lives. Without it the change waits for DoChange.
     static std::function<void()> coverLocationChange;
+    // Where the splash will show a location's picture, and the picture (set by the main
+    // menu): asked for ahead of the change.
+    static std::function<Engine::PictureAhead(const std::string& keyword)> locationAhead;
     // The keyword of the location asked for last; no value at process start, empty after
     // going home, so that the next location is applied whatever it is.
     static std::optional<std::string> currentActiveBg;
@@ -111,6 +116,10 @@ class RefScript : public Component {
     // background and music at once, nobody on stage. No splash and no resume point: it is
     // no location the story asked for, so the chapter's first scene change is a full one.
     void OpenDefaultStage();
+    // The items a scene change coming next will put on stage (characters, a location): the
+    // pictures they will show are prepared while the passage before it reads. An empty list
+    // (nothing of the kind next) forgets what was prepared.
+    void ExpectItems(const std::vector<std::string>& items);
 
     // Cast and camera.
     Vec3 GetChar(const std::string& character);

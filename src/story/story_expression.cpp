@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/text/unicode.h"
+
 namespace sb {
 namespace {
 
@@ -504,6 +506,100 @@ StoryValue property(const StoryValue& of, const StoryValue& key) {
     return of.kind == StoryValue::Kind::List ? of.list[at] : StoryValue::Text(chars[at]);
 }
 
+double numberArg(const std::vector<StoryValue>& args, std::size_t i, const std::string& f) {
+    const double x = i < args.size() ? toNumber(args[i]) : std::nan("");
+    if (std::isnan(x)) throw ScriptUnsupported("(" + f + ":) of something not a number");
+    return x;
+}
+
+// Harlowe's macros that give a value from values: choosing, counting, text case, numbers.
+bool harloweValue(const std::string& f, const std::vector<StoryValue>& args, StoryValue& out) {
+    if (f == "cond") {
+        // Pairs of a condition and a value, then the value when none holds.
+        for (std::size_t i = 0; i + 1 < args.size(); i += 2)
+            if (args[i].Truthy()) return out = args[i + 1], true;
+        if (args.size() % 2 == 1) return out = args.back(), true;
+        throw ScriptUnsupported("(cond:) where no condition holds and no value is left");
+    }
+    if (f == "nth") {
+        const double n = numberArg(args, 0, f);
+        if (args.size() < 2 || n < 1 || n != std::floor(n))
+            throw ScriptUnsupported("(nth:) without a place and values");
+        // Past the last value it goes round again.
+        const std::size_t count = args.size() - 1;
+        out = args[1 + (static_cast<std::size_t>(n) - 1) % count];
+        return true;
+    }
+    if (f == "count") {
+        if (args.empty()) throw ScriptUnsupported("(count:) of nothing");
+        std::size_t n = 0;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[0].kind == StoryValue::Kind::List) {
+                n += static_cast<std::size_t>(
+                    std::count(args[0].list.begin(), args[0].list.end(), args[i]));
+            } else if (args[0].kind == StoryValue::Kind::Text &&
+                       args[i].kind == StoryValue::Kind::Text && !args[i].text.empty()) {
+                for (std::size_t at = args[0].text.find(args[i].text); at != std::string::npos;
+                     at = args[0].text.find(args[i].text, at + args[i].text.size()))
+                    ++n;
+            } else {
+                throw ScriptUnsupported("(count:) of " + args[0].Print());
+            }
+        }
+        out = StoryValue::Number(static_cast<double>(n));
+        return true;
+    }
+    if (f == "uppercase" || f == "lowercase" || f == "upperfirst" || f == "lowerfirst") {
+        if (args.size() != 1 || args[0].kind != StoryValue::Kind::Text)
+            throw ScriptUnsupported("(" + f + ":) of something not a text");
+        const std::string& t = args[0].text;
+        const bool upper = f == "uppercase" || f == "upperfirst";
+        auto change = [&](const std::string& part) {
+            return upper ? Unicode::ToUpper(part) : Unicode::ToLower(part);
+        };
+        if (f == "uppercase" || f == "lowercase") {
+            out = StoryValue::Text(change(t));
+        } else {
+            // The first letter changed and the rest of the first word in lower case, as
+            // the format's build shows "(upperfirst: "aDA BC")" as "Ada BC".
+            std::size_t n = t.empty() ? 0 : 1;
+            while (n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) ++n;
+            const std::size_t word = std::min(t.find_first_of(" \t\n"), t.size());
+            const std::size_t rest = std::max(n, word);
+            out = StoryValue::Text(change(t.substr(0, n)) +
+                                   Unicode::ToLower(t.substr(n, rest - n)) + t.substr(rest));
+        }
+        return true;
+    }
+    if (f == "range") {
+        const double a = numberArg(args, 0, f), b = numberArg(args, 1, f);
+        if (std::fabs(b - a) > 10'000) throw ScriptUnsupported("(range:) of more than 10000");
+        std::vector<StoryValue> items;
+        for (double x = std::min(a, b); x <= std::max(a, b); ++x)
+            items.push_back(StoryValue::Number(x));
+        out = StoryValue::List(std::move(items));
+        return true;
+    }
+    if (f == "round" || f == "floor" || f == "ceil" || f == "abs") {
+        const double x = numberArg(args, 0, f);
+        out = StoryValue::Number(f == "round"   ? std::floor(x + 0.5)
+                                 : f == "floor" ? std::floor(x)
+                                 : f == "ceil"  ? std::ceil(x)
+                                                : std::fabs(x));
+        return true;
+    }
+    if (f == "min" || f == "max") {
+        if (args.empty()) throw ScriptUnsupported("(" + f + ":) of nothing");
+        double best = numberArg(args, 0, f);
+        for (std::size_t i = 1; i < args.size(); ++i)
+            best = f == "min" ? std::min(best, numberArg(args, i, f))
+                              : std::max(best, numberArg(args, i, f));
+        out = StoryValue::Number(best);
+        return true;
+    }
+    return false;
+}
+
 StoryValue call(const ExprNode& n, ExprContext& c) {
     std::vector<StoryValue> args;
     args.reserve(n.kids.size());
@@ -550,6 +646,7 @@ StoryValue call(const ExprNode& n, ExprContext& c) {
         }
         if (f == "num" || f == "number")
             return StoryValue::Number(toNumber(args.empty() ? StoryValue{} : args[0]));
+        if (StoryValue v; harloweValue(f, args, v)) return v;
     }
     if (c.format == ScriptFormat::SugarCube) {
         if (f == "visited") {
@@ -571,6 +668,15 @@ StoryValue call(const ExprNode& n, ExprContext& c) {
 }
 
 }  // namespace
+
+bool IsValueMacro(const std::string& name) {
+    static const char* names[] = {"cond",       "nth",        "count", "uppercase", "lowercase",
+                                  "upperfirst", "lowerfirst", "range", "round",     "floor",
+                                  "ceil",       "abs",        "min",   "max",       "text"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
 
 StoryValue UnsetValue(ScriptFormat format) {
     return format == ScriptFormat::Harlowe ? StoryValue::Number(0) : StoryValue::Text("");

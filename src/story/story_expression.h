@@ -81,5 +81,8 @@ void Assign(const Assignment& a, ExprContext& context);
 
 // The value a variable never set reads as in each format: 0 in Harlowe, else "".
 StoryValue UnsetValue(ScriptFormat format);
+// True for a Harlowe macro that gives a value to print ("(cond:)", "(nth:)", "(uppercase:)",
+// "(round:)"...), by its name without dashes.
+bool IsValueMacro(const std::string& name);
 
 }  // namespace sb

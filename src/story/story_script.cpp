@@ -113,6 +113,15 @@ struct Ctx {
     int linkHooks = 0;                    // (link:) hooks met so far
     std::set<std::string> shown, hidden;  // named hooks by (show:) and (hide:)
     std::vector<std::string> includeStack;
+    // (replace:), (append:) and (prepend:), in the order they ran: of a named hook
+    // ("?name") or of every occurrence of a text.
+    struct Edit {
+        std::string how;     // "replace", "append" or "prepend"
+        std::string hook;    // a named hook, or empty
+        std::string needle;  // a text, when no hook
+        std::string with;    // the rendered text it brings
+    };
+    std::vector<Edit> edits;
 
     ExprContext expr() {
         ExprContext c;
@@ -422,7 +431,8 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                     } else if (name == "print") {
                         out += evaluate(c, args).Print();
                     } else if (name == "either" || name == "random" || name == "history" ||
-                               name == "visited" || name == "a" || name == "str" || name == "num") {
+                               name == "visited" || name == "a" || name == "str" || name == "num" ||
+                               IsValueMacro(name)) {
                         if (!c.outline())
                             out += evaluate(c, std::string(s.substr(at, close + 1 - at))).Print();
                         else
@@ -483,6 +493,23 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                         if (!text)
                             throw ScriptUnsupported("(display:) of a passage that does not exist");
                         harlowe(c, *text, out);
+                    } else if (name == "replace" || name == "append" || name == "prepend") {
+                        if (!body) throw ScriptUnsupported("(" + name + ":) without a hook");
+                        i = hookEnd;
+                        std::string with;
+                        harlowe(c, *body, with);
+                        for (const std::string& a : splitArgs(args)) {
+                            Ctx::Edit e{name, "", "", with};
+                            if (a.size() >= 2 && a[0] == '?' && a != "?page" && a != "?passage")
+                                e.hook = a.substr(1);
+                            else if (!a.empty() && (a[0] == '"' || a[0] == '\''))
+                                e.needle = c.outline() ? ParseExpression(a, c.format).value.Print()
+                                                       : evaluate(c, a).Print();
+                            else
+                                throw ScriptUnsupported("(" + name + ":) of " + a);
+                            if (e.hook.empty() && e.needle.empty()) continue;
+                            c.edits.push_back(std::move(e));
+                        }
                     } else if (name == "show" || name == "hide") {
                         for (const std::string& a : splitArgs(args)) {
                             if (a.size() < 2 || a[0] != '?')
@@ -736,6 +763,60 @@ void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstConditio
     }
 }
 
+// <<switch expr>><<case a b>>...<<default>>...<</switch>>: the first case holding a value
+// equal to the expression's, else the default.
+void sugarcubeSwitch(Ctx& c, std::string_view body, const std::string& subject, std::string& out) {
+    struct Section {
+        std::string values;  // the case's values; empty for <<default>>
+        bool isDefault = false;
+        std::string_view text;
+    };
+    std::vector<Section> sections;
+    std::size_t i = 0, start = std::string_view::npos;
+    Section current;
+    int depth = 0;
+    while (i < body.size()) {
+        std::size_t open = body.find("<<", i);
+        if (open == std::string_view::npos) break;
+        std::size_t close = body.find(">>", open + 2);
+        if (close == std::string_view::npos) break;
+        std::string tag = trim(body.substr(open + 2, close - open - 2));
+        std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
+        if (word == "switch") {
+            ++depth;
+        } else if (word == "/switch" || word == "endswitch") {
+            --depth;
+        } else if (depth == 0 && (word == "case" || word == "default")) {
+            if (start != std::string_view::npos) {
+                current.text = body.substr(start, open - start);
+                sections.push_back(current);
+            }
+            current = {trim(tag.substr(word.size())), word == "default", {}};
+            start = close + 2;
+        }
+        i = close + 2;
+    }
+    if (start != std::string_view::npos) {
+        current.text = body.substr(start);
+        sections.push_back(current);
+    }
+    const StoryValue value = evaluate(c, subject);
+    for (const Section& sec : sections) {
+        if (c.outline()) {
+            c.conditional++;
+            sugarcube(c, sec.text, out);
+            c.conditional--;
+            continue;
+        }
+        bool match = sec.isDefault;
+        for (const std::string& v : macroArgs(sec.values)) match = match || evaluate(c, v) == value;
+        if (match) {
+            sugarcube(c, sec.text, out);
+            return;
+        }
+    }
+}
+
 void sugarcube(Ctx& c, std::string_view s, std::string& out) {
     Nest nest(c);
     std::size_t i = 0;
@@ -798,6 +879,30 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
                     }
                 } else if (name == "if") {
                     sugarcubeIf(c, body, args, out);
+                } else if (name == "switch") {
+                    sugarcubeSwitch(c, body, args, out);
+                } else if (name == "linkreplace" || name == "linkappend" || name == "linkprepend") {
+                    // A link that opens its text where it stands: in place of its words
+                    // (replace), or after or before them, left as plain text.
+                    std::vector<std::string> a = macroArgs(args);
+                    if (a.empty()) throw ScriptUnsupported("<<" + name + ">> without its words");
+                    const int index = c.linkHooks++;
+                    const std::string words = c.outline() ? unquote(a[0]) : argValue(c, a[0]);
+                    if (c.outline()) {
+                        c.conditional++;
+                        sugarcube(c, body, out);
+                        c.conditional--;
+                    } else if (c.options->revealed.count(index)) {
+                        if (name == "linkappend") out += words;
+                        sugarcube(c, body, out);
+                        if (name == "linkprepend") out += words;
+                    } else {
+                        ScriptLink l;
+                        l.label = words;
+                        l.reveal = index;
+                        l.byMacro = true;
+                        addLink(c, out, std::move(l));
+                    }
                 } else if (name == "print") {
                     out += c.outline() ? (evaluate(c, args), std::string())
                                        : evaluate(c, args).Print();
@@ -1160,6 +1265,46 @@ std::string curlQuotes(const std::string& text) {
     return out;
 }
 
+bool isRule(const std::string& line, std::size_t least);
+
+// A line less the marks a format reads on it: a heading's "#" (Harlowe, Chapbook) or "!"
+// (SugarCube); in SugarCube a rule of four dashes, "--" as an em dash, and the "@@style;"
+// and "@@" of a styled span.
+std::string withoutLineMarks(std::string line, ScriptFormat format) {
+    std::size_t marks = 0;
+    const char heading = format == ScriptFormat::SugarCube ? '!' : '#';
+    while (marks < line.size() && marks < 6 && line[marks] == heading) ++marks;
+    const bool spaced = marks < line.size() && (line[marks] == ' ' || line[marks] == '\t');
+    if (marks > 0 && format != ScriptFormat::None && (spaced || format != ScriptFormat::Chapbook)) {
+        std::size_t text = marks;
+        while (text < line.size() && (line[text] == ' ' || line[text] == '\t')) ++text;
+        line.erase(0, text);
+    }
+    if (format != ScriptFormat::SugarCube) return line;
+    if (isRule(line, 4)) return "";
+    line = replaceAll(std::move(line), "--", "\u2014");
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "@@") != 0) {
+            out += line[i];
+            continue;
+        }
+        // An opening "@@" may name its style before a ";": "@@color:red;text@@".
+        const std::size_t end = line.find("@@", i + 2);
+        const std::size_t semi = line.find(';', i + 2);
+        if (semi != std::string::npos && (end == std::string::npos || semi < end)) {
+            const std::string style = line.substr(i + 2, semi - i - 2);
+            if (style.find(':') != std::string::npos || style.rfind(".", 0) == 0 ||
+                style.rfind("#", 0) == 0) {
+                i = semi;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
 // A line of dashes alone is a rule across the page, which shows no text.
 bool isRule(const std::string& line, std::size_t least) {
     std::size_t dashes = 0;
@@ -1202,7 +1347,64 @@ std::string dropEmphasis(std::string text, char mark) {
 
 // Named hooks decided, HTML tags and simple formatting marks dropped, lines holding only
 // links dropped, each other link replaced by its label.
-std::string finish(Ctx& c, const std::string& raw) {
+// The passage's text with the (replace:), (append:) and (prepend:) edits made: a named
+// hook's content between its marks, or every occurrence of a text.
+std::string applyEdits(const Ctx& c, std::string raw) {
+    for (const Ctx::Edit& e : c.edits) {
+        if (!e.hook.empty()) {
+            for (const char kind : {'s', 'h'}) {
+                const std::string open =
+                    std::string(1, kHookOpen) + kind + e.hook + std::string(1, kHookClose);
+                for (std::size_t at = raw.find(open); at != std::string::npos;
+                     at = raw.find(open, at + 1)) {
+                    // The content runs to the close mark at its own depth.
+                    const std::size_t from = at + open.size();
+                    std::size_t i = from, end = std::string::npos;
+                    int depth = 0;
+                    while (i < raw.size()) {
+                        const std::size_t m = raw.find(kHookOpen, i);
+                        if (m == std::string::npos) break;
+                        const std::size_t close = raw.find(kHookClose, m);
+                        if (close == std::string::npos) break;
+                        if (raw.compare(m + 1, close - m - 1, "/") == 0) {
+                            if (depth-- == 0) {
+                                end = m;
+                                break;
+                            }
+                        } else {
+                            ++depth;
+                        }
+                        i = close + 1;
+                    }
+                    if (end == std::string::npos) break;
+                    const std::string content = raw.substr(from, end - from);
+                    const std::string edited = e.how == "replace"  ? e.with
+                                               : e.how == "append" ? content + e.with
+                                                                   : e.with + content;
+                    raw.replace(from, end - from, edited);
+                    at = from + edited.size();
+                }
+            }
+        } else {
+            std::string out;
+            std::size_t pos = 0;
+            for (std::size_t at = raw.find(e.needle); at != std::string::npos;
+                 at = raw.find(e.needle, pos)) {
+                out.append(raw, pos, at - pos);
+                out += e.how == "replace"  ? e.with
+                       : e.how == "append" ? e.needle + e.with
+                                           : e.with + e.needle;
+                pos = at + e.needle.size();
+            }
+            out.append(raw, pos, std::string::npos);
+            raw = std::move(out);
+        }
+    }
+    return raw;
+}
+
+std::string finish(Ctx& c, const std::string& input) {
+    const std::string raw = c.edits.empty() || c.outline() ? input : applyEdits(c, input);
     std::string text;
     text.reserve(raw.size());
     std::vector<bool> showStack;
@@ -1242,6 +1444,21 @@ std::string finish(Ctx& c, const std::string& raw) {
         }
         untagged += text[i];
     }
+    if (c.format == ScriptFormat::Chapbook) {
+        // "~~small capitals~~", which the format draws as capitals.
+        std::string out;
+        std::size_t pos = 0;
+        for (std::size_t at = untagged.find("~~"); at != std::string::npos;
+             at = untagged.find("~~", pos)) {
+            const std::size_t end = untagged.find("~~", at + 2);
+            if (end == std::string::npos || untagged.find('\n', at) < end) break;
+            out.append(untagged, pos, at - pos);
+            out += Unicode::ToUpper(untagged.substr(at + 2, end - at - 2));
+            pos = end + 2;
+        }
+        out.append(untagged, pos, std::string::npos);
+        untagged = std::move(out);
+    }
     for (const char* mark : {"''", "**", "~~", "^^"})
         untagged = replaceAll(std::move(untagged), mark, "");
     if (c.format == ScriptFormat::SugarCube)
@@ -1252,13 +1469,12 @@ std::string finish(Ctx& c, const std::string& raw) {
         untagged = replaceAll(std::move(untagged), "__", "");
         untagged = dropEmphasis(std::move(untagged), '_');
     }
-    if (c.format == ScriptFormat::SugarCube) {
+    {
         std::string out;
         for (std::size_t pos = 0; pos <= untagged.size();) {
             std::size_t nl = untagged.find('\n', pos);
             std::string line = untagged.substr(pos, nl == std::string::npos ? nl : nl - pos);
-            // Four dashes are a rule; two elsewhere are an em dash.
-            out += isRule(line, 4) ? "" : replaceAll(line, "--", "\u2014");
+            out += withoutLineMarks(line, c.format);
             if (nl == std::string::npos) break;
             out += '\n';
             pos = nl + 1;
@@ -1472,7 +1688,7 @@ bool HasScript(const std::string& text, ScriptFormat format) {
 ScriptRun RunScript(const std::string& name, const std::string& source, ScriptFormat format,
                     StoryState& state, const ScriptOptions& options) {
     ScriptRun run;
-    Ctx c{name, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    Ctx c{name, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}};
     c.budget.limit = options.stepLimit;
     return runWith(c, source);
 }
@@ -1481,7 +1697,7 @@ ScriptRun RunLinkAction(const std::string& passage, const ScriptLink& link, Scri
                         StoryState& state, const ScriptOptions& options) {
     ScriptRun run;
     if (link.action.empty()) return run;
-    Ctx c{passage, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    Ctx c{passage, format, &state, &options, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}};
     c.budget.limit = options.stepLimit;
     // A link's setter is assignments; a <<link>> body is passage markup.
     if (format == ScriptFormat::SugarCube && link.action.find("<<") == std::string::npos) {
@@ -1504,7 +1720,7 @@ ScriptRun OutlineScript(const std::string& name, const std::string& source, Scri
     o.outline = true;
     StoryState none;
     ScriptRun run;
-    Ctx c{name, format, &none, &o, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}};
+    Ctx c{name, format, &none, &o, &run, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}};
     c.budget.limit = o.stepLimit;
     return runWith(c, source);
 }

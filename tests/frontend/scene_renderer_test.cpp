@@ -219,6 +219,36 @@ TEST_F(SceneRendererTest, ALargeWorldPictureUnderACoverStaysWhileTheCoverShows) 
     EXPECT_EQ(pixel(100, 100), kGreen);
 }
 
+// A picture the game expects to show soon on a renderer that does not show yet (a character
+// before it comes on) is rasterised while the scene shows other things, and the frame it
+// comes on in is drawn at once.
+TEST_F(SceneRendererTest, APictureAskedForAheadIsReadyTheFrameItShows) {
+    SceneObject* o = engine_.CreateObject("Character", nullptr, false);
+    auto* part = o->AddComponent<SpriteRenderer>();
+    part->sprite = std::make_shared<Sprite>(Sprite{"solid.svg", 100, 100});
+    part->pixelsPerUnit = 20;  // 100 pixels on the 200 pixel screen
+    engine_.SetPicturesAhead({{part, part->sprite}});
+    SceneObject* label = canvas_->AddChild("Line");
+    label->SetSize({180, 60});
+    label->SetPosition({100, 30, 0});
+    auto* line = label->AddComponent<Text>();
+    int frame = 0;
+    for (int i = 0; i < 300 && scene_->textureBytes() < 100u * 100u * 4u; ++i) {
+        line->SetText(std::to_string(++frame));  // the passage before it types
+        scene_->DrawIfChanged(engine_);
+        SDL_Delay(5);
+    }
+    ASSERT_GE(scene_->textureBytes(), 100u * 100u * 4u) << "rasterised before it shows";
+    const std::int64_t held = scene_->heldFrames();
+    o->SetActive(true);
+    EXPECT_TRUE(scene_->DrawIfChanged(engine_));
+    EXPECT_EQ(scene_->heldFrames(), held);
+    EXPECT_EQ(pixel(100, 100), kGreen);
+    o->Destroy();
+    engine_.Step(0.016);
+    EXPECT_TRUE(engine_.picturesAhead().empty()) << "a renderer that goes leaves the list";
+}
+
 TEST_F(SceneRendererTest, RoundedPanelsFillTheirBodyAndLeaveTheCornersOut) {
     SceneObject* o = canvas_->AddChild("Button");
     o->SetSize({160, 100});

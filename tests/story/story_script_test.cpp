@@ -185,6 +185,36 @@ INSTANTIATE_TEST_SUITE_P(
              "{\n  (set: $g to 2)\n  You have\n    $g   coins\n}.",
              "You have 2 coins.",
              {}},
+        Case{"HarloweValueMacros",
+             H,
+             "(print: (cond: $gold > 1, \"many\", \"few\")) (nth: 4, \"a\", \"b\", \"c\") "
+             "(upperfirst: \"aDA BC\") (lowerfirst: \"ABC DEF\") (uppercase: \"\xC3\xA9\") "
+             "(count: \"banana\", \"an\") (range: 1, 3) (round: 2.5) (min: 4, 2) (max: 4, 8)",
+             "many a Ada BC abc DEF \xC3\x89 2 1,2,3 3 2 8",
+             {}},
+        Case{"HarloweReplaceAppendPrepend",
+             H,
+             "|t>[old] x cat, cat.(replace: ?t)[new](append: ?t)[!](prepend: ?t)[a ]"
+             "(replace: \"cat\")[dog]",
+             "a new! x dog, dog.",
+             {}},
+        Case{"HarloweHeadings", H, "# Title\n##Tight\nText", "Title\nTight\nText", {}},
+        Case{"SugarCubeSwitch",
+             S,
+             "<<switch $gold>><<case 1>>one<<case 2 3>>few<<default>>many<</switch>> "
+             "<<switch $name>><<case \"Bob\">>Bob<<default>>someone<</switch>>",
+             "few someone",
+             {}},
+        Case{"SugarCubeHeadingsAndStyledSpans",
+             S,
+             "!Title\n@@color:red;Red@@ @@.big;Big@@ @@plain@@",
+             "Title\nRed Big plain",
+             {}},
+        Case{"SugarCubeLinkReplace",
+             S,
+             "<<linkreplace \"Open\">>It opens.<</linkreplace>>",
+             "",
+             {"Open->"}},
         Case{"ChapbookRevealLink", C, "{reveal link: 'Look', text: 'A key.'}", "", {"Look->"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -305,6 +305,7 @@ void SceneRenderer::Collect(Engine& engine) {
     scaleY_ = sy > 0 ? sy : 1;
     CollectWorld(engine);
     for (SceneObject* c : engine.CanvasesInDrawOrder()) CollectCanvasTree(*c, engine, nullptr);
+    CollectAhead(engine);
 }
 
 void SceneRenderer::CollectWorld(Engine& engine) {
@@ -324,20 +325,7 @@ void SceneRenderer::CollectWorld(Engine& engine) {
                      [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
     float screenH = engine.screenSize().y;
     float pxPerUnit = screenH / (2 * cam->orthographicSize);
-    for (SpriteRenderer* r : sprites) {
-        Vec2 ws = r->worldSize();
-        Vec3 p = r->gameObject()->position();
-        Vec3 topLeft{p.x - r->pivot.x * ws.x, p.y + (1 - r->pivot.y) * ws.y, 0};
-        Vec2 s = cam->WorldToScreen(topLeft);
-        Command c;
-        c.kind = Command::Kind::Picture;
-        c.dst = SDL_FRect{s.x, screenH - s.y, ws.x * pxPerUnit, ws.y * pxPerUnit};
-        c.color = toSdl(r->color);
-        c.sprite = r->sprite;
-        c.flip = r->flipX;
-        c.world = true;
-        commands_.push_back(std::move(c));
-    }
+    for (SpriteRenderer* r : sprites) commands_.push_back(WorldCommand(*r, r->sprite, engine));
     // Every frame the stage's animators can show (a speaker's talking faces, a blink) is
     // rasterised while the character stands there, before the animation first needs it.
     for (const Animator* a : animators) {
@@ -358,6 +346,40 @@ void SceneRenderer::CollectWorld(Engine& engine) {
                     soon_.push_back(std::move(c));
                 }
             }
+        }
+    }
+}
+
+SceneRenderer::Command SceneRenderer::WorldCommand(const SpriteRenderer& r, const SpriteRef& sprite,
+                                                   Engine& engine) const {
+    Command c;
+    Camera* cam = Camera::main();
+    if (!cam || !sprite || r.pixelsPerUnit <= 0) return c;
+    const float screenH = engine.screenSize().y;
+    const float pxPerUnit = screenH / (2 * cam->orthographicSize);
+    const Vec3 scale = r.gameObject()->lossyScale();
+    const Vec2 ws{sprite->width / r.pixelsPerUnit * scale.x,
+                  sprite->height / r.pixelsPerUnit * scale.y};
+    const Vec3 p = r.gameObject()->position();
+    const Vec3 topLeft{p.x - r.pivot.x * ws.x, p.y + (1 - r.pivot.y) * ws.y, 0};
+    const Vec2 s = cam->WorldToScreen(topLeft);
+    c.kind = Command::Kind::Picture;
+    c.dst = SDL_FRect{s.x, screenH - s.y, ws.x * pxPerUnit, ws.y * pxPerUnit};
+    c.color = toSdl(r.color);
+    c.sprite = sprite;
+    c.flip = r.flipX;
+    c.world = true;
+    return c;
+}
+
+void SceneRenderer::CollectAhead(Engine& engine) {
+    for (const Engine::PictureAhead& a : engine.picturesAhead()) {
+        if (!a.sprite || !a.shownBy || !a.shownBy->gameObject()) continue;
+        if (const auto* r = dynamic_cast<const SpriteRenderer*>(a.shownBy)) {
+            Command c = WorldCommand(*r, a.sprite, engine);
+            if (c.kind == Command::Kind::Picture) soon_.push_back(std::move(c));
+        } else if (const auto* img = dynamic_cast<const Image*>(a.shownBy)) {
+            CollectImage(*img->gameObject(), *img, engine, nullptr, &a.sprite, &soon_);
         }
     }
 }
@@ -392,13 +414,16 @@ void SceneRenderer::CollectCanvasTree(SceneObject& o, Engine& engine, const SDL_
 }
 
 void SceneRenderer::CollectImage(SceneObject& o, const Image& img, Engine& engine,
-                                 const SDL_Rect* clip) {
+                                 const SDL_Rect* clip, const SpriteRef* shown,
+                                 std::vector<Command>* into) {
+    if (!into) into = &commands_;
+    const SpriteRef& sprite = shown ? *shown : img.sprite;
     Command c;
     if (clip) c.clip = *clip, c.clipped = true;
     c.color = toSdl(img.color);
     SDL_FRect dst = ScreenRect(o, engine);
     float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
-    if (!img.sprite) {
+    if (!sprite) {
         if (img.fillMethod == FillMethod::Horizontal) dst.w *= fill;
         if (img.fillMethod == FillMethod::Vertical) {
             dst.y += dst.h * (1 - fill);
@@ -413,18 +438,17 @@ void SceneRenderer::CollectImage(SceneObject& o, const Image& img, Engine& engin
             outline.color = toSdl(img.outlineColor);
             outline.dst = dst;
             outline.radius = img.cornerRadius;
-            commands_.push_back(outline);
+            into->push_back(outline);
             dst = {dst.x + w, dst.y + w, dst.w - 2 * w, dst.h - 2 * w};
             if (dst.w <= 0 || dst.h <= 0) return;
         }
         if (img.color.a == 0) return;
         c.dst = dst;
         c.radius = std::max(0.0f, img.cornerRadius - img.outlineWidth);
-        commands_.push_back(std::move(c));
+        into->push_back(std::move(c));
         return;
     }
-    const float tw = static_cast<float>(img.sprite->width),
-                th = static_cast<float>(img.sprite->height);
+    const float tw = static_cast<float>(sprite->width), th = static_cast<float>(sprite->height);
     if (tw <= 0 || th <= 0) return;
     if (img.preserveAspect) {
         float scale = std::min(dst.w / tw, dst.h / th);
@@ -443,8 +467,8 @@ void SceneRenderer::CollectImage(SceneObject& o, const Image& img, Engine& engin
     if (c.srcW <= 0 || c.srcH <= 0) return;
     c.kind = Command::Kind::Picture;
     c.dst = dst;
-    c.sprite = img.sprite;
-    commands_.push_back(std::move(c));
+    c.sprite = sprite;
+    into->push_back(std::move(c));
 }
 
 std::uint64_t SceneRenderer::Hash() const {

@@ -19,6 +19,7 @@
 #include "frontend/sdl/texture_cache.h"
 #include "platform/core/engine.h"
 #include "platform/ui/sprite.h"
+#include "platform/ui/sprite_renderer.h"
 #include "platform/ui/text_measure.h"
 #include "platform/ui/ui.h"
 
@@ -93,7 +94,14 @@ class SceneRenderer : public TextMeasure {
     void Collect(Engine& engine);
     void CollectWorld(Engine& engine);
     void CollectCanvasTree(SceneObject& o, Engine& engine, const SDL_Rect* clip);
-    void CollectImage(SceneObject& o, const sb::Image& img, Engine& engine, const SDL_Rect* clip);
+    // Into `into` (the frame's commands when null), showing `shown` instead of the image's
+    // own sprite when given.
+    void CollectImage(SceneObject& o, const sb::Image& img, Engine& engine, const SDL_Rect* clip,
+                      const SpriteRef* shown = nullptr, std::vector<Command>* into = nullptr);
+    // What a sprite renderer would draw showing `sprite`.
+    Command WorldCommand(const SpriteRenderer& r, const SpriteRef& sprite, Engine& engine) const;
+    // The pictures the game expects to show soon, asked for ahead with the stage's animations.
+    void CollectAhead(Engine& engine);
     std::uint64_t Hash() const;
     void Render(Engine& engine);
     // Asks the worker for every picture of the frame; true when one that shows is not

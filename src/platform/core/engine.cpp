@@ -386,6 +386,9 @@ void Engine::ForgetComponent(Component* c) {
     DropStoppedRoutines();
     pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), c),
                          pendingStarts_.end());
+    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(),
+                                [c](const PictureAhead& p) { return p.shownBy == c; }),
+                 ahead_.end());
 }
 
 void Engine::RunStarts() {

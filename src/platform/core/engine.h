@@ -35,6 +35,8 @@
 
 namespace sb {
 
+struct Sprite;  // platform/ui: what the frontend draws; the engine only holds them
+
 // A background scene load. The scene is built in the frame after the request; progress
 // then stays at 0.9 until activation is allowed, and the switch happens at the end of a
 // frame.
@@ -130,6 +132,17 @@ class Engine {
     // The frontend's drawing, phase 7.
     void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
+    // Pictures the game expects to show soon on a renderer that does not show them yet (a
+    // character not on stage yet, the splash's picture of the next place): a frontend
+    // prepares them ahead, so they are ready the frame they show. Each call replaces the
+    // list; a renderer that goes leaves it.
+    struct PictureAhead {
+        const Component* shownBy = nullptr;  // the sprite renderer or image that will show it
+        std::shared_ptr<const Sprite> sprite;
+    };
+    void SetPicturesAhead(std::vector<PictureAhead> pictures) { ahead_ = std::move(pictures); }
+    const std::vector<PictureAhead>& picturesAhead() const { return ahead_; }
+
     // Used by Component; game code calls the Component members.
     void ScheduleInvoke(Component* owner, const std::string& name, double delay,
                         std::function<void()> fn);
@@ -201,6 +214,7 @@ class Engine {
     RoutineId nextRoutine_ = 1;
     int routinesBusy_ = 0;
     std::vector<Component*> pendingStarts_;
+    std::vector<PictureAhead> ahead_;
     std::vector<SceneObject*> pendingRemovals_;
     // Pointer state between events.
     SceneObject* pressTarget_ = nullptr;

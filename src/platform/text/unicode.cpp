@@ -64,12 +64,21 @@ std::string Unicode::Compatible(std::string_view text) {
 }
 
 std::string Unicode::ToUpper(std::string_view text) {
+    return changeCase(text, true);
+}
+
+std::string Unicode::ToLower(std::string_view text) {
+    return changeCase(text, false);
+}
+
+std::string Unicode::changeCase(std::string_view text, bool upper) {
+    const char from = upper ? 'a' : 'A', to = upper ? 'A' : 'a';
     bool ascii = true;
     for (char ch : text) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
     if (ascii) {
         std::string out(text);
         for (char& ch : out)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+            if (ch >= from && ch <= from + 25) ch = static_cast<char>(ch - from + to);
         return out;
     }
     std::string out;
@@ -78,10 +87,12 @@ std::string Unicode::ToUpper(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         i += decode(text, i, c);
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+            const char ch = static_cast<char>(c);
+            out.push_back(ch >= from && ch <= from + 25 ? static_cast<char>(ch - from + to) : ch);
         } else {
+            const auto cp = static_cast<utf8proc_int32_t>(c);
             AppendUtf8(out,
-                       static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
+                       static_cast<char32_t>(upper ? utf8proc_toupper(cp) : utf8proc_tolower(cp)));
         }
     }
     return out;

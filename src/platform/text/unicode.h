@@ -26,6 +26,7 @@ class Unicode {
     // gives "Ğ", "i" gives "I" (never the Turkish dotted "İ"), "ß" gives the capital
     // sharp s "ẞ" (not "SS"), so the length in code points never changes.
     static std::string ToUpper(std::string_view text);
+    static std::string ToLower(std::string_view text);
 
     // Removes Unicode white space at both ends: spaces of category Zs (U+0020, U+00A0,
     // U+3000, ...), line and paragraph separators, and the controls U+0009..U+000D, U+0085.
@@ -58,6 +59,9 @@ class Unicode {
     static bool IsValidUtf8(std::string_view text);
     // The text with every invalid byte replaced by U+FFFD (a copy when already valid).
     static std::string Sanitize(std::string_view text);
+
+  private:
+    static std::string changeCase(std::string_view text, bool upper);
 };
 
 }  // namespace sb
