@@ -468,6 +468,17 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                             c.conditional++;
                             harlowe(c, *body, out);
                             c.conditional--;
+                        } else if (name == "linkrepeat") {
+                            // The link stays, and every press adds its hook once more.
+                            ScriptLink l;
+                            l.label =
+                                evaluate(c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
+                                    .Print();
+                            l.reveal = index;
+                            l.byMacro = true;
+                            addLink(c, out, std::move(l));
+                            for (std::size_t k = c.options->revealed.count(index); k > 0; --k)
+                                harlowe(c, *body, out);
                         } else if (c.options->revealed.count(index)) {
                             // (link:) gives way to its hook; (link-reveal:) leaves its words
                             // as plain text before it.
