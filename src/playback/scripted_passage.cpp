@@ -18,7 +18,7 @@
 namespace sb {
 namespace {
 
-ScriptOptions optionsFor(const ChapterTemplate& t, const std::set<int>& revealed) {
+ScriptOptions optionsFor(const ChapterTemplate& t, const std::multiset<int>& revealed) {
     ScriptOptions o;
     o.revealed = revealed;
     o.random01 = [] { return Random::Range(0, 1 << 24) / static_cast<double>(1 << 24); };

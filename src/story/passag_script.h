@@ -185,7 +185,7 @@ class PassagScript : public Component {
     StoryStateKeeper& story();
     StoryStateKeeper ownStory_;
     std::vector<ScriptLink> scriptLinks_;
-    std::set<int> revealed_;
+    std::multiset<int> revealed_;  // once per press: (link-repeat:) counts them
     enum class Again { No, Reveal, Keep } again_ = Again::No;
     // The audio manager's count of ringing-type cues when this node was activated, or once
     // it started one of its own.

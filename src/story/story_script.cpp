@@ -468,6 +468,17 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                             c.conditional++;
                             harlowe(c, *body, out);
                             c.conditional--;
+                        } else if (name == "linkrepeat") {
+                            // The link stays, and every press adds its hook once more.
+                            ScriptLink l;
+                            l.label =
+                                evaluate(c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
+                                    .Print();
+                            l.reveal = index;
+                            l.byMacro = true;
+                            addLink(c, out, std::move(l));
+                            for (std::size_t k = c.options->revealed.count(index); k > 0; --k)
+                                harlowe(c, *body, out);
                         } else if (c.options->revealed.count(index)) {
                             // (link:) gives way to its hook; (link-reveal:) leaves its words
                             // as plain text before it.
@@ -1443,6 +1454,21 @@ std::string finish(Ctx& c, const std::string& input) {
             }
         }
         untagged += text[i];
+    }
+    if (c.format == ScriptFormat::Chapbook) {
+        // "~~small capitals~~", which the format draws as capitals.
+        std::string out;
+        std::size_t pos = 0;
+        for (std::size_t at = untagged.find("~~"); at != std::string::npos;
+             at = untagged.find("~~", pos)) {
+            const std::size_t end = untagged.find("~~", at + 2);
+            if (end == std::string::npos || untagged.find('\n', at) < end) break;
+            out.append(untagged, pos, at - pos);
+            out += Unicode::ToUpper(untagged.substr(at + 2, end - at - 2));
+            pos = end + 2;
+        }
+        out.append(untagged, pos, std::string::npos);
+        untagged = std::move(out);
     }
     for (const char* mark : {"''", "**", "~~", "^^"})
         untagged = replaceAll(std::move(untagged), mark, "");

@@ -48,8 +48,8 @@ struct ScriptRun {
 };
 
 struct ScriptOptions {
-    bool outline = false;    // walk every branch, set nothing
-    std::set<int> revealed;  // (link:) hooks the reader has opened in this passage
+    bool outline = false;         // walk every branch, set nothing
+    std::multiset<int> revealed;  // (link:) hooks opened in this passage, once per press
     std::size_t stepLimit = 200'000;
     std::function<double()> random01;
     // The text of another passage, for (display:), <<include>> and {embed passage};

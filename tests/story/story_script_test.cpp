@@ -17,7 +17,8 @@ struct Played {
 };
 
 Played play(const std::string& source, ScriptFormat format, StoryState& state,
-            const std::map<std::string, std::string>& others = {}, std::set<int> revealed = {}) {
+            const std::map<std::string, std::string>& others = {},
+            std::multiset<int> revealed = {}) {
     ScriptOptions o;
     o.revealed = std::move(revealed);
     o.random01 = [] { return 0.0; };
@@ -244,6 +245,24 @@ TEST(StoryScript, HarloweLinkHookOpensWhenChosen) {
     Played open = play("Knock. (link: \"Open\")[(set: $open to true)Inside.]", H, again, {}, {0});
     EXPECT_EQ(open.text, "Knock. Inside.");
     EXPECT_TRUE(again.Get("open")->flag);
+}
+
+// As the format's build shows it: the link stays, and each press adds the hook again and
+// runs what it sets again.
+TEST(StoryScript, HarloweLinkRepeatAddsItsHookAtEveryPress) {
+    const char* source = "(set: $rings to 0)(link-repeat: \"Ring\")[ ding(set: $rings to it + 1)]";
+    for (int presses : {0, 1, 3}) {
+        StoryState state;
+        std::multiset<int> revealed;
+        for (int k = 0; k < presses; ++k) revealed.insert(0);
+        Played p = play(source, H, state, {}, revealed);
+        // Before the first press the line holds its link alone, which is an option.
+        std::string expected = presses ? "Ring" : "";
+        for (int k = 0; k < presses; ++k) expected += " ding";
+        EXPECT_EQ(p.text, expected);
+        EXPECT_EQ(p.links, std::vector<std::string>{"Ring->"});
+        EXPECT_EQ(state.Get("rings")->number, presses);
+    }
 }
 
 TEST(StoryScript, DisplayAndIncludeShowAnotherPassage) {
