@@ -114,8 +114,20 @@ export class Browser {
     try { await Promise.race([this.send("Browser.close"), sleep(3000)]); } catch { /* closing */ }
     if (this.proc.exitCode === null) this.proc.kill("SIGKILL");
     await Promise.race([this.exited, sleep(3000)]);
-    // The browser's helper processes may still be writing to the profile as it goes.
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // The browser's helper processes may still be writing to the profile as they go: a
+    // profile that will not go is left with a word, never a failed run.
+    for (let attempt = 0; ; attempt++) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        break;
+      } catch (e) {
+        if (attempt >= 5) {
+          console.warn(`cdp: the browser profile ${this.profile} stays: ${e.message}`);
+          break;
+        }
+        await sleep(500);
+      }
+    }
   }
 }
 

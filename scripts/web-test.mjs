@@ -259,10 +259,11 @@ test("the canvas follows the window when it turns or resizes, and the game lays 
     await page.goto(`${origin}/index.html`);
     await waitPlaying(page);
     // A desktop window, a tall phone (1080x2340 at 3 device pixels a point) and the same
-    // phone turned, a tablet of 3:4 (at 2), a window of 0.6, and the 9:16 screen again.
-    for (const [w, h, dpr] of [[1920, 1080, 1], [360, 780, 3], [780, 360, 3], [768, 1024, 2], [600, 1000, 1], [1080, 1920, 1]]) {
+    // phone turned, a phone of 2.625 (its canvas the whole pixels of 1081.5x2401.9), a tablet
+    // of 3:4 (at 2), a window of 0.6, and the 9:16 screen again.
+    for (const [w, h, dpr] of [[1920, 1080, 1], [360, 780, 3], [780, 360, 3], [412, 915, 2.625], [768, 1024, 2], [600, 1000, 1], [1080, 1920, 1]]) {
       await page.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: dpr, mobile: dpr > 1 });
-      const [cw, ch] = [w * dpr, h * dpr];
+      const [cw, ch] = [Math.floor(w * dpr), Math.floor(h * dpr)];
       const size = await page.waitFor(`(() => { const c = document.getElementById('canvas');
         return c.width === ${cw} && c.height === ${ch} ? [c.width, c.height] : null; })()`, 5000, `a ${cw}x${ch} canvas`);
       if (!size) throw new Error(`the canvas did not follow ${w}x${h} at ${dpr}`);
@@ -466,6 +467,60 @@ test("a second tab on the same save says so and plays without saving", async (br
   });
 });
 
+test("without Web Locks a record with a heartbeat keeps a second tab from the save", async (browser) => {
+  const noLocks = `Object.defineProperty(Navigator.prototype, "locks", { get() { return undefined; }, configurable: true });`;
+  await withContext(browser, async (newPage) => {
+    const open = async () => {
+      const p = await newPage();
+      await p.send("Page.addScriptToEvaluateOnNewDocument", { source: noLocks });
+      await p.goto(`${origin}/index.html`);
+      await waitPlaying(p);
+      if (await p.eval("!!navigator.locks")) throw new Error("the page still has Web Locks");
+      return p;
+    };
+    const a = await open();
+    const b = await open();
+    const modes = [await a.eval("Module.stagebookSaveMode"), await b.eval("Module.stagebookSaveMode")];
+    if (modes.join() !== "owned,shared") throw new Error(`save modes ${modes}`);
+    if (!(await b.eval("window.stagebook.notices")).some((n) => n.includes("another tab")))
+      throw new Error("the second tab did not say why it does not save");
+    // The owner's heartbeat keeps its record fresh long after the start.
+    await sleep(6500);
+    const c = await open();
+    if ((await c.eval("Module.stagebookSaveMode")) !== "shared") throw new Error("a third tab took a save whose owner lives");
+    await c.close();
+    await b.close();
+    // A tab that was frozen while another took the save over saves no more, and says so.
+    await a.eval(`localStorage.setItem("stagebook-save-lock", JSON.stringify({ id: "another", t: Date.now() })), true`);
+    await sleep(300);  // a copy begun before the take-over ends
+    const before = await a.eval("window.stagebook.saves");
+    await a.eval("Module._stagebook_page_hidden(), true");
+    await sleep(500);
+    if ((await a.eval("window.stagebook.saves")) !== before) throw new Error("the tab wrote a save another tab had taken");
+    if ((await a.eval("Module.stagebookSaveMode")) !== "shared") throw new Error("the tab still counts itself the owner");
+    if (!(await a.eval("window.stagebook.notices")).some((n) => n.includes("another tab meanwhile")))
+      throw new Error("the tab did not say it stopped saving");
+    await a.close();
+  });
+  // A record left by a tab that was killed is stale: the next tab owns the save; a tab that
+  // closed took its record away.
+  await withContext(browser, async (newPage) => {
+    const blank = await newPage();
+    await blank.goto(`${origin}/blank.html`);
+    await blank.waitFor("document.readyState === 'complete'");
+    await blank.eval(`localStorage.setItem("stagebook-save-lock", JSON.stringify({ id: "killed", t: Date.now() - 60000 })), true`);
+    const p = await newPage();
+    await p.send("Page.addScriptToEvaluateOnNewDocument", { source: noLocks });
+    await p.goto(`${origin}/index.html`);
+    await waitPlaying(p);
+    if ((await p.eval("Module.stagebookSaveMode")) !== "owned") throw new Error("a stale record kept the save from the tab");
+    await p.goto(`${origin}/blank.html`);
+    await p.waitFor("document.readyState === 'complete'");
+    const left = await p.eval(`localStorage.getItem("stagebook-save-lock")`);
+    if (left !== null) throw new Error(`the closed tab left its record: ${left}`);
+  });
+});
+
 test("a corrupt save in IndexedDB is moved aside and play goes on", async (browser) => {
   await withContext(browser, async (newPage) => {
     const page = await newPage();
@@ -581,7 +636,7 @@ async function realTimePlay(browser) {
     await sleep(300);
     const audio = await page.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'");
     const lines = page.console.map((l) => l.text)
-      .filter((l) => /^(renderer|frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
+      .filter((l) => /^(DEBUG|renderer|frames drawn|frame time|page frames|peak texture|picture making|sound making)/.test(l));
     const num = (re) => { for (const l of lines) { const m = l.match(re); if (m) return Number(m[1]); } return NaN; };
     const figures = {
       drawnP50: num(/frames that drew: p50 ([\d.]+)/), drawnP99: num(/frames that drew: p50 [\d.]+ ms, p99 ([\d.]+)/),
@@ -604,6 +659,7 @@ if (frameRuns > 0) {
       if (play.audio !== "running") console.log(`run ${i + 1}: audio ${play.audio}`);
       runs.push(play.figures);
       console.log(`run ${i + 1}: ${JSON.stringify(play.figures)}`);
+      if (process.env.WEB_DEBUG) console.log(play.lines.join("\n"));
     }
     const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
     facts.frameRuns = runs.length;

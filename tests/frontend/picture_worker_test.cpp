@@ -159,7 +159,7 @@ TEST(SvgBands, TheBandsPutTogetherAreThePictureDrawnInOneGo) {
             ASSERT_TRUE(bands) << "the game's pictures can all be drawn in bands";
             int steps = 0;
             while (!bands->Step(step)) ++steps;
-            EXPECT_GT(steps, 2);
+            EXPECT_GT(steps, step == 0.0 ? 2 : 0);
             SDL_Surface* got = bands->Take();
             SDL_Surface* want = inOneGo(file, width);
             ASSERT_NE(got, nullptr);
@@ -255,4 +255,45 @@ TEST(PictureWorker, WaitingForAPictureHalfDrawnInBandsFinishesIt) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].key, "next");
     if (done[0].surface) SDL_FreeSurface(done[0].surface);
+}
+
+// Between frames the worker hands over what the thread's rasteriser makes of a picture: the
+// same trim (found band by band), opacity and pixels, for backgrounds and a figure's layers.
+TEST(PictureWorker, BetweenFramesTheRastersAreTheThreadsTrimmedAlike) {
+    const std::vector<std::pair<std::string, int>> pictures = {
+        {"BGS/BOSTON.svg", 400},
+        {"characters/Emma/hair_back_0.svg", 300},
+        {"characters/Emma/head.svg", 300},
+        {"characters/Emma/face_normal_talk.svg", 301},
+    };
+    PictureWorker worker(SDL_PIXELFORMAT_ARGB8888, true);
+    for (const auto& [file, width] : pictures) worker.Request(file, kContent + file, width);
+    while (worker.Pump(0.001)) {
+    }
+    std::vector<Raster> done = worker.TakeFinished();
+    ASSERT_EQ(done.size(), pictures.size());
+    for (Raster& got : done) {
+        SCOPED_TRACE(got.key);
+        int width = 0;
+        for (const auto& [file, w] : pictures)
+            if (file == got.key) width = w;
+        Raster want =
+            sb::sdl::RasterisePicture(got.key, kContent + got.key, width, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(got.loaded);
+        ASSERT_NE(got.surface, nullptr);
+        ASSERT_NE(want.surface, nullptr);
+        EXPECT_EQ(got.opaque, want.opaque);
+        EXPECT_EQ(got.fullW, want.fullW);
+        EXPECT_EQ(got.fullH, want.fullH);
+        // A band's edge may give a pixel at the trim's border a trace of coverage or take it.
+        EXPECT_NEAR(got.cropX, want.cropX, 1);
+        EXPECT_NEAR(got.cropY, want.cropY, 1);
+        EXPECT_NEAR(got.surface->w, want.surface->w, 2);
+        EXPECT_NEAR(got.surface->h, want.surface->h, 2);
+        if (got.surface->w == want.surface->w && got.surface->h == want.surface->h) {
+            EXPECT_LT(compare(got.surface, want.surface).mean, 0.25);
+        }
+        SDL_FreeSurface(got.surface);
+        SDL_FreeSurface(want.surface);
+    }
 }

@@ -9,15 +9,8 @@
 namespace sb::sdl {
 namespace {
 
-// Where a picture has anything to show: the smallest rectangle holding every pixel that is
-// not fully transparent, and whether every pixel is fully opaque.
-struct Coverage {
-    SDL_Rect box{};
-    bool opaque = false;
-};
-
-Coverage coverage(SDL_Surface* s) {
-    Coverage c;
+PictureCoverage coverage(SDL_Surface* s) {
+    PictureCoverage c;
     c.box = {0, 0, s->w, s->h};
     if (!s->format->Amask) {
         c.opaque = true;
@@ -71,7 +64,8 @@ Raster RasterisePicture(const std::string& key, const std::string& file, int ras
     return FinishRaster(key, s, format);
 }
 
-Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format) {
+Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format,
+                    const PictureCoverage* known) {
     Raster r;
     r.key = key;
     if (!s) return r;
@@ -80,7 +74,7 @@ Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format) {
     r.fullH = s->h;
     // Layered pictures (a character's eyes, lips, hair) are drawn over the whole figure's
     // frame and are mostly transparent: only the part that shows is kept.
-    const Coverage cover = coverage(s);
+    const PictureCoverage cover = known ? *known : coverage(s);
     r.opaque = cover.opaque;
     const bool trim =
         static_cast<long>(cover.box.w) * cover.box.h * 4 < static_cast<long>(s->w) * s->h * 3;
@@ -167,8 +161,7 @@ std::vector<Raster> PictureWorker::TakeFinished() {
 Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) {
     if (banded_ && banded_->job.key == key) {
         // Being drawn in bands between frames: the rest is drawn now.
-        Raster r = FinishRaster(key, banded_->bands.Take(), format_);
-        banded_.reset();
+        Raster r = finishBanded();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             known_.erase(key);
@@ -204,6 +197,15 @@ Raster PictureWorker::Wait(const std::string& key, std::vector<Raster>& others) 
     return found;
 }
 
+Raster PictureWorker::finishBanded() {
+    SDL_Surface* picture = banded_->bands.Take();
+    // Its coverage was found band by band: the raster is not scanned again.
+    const std::optional<PictureCoverage> shown = banded_->bands.Coverage();
+    Raster r = FinishRaster(banded_->job.key, picture, format_, shown ? &*shown : nullptr);
+    banded_.reset();
+    return r;
+}
+
 bool PictureWorker::Pump(double seconds) {
     if (!betweenFrames_) return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -222,21 +224,23 @@ bool PictureWorker::Pump(double seconds) {
             }
             // An SVG is drawn a band of rows at a time, so that no frame waits on the whole
             // of a large background; anything else in one go.
-            if (std::optional<SvgBands> bands = SvgBands::Open(job.file, job.rasterWidth)) {
+            if (std::optional<SvgBands> bands =
+                    SvgBands::Open(job.file, job.rasterWidth, format_)) {
+                // Reading it and making room for a large picture take a part of the time too.
                 banded_.emplace(Banded{std::move(job), std::move(*bands)});
             } else {
                 Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
                 std::lock_guard<std::mutex> lock(mutex_);
                 known_[job.key] = true;
                 finished_.push_back(std::move(r));
-                continue;
             }
-        } else if (!first && left <= 0) {
+            continue;
+        }
+        if (!first && left <= 0) {
             return true;
         }
         if (!banded_->bands.Step(std::max(left, 0.0))) return true;
-        Raster r = FinishRaster(banded_->job.key, banded_->bands.Take(), format_);
-        banded_.reset();
+        Raster r = finishBanded();
         std::lock_guard<std::mutex> lock(mutex_);
         known_[r.key] = true;
         finished_.push_back(std::move(r));

@@ -36,8 +36,9 @@ struct Raster {
 Raster RasterisePicture(const std::string& key, const std::string& file, int rasterWidth,
                         Uint32 format);
 // The raster of a picture read into `s` (null: it did not read): trimmed and in `format`.
-// Takes `s` over.
-Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format);
+// Takes `s` over. Where the picture's coverage is `known` it is not looked for again.
+Raster FinishRaster(const std::string& key, SDL_Surface* s, Uint32 format,
+                    const PictureCoverage* known = nullptr);
 
 // Where the build has no threads (the browser's), pictures are rasterised between frames.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -84,6 +85,8 @@ class PictureWorker {
         SvgBands bands;
     };
     void run();
+    // Hands over the picture drawn in bands (drawing what is left of it).
+    Raster finishBanded();
 
     const Uint32 format_;
     mutable std::mutex mutex_;

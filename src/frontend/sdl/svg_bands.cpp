@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -68,10 +67,69 @@ struct SvgBands::State {
     float scale = 1;
     int rasterWidth = 0;
     int w = 0, h = 0;
-    int row = 0;          // the rows above this one are drawn
-    double msPerRow = 0;  // what the last band took, a row
+    int row = 0;  // the rows above this one are drawn
+    // What a band costs: a part whatever its height (reading the document, laying out every
+    // shape) and a part a row, fitted to the last two bands of different heights.
+    double msPerRow = 0, msPerBand = 0;
+    int lastRows = 0;
+    double lastMs = 0;
     SDL_Surface* picture = nullptr;
     bool failed = false;
+    // The coverage so far: the box of pixels not fully transparent, and whether all are opaque.
+    int left = 0, right = -1, top = 0, bottom = -1;
+    bool opaque = true;
+
+    void learn(int rows, double ms) {
+        bool fitted = false;
+        if (lastRows > 0 && rows != lastRows) {
+            const double perRow = (ms - lastMs) / (rows - lastRows);
+            // A fit thrown by rows of unlike cost is not trusted beyond half a band.
+            if (perRow > 0) {
+                msPerRow = perRow;
+                msPerBand = std::clamp(ms - perRow * rows, 0.0, ms / 2);
+                msPerRow = (ms - msPerBand) / rows;
+                fitted = true;
+            }
+        }
+        if (!fitted) {
+            msPerRow = ms / rows;
+            msPerBand = 0;
+        }
+        msPerRow = std::max(msPerRow, 1e-5);
+        lastRows = rows;
+        lastMs = ms;
+    }
+
+    // Rows for a band that should take about `ms`: at most half as many again as the last
+    // band had, since a picture's rows are not all alike (a plain sky, then a detailed street).
+    int pick(double ms) const {
+        int rows = static_cast<int>((ms - msPerBand) / msPerRow);
+        if (lastRows > 0) rows = std::min(rows, lastRows + lastRows / 2 + 4);
+        return std::min(std::max(rows, 4), h - row);
+    }
+
+    void cover(int from, int rows) {
+        const Uint32 mask = picture->format->Amask;
+        for (int y = from; y < from + rows; ++y) {
+            const auto* p =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * picture->pitch);
+            int first = -1, last = -1;
+            for (int x = 0; x < w; ++x) {
+                const Uint32 a = p[x] & mask;
+                if (a != mask) opaque = false;
+                if (a) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            if (first < 0) continue;
+            left = std::min(left, first);
+            right = std::max(right, last);
+            if (bottom < 0) top = y;
+            bottom = y;
+        }
+    }
 
     ~State() {
         if (picture) SDL_FreeSurface(picture);
@@ -109,16 +167,21 @@ struct SvgBands::State {
         if (rw) SDL_RWclose(rw);
         if (!part) return false;
         const int copy = std::min(rows, part->h);
-        const auto bytes = static_cast<std::size_t>(std::min(part->w, w)) * 4;
+        // Into the picture's format as it goes, so that nothing is converted at the end.
         if (SDL_MUSTLOCK(part)) SDL_LockSurface(part);
-        for (int y = 0; y < copy; ++y)
-            std::memcpy(static_cast<Uint8*>(picture->pixels) +
-                            static_cast<std::ptrdiff_t>(row + y) * picture->pitch,
-                        static_cast<const Uint8*>(part->pixels) +
-                            static_cast<std::ptrdiff_t>(y) * part->pitch,
-                        bytes);
+        const int converted =
+            SDL_ConvertPixels(std::min(part->w, w), copy, part->format->format, part->pixels,
+                              part->pitch, picture->format->format,
+                              static_cast<Uint8*>(picture->pixels) +
+                                  static_cast<std::ptrdiff_t>(row) * picture->pitch,
+                              picture->pitch);
         if (SDL_MUSTLOCK(part)) SDL_UnlockSurface(part);
+        if (converted != 0) {
+            SDL_FreeSurface(part);
+            return false;
+        }
         SDL_FreeSurface(part);
+        cover(row, rows);
         row += rows;
         return true;
     }
@@ -129,7 +192,7 @@ SvgBands::~SvgBands() = default;
 SvgBands::SvgBands(SvgBands&&) noexcept = default;
 SvgBands& SvgBands::operator=(SvgBands&&) noexcept = default;
 
-std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth) {
+std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth, Uint32 format) {
     if (rasterWidth <= 0) return std::nullopt;
     std::size_t size = 0;
     void* data = SDL_LoadFile(file.c_str(), &size);
@@ -186,10 +249,13 @@ std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth)
     s->w = static_cast<int>(std::ceil(s->imageW * s->scale));
     s->h = static_cast<int>(std::ceil(imageH * s->scale));
     if (s->w <= 0 || s->h <= 0) return std::nullopt;
-    s->picture = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (SDL_BYTESPERPIXEL(format) != 4 || !SDL_ISPIXELFORMAT_ALPHA(format))
+        format = SDL_PIXELFORMAT_RGBA32;
+    s->picture = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, format);
     if (!s->picture) return std::nullopt;
     // A first guess of the time a row takes: large backgrounds run near 50 ms a million pixels.
     s->msPerRow = s->w * 50e-6;
+    s->left = s->w;
     return SvgBands(std::move(s));
 }
 
@@ -199,25 +265,30 @@ bool SvgBands::done() const {
 
 bool SvgBands::Step(double seconds) {
     State& s = *s_;
-    const auto start = Clock::now();
-    const auto until = start + std::chrono::duration<double>(seconds);
-    constexpr int kFewestRows = 4;
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     for (bool first = true; !done(); first = false) {
         const double leftMs =
             std::chrono::duration<double, std::milli>(until - Clock::now()).count();
-        if (!first && leftMs < s.msPerRow * kFewestRows) return false;
-        const int rows =
-            std::clamp(static_cast<int>(leftMs / s.msPerRow), kFewestRows, s.h - s.row);
+        const int rows = s.pick(leftMs);
+        if (!first && s.msPerBand + rows * s.msPerRow > leftMs) return false;
         const auto bandStart = Clock::now();
         if (!s.drawBand(rows)) {
             s.failed = true;
             break;
         }
-        const double ms =
-            std::chrono::duration<double, std::milli>(Clock::now() - bandStart).count();
-        s.msPerRow = std::max(ms / rows, 1e-4);
+        s.learn(rows, std::chrono::duration<double, std::milli>(Clock::now() - bandStart).count());
     }
     return true;
+}
+
+std::optional<PictureCoverage> SvgBands::Coverage() const {
+    const State& s = *s_;
+    if (s.failed || s.row < s.h) return std::nullopt;
+    PictureCoverage c;
+    c.opaque = s.opaque;
+    c.box = s.right < 0 ? SDL_Rect{0, 0, 0, 0}
+                        : SDL_Rect{s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1};
+    return c;
 }
 
 SDL_Surface* SvgBands::Take() {

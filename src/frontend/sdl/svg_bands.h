@@ -13,24 +13,37 @@
 
 namespace sb::sdl {
 
+// Where a picture has anything to show: the smallest rectangle holding every pixel that is
+// not fully transparent, and whether every pixel is fully opaque.
+struct PictureCoverage {
+    SDL_Rect box{};
+    bool opaque = false;
+};
+
 class SvgBands {
   public:
-    // Reads the SVG at `file`, to be drawn `rasterWidth` pixels across. Empty when the file
-    // does not read or its view cannot be cut into bands (no viewBox with a plain width and
-    // height of the same proportions, or an aspect-ratio rule): such a picture is drawn in
-    // one go.
-    static std::optional<SvgBands> Open(const std::string& file, int rasterWidth);
+    // Reads the SVG at `file`, to be drawn `rasterWidth` pixels across into a picture of
+    // `format` (a 32-bit one with alpha; any other gives RGBA32). Empty when the file does
+    // not read or its view cannot be cut into bands (no viewBox with a plain width and height
+    // of the same proportions, or an aspect-ratio rule): such a picture is drawn in one go.
+    static std::optional<SvgBands> Open(const std::string& file, int rasterWidth,
+                                        Uint32 format = SDL_PIXELFORMAT_RGBA32);
     ~SvgBands();
     SvgBands(SvgBands&&) noexcept;
     SvgBands& operator=(SvgBands&&) noexcept;
 
     // Rasterises bands for about this long, one band at least, each band sized from the
-    // time the last one took. True when every row is drawn (or a band failed: Take then
+    // time the last ones took (a cost a band and a cost a row: a complex picture with little
+    // area gets fewer, taller bands). True when every row is drawn (or a band failed: Take then
     // gives null).
     bool Step(double seconds);
     bool done() const;
-    // Draws what is left and hands the picture over (RGBA32, as IMG_LoadSizedSVG_RW gives
-    // it); null when the document did not rasterise. The caller owns it.
+    // The coverage of the picture, found band by band as they are drawn, once they all are;
+    // empty after a failed band (Take then draws the picture in one go).
+    std::optional<PictureCoverage> Coverage() const;
+    // Draws what is left and hands the picture over, in the format asked for (RGBA32, as
+    // IMG_LoadSizedSVG_RW gives it, after a failed band); null when the document did not
+    // rasterise. The caller owns it.
     SDL_Surface* Take();
 
   private:

@@ -2,7 +2,8 @@
 // It is read in before the game starts; a tab that holds the save's lock owns it and writes
 // it back after every flush of the game (stagebookPersist), one copy at a time. A tab
 // without the lock (another tab plays) and a browser that refuses storage play without
-// saving, and the page says so once.
+// saving, and the page says so once. Where the browser has no Web Locks, a record in
+// localStorage with a heartbeat stands in for the lock.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var page = Module.stagebookPage || {};
@@ -25,17 +26,83 @@ Module.preRun.push(function () {
     removeRunDependency("stagebook-save");
   }
 
+  function shared() {
+    say("The game is open in another tab: this tab plays without saving.");
+    start("shared");
+  }
+
+  // Without Web Locks, a record in localStorage plays the lock's part: the owning tab writes
+  // its name and the time there every second and takes the record away when it closes. A
+  // record that is not fresh was left by a tab that was killed, and is taken over. An owner
+  // that finds its record taken (it was frozen in the background meanwhile) stops saving.
+  var lockKey = "stagebook-save-lock", lockFresh = 5000, recordLock = null;
+  var me = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
+  function readRecord(storage) {
+    try {
+      var r = JSON.parse(storage.getItem(lockKey) || "null");
+      return r && typeof r.id === "string" && typeof r.t === "number" ? r : null;
+    } catch (e) {
+      return null;
+    }
+  }
+  function takeRecord() {
+    var storage = null;
+    try {
+      storage = window.localStorage;
+      storage.getItem(lockKey);
+    } catch (e) {
+      storage = null;
+    }
+    if (!storage) {
+      console.warn("Saves: no lock on the save (no Web Locks, no local storage); this tab saves as the only one");
+      return start("owned");
+    }
+    function othersFresh() {
+      var r = readRecord(storage);
+      return r && r.id !== me && Date.now() - r.t < lockFresh;
+    }
+    function write() {
+      try {
+        storage.setItem(lockKey, JSON.stringify({ id: me, t: Date.now() }));
+      } catch (e) {}
+    }
+    if (othersFresh()) return shared();
+    write();
+    // Two tabs that start at once both write: the one whose record stays owns the save.
+    setTimeout(function () {
+      var r = readRecord(storage);
+      if (r && r.id !== me) return shared();
+      recordLock = {
+        // Still this tab's: false once another tab has taken the save over.
+        mine: function () {
+          var r = readRecord(storage);
+          return !r || r.id === me || Date.now() - r.t >= lockFresh;
+        },
+      };
+      setInterval(function () {
+        if (saveMode === "owned" && recordLock.mine()) write();
+      }, 1000);
+      window.addEventListener("pagehide", function () {
+        var r = readRecord(storage);
+        if (r && r.id === me) storage.removeItem(lockKey);
+      });
+      window.addEventListener("pageshow", function (e) {
+        if (e.persisted && saveMode === "owned" && recordLock.mine()) write();
+      });
+      start("owned");
+    }, 150);
+  }
+
   function takeLock() {
     // A second tab on the same save would overwrite the first one's progress: the lock
     // is held for as long as the tab lives, and a tab that cannot have it saves nothing.
-    if (!(navigator.locks && navigator.locks.request)) return start("owned");
+    if (!(navigator.locks && navigator.locks.request)) return takeRecord();
     var decided = false;
     navigator.locks
       .request("stagebook-save", { ifAvailable: true }, function (lock) {
         decided = true;
         if (!lock) {
-          say("The game is open in another tab: this tab plays without saving.");
-          start("shared");
+          shared();
           return undefined;
         }
         start("owned");
@@ -68,6 +135,12 @@ Module.preRun.push(function () {
   var busy = false, again = false, toldRefused = false;
   Module.stagebookPersist = function () {
     if (saveMode !== "owned") return;
+    if (recordLock && !recordLock.mine()) {
+      saveMode = Module.stagebookSaveMode = "shared";
+      console.warn("Saves: another tab took the save over; this tab saves no more");
+      say("The game was opened in another tab meanwhile: this tab plays on without saving.");
+      return;
+    }
     if (busy) {
       again = true;
       return;
