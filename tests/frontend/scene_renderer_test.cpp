@@ -93,6 +93,27 @@ TEST_F(SceneRendererTest, APictureIsRasterisedAtItsDrawnSizeAndItsMarginsAreLeft
     EXPECT_EQ(pixel(50, 150), kBlue);
 }
 
+// A picture of the interface that covers a quarter of the screen or more (a screen's
+// background) is rasterised at its very size on screen, so it is copied without a scaling
+// pass; a small one at the nearest quarter octave up, which its next sizes share.
+TEST_F(SceneRendererTest, ALargeInterfacePictureIsRasterisedAtItsSizeOnScreen) {
+    struct Case {
+        float side;
+        int rasterSide;
+    };
+    for (Case c : {Case{150, 150}, Case{110, 110}, Case{40, 42}}) {
+        SCOPED_TRACE(c.side);
+        Image* img = picture("Solid", "solid.svg", 100, {100, 100}, {c.side, c.side});
+        scene_->Draw(engine_);
+        EXPECT_EQ(scene_->textureBytes(),
+                  static_cast<std::size_t>(c.rasterSide * c.rasterSide * 4));
+        EXPECT_EQ(pixel(100, 100), kGreen);
+        img->gameObject()->Destroy();
+        engine_.Step(0.016);
+        scene_->Invalidate(true);  // forget the rasters
+    }
+}
+
 TEST_F(SceneRendererTest, AHorizontalFillCutsTheTrimmedPictureWhereTheWholeOneWouldBeCut) {
     Image* img = picture("Mark", "mark.svg", 2000, {100, 100}, {200, 200});
     img->fillMethod = FillMethod::Horizontal;

@@ -79,6 +79,9 @@ TEST(Window, AScriptPlayedInTheWindowKeepsItsTexturesWithinTheBudget) {
     EXPECT_GT(s.peakRssBytes, 0u);
     EXPECT_GT(s.p99Ms, 0);
     EXPECT_NE(s.Report().find("frames drawn: "), std::string::npos);
+    EXPECT_LE(s.slowDrawnFrames, s.framesDrawn);
+    EXPECT_NE(s.Report().find("drawn frames over 33.3 ms: " + std::to_string(s.slowDrawnFrames)),
+              std::string::npos);
 }
 
 TEST(Window, AResizedWindowLaysTheGameOutForItsShapeAndTapsLandOnWhatItShows) {

@@ -137,14 +137,15 @@ std::string FrameStats::Report() const {
         "frames drawn: %lld of %lld\n"
         "frame time: p50 %.2f ms, p99 %.2f ms, max %.2f ms (frames that drew: p50 %.2f ms, "
         "p99 %.2f ms, max %.2f ms)\n"
+        "drawn frames over %.1f ms: %lld\n"
         "frames held for pictures: %lld (longest %.0f ms)\n"
         "peak texture bytes: %zu (%.1f MiB)\n"
         "peak RSS: %zu bytes (%.1f MiB)\n",
         renderer.empty() ? "none" : renderer.c_str(), static_cast<long long>(framesDrawn),
         static_cast<long long>(frames), p50Ms, p99Ms, maxMs, drawnP50Ms, drawnP99Ms, drawnMaxMs,
-        static_cast<long long>(framesHeld), longestHoldMs, peakTextureBytes,
-        static_cast<double>(peakTextureBytes) / (1 << 20), peakRssBytes,
-        static_cast<double>(peakRssBytes) / (1 << 20));
+        kSlowFrameMs, static_cast<long long>(slowDrawnFrames), static_cast<long long>(framesHeld),
+        longestHoldMs, peakTextureBytes, static_cast<double>(peakTextureBytes) / (1 << 20),
+        peakRssBytes, static_cast<double>(peakRssBytes) / (1 << 20));
     return text;
 }
 
@@ -406,6 +407,8 @@ FrameStats Window::Stats() const {
     };
     percentiles(frameMs_, s.p50Ms, s.p99Ms, s.maxMs);
     percentiles(drawnMs_, s.drawnP50Ms, s.drawnP99Ms, s.drawnMaxMs);
+    s.slowDrawnFrames = std::count_if(drawnMs_.begin(), drawnMs_.end(),
+                                      [](float ms) { return ms > FrameStats::kSlowFrameMs; });
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
         s.renderer = info.name;

@@ -77,6 +77,9 @@ struct FrameStats {
     double p50Ms = 0, p99Ms = 0;   // time of a frame's work: events, step, drawing, present
     double drawnP50Ms = 0, drawnP99Ms = 0;  // the same over the frames that drew
     double maxMs = 0, drawnMaxMs = 0;       // the slowest frame, and the slowest that drew
+    // Drawn frames slower than a frame of a 30 Hz display, which a player sees stutter.
+    static constexpr double kSlowFrameMs = 33.3;
+    std::int64_t slowDrawnFrames = 0;
     // Frames held back while their pictures were rasterised (the last frame stayed shown).
     std::int64_t framesHeld = 0;
     double longestHoldMs = 0;

@@ -168,6 +168,10 @@ TTF_Font* SceneRenderer::Font(int size, bool bold) const {
     return f;
 }
 
+bool SceneRenderer::drawnPixelForPixel(const Command& c) const {
+    return c.world || c.dst.w * c.dst.h >= screen_.x * screen_.y / 4;
+}
+
 SceneRenderer::Wanted SceneRenderer::wanted(const Command& c) const {
     const Sprite& sprite = *c.sprite;
     Wanted w;
@@ -182,15 +186,19 @@ SceneRenderer::Wanted SceneRenderer::wanted(const Command& c) const {
                               c.dst.h / c.srcH * scaleY_ / static_cast<float>(sprite.height));
         int step = static_cast<int>(std::ceil(std::log2(std::max(full, 1.0f / 64)) * 4 - 1e-4f));
         float scale = std::exp2(static_cast<float>(step) / 4);
-        // The world's pictures keep their size on screen: they are rasterised at it, and
-        // drawn pixel for pixel, which the software renderer does without a scaling pass.
-        if (c.world) scale = full;
+        // The world's pictures keep their size on screen, and so do the interface's large
+        // ones (a screen's background, the splash's picture of a place): they are
+        // rasterised at it, and drawn pixel for pixel, which the software renderer does
+        // without a scaling pass (a full screen scaled costs it 7 ms at 1080x1920, 20-40
+        // ms at 1440x2560).
+        const bool exact = drawnPixelForPixel(c);
+        if (exact) scale = full;
         w.rasterWidth = std::clamp(
             static_cast<int>(std::lround(static_cast<float>(sprite.width) * scale)), 1, kMaxRaster);
         if (static_cast<float>(sprite.height) * scale > kMaxRaster)
             w.rasterWidth = std::max(1, kMaxRaster * sprite.width / sprite.height);
-        w.key = c.world ? "svg:" + sprite.path + "#" + std::to_string(w.rasterWidth)
-                        : "svg:" + sprite.path + "@" + std::to_string(step);
+        w.key = exact ? "svg:" + sprite.path + "#" + std::to_string(w.rasterWidth)
+                      : "svg:" + sprite.path + "@" + std::to_string(step);
     } else {
         w.key = "picture:" + sprite.path;
     }
@@ -201,6 +209,7 @@ TextureCache::Entry* SceneRenderer::upload(Raster& r) {
     auto asked = asked_.find(r.key);
     std::uint64_t linger = asked == asked_.end() ? kInterfaceLinger : asked->second.linger;
     const bool world = asked != asked_.end() && asked->second.world;
+    const bool exact = asked != asked_.end() && asked->second.exact;
     if (!r.loaded) {
         Log::Warn("Picture not loaded: " + (asked == asked_.end() ? r.key : asked->second.path));
         if (asked != asked_.end()) asked_.erase(asked);
@@ -209,7 +218,7 @@ TextureCache::Entry* SceneRenderer::upload(Raster& r) {
     if (asked != asked_.end()) asked_.erase(asked);
     SDL_Texture* t = r.surface ? SDL_CreateTextureFromSurface(renderer_, r.surface) : nullptr;
     const int w = r.surface ? r.surface->w : 0, h = r.surface ? r.surface->h : 0;
-    if (t && world) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    if (t && exact) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     if (world && static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >= kLargeBytes)
         linger = 0;
     TextureCache::Entry* e = cache_.Put(r.key, t, w, h, r.opaque, linger);
@@ -234,7 +243,8 @@ TextureCache::Entry* SceneRenderer::Picture(const Command& c, bool wait, bool ur
     const Wanted w = wanted(c);
     if (TextureCache::Entry* e = cache_.Find(w.key)) return e;
     if (!worker_->Requested(w.key))
-        asked_[w.key] = {c.world ? kWorldLinger : kInterfaceLinger, c.sprite->path, c.world};
+        asked_[w.key] = {c.world ? kWorldLinger : kInterfaceLinger, c.sprite->path, c.world,
+                         drawnPixelForPixel(c)};
     if (!wait)
         worker_->Request(w.key, w.file, w.rasterWidth, urgent);
     else if (!worker_->Requested(w.key))
@@ -303,6 +313,7 @@ void SceneRenderer::Collect(Engine& engine) {
     SDL_RenderGetScale(renderer_, &sx, &sy);
     scaleX_ = sx > 0 ? sx : 1;
     scaleY_ = sy > 0 ? sy : 1;
+    screen_ = engine.screenSize();
     CollectWorld(engine);
     for (SceneObject* c : engine.CanvasesInDrawOrder()) CollectCanvasTree(*c, engine, nullptr);
     CollectAhead(engine);

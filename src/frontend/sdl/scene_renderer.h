@@ -120,6 +120,9 @@ class SceneRenderer : public TextMeasure {
         int rasterWidth = 0;  // 0: at the picture's own size
     };
     Wanted wanted(const Command& c) const;
+    // Rasterised at its exact size on the output and drawn pixel for pixel: the world's
+    // pictures and the interface's that cover a quarter of the screen or more.
+    bool drawnPixelForPixel(const Command& c) const;
     TextureCache::Entry* upload(Raster& r);
     void takeFinished();
     TTF_Font* Font(int size, bool bold) const;
@@ -136,6 +139,7 @@ class SceneRenderer : public TextMeasure {
         std::uint64_t linger;
         std::string path;
         bool world = false;
+        bool exact = false;  // rasterised at its size on screen
     };
     std::unordered_map<std::string, Asked> asked_;
     std::unique_ptr<PictureWorker> worker_;
@@ -147,6 +151,7 @@ class SceneRenderer : public TextMeasure {
     bool drawnOnce_ = false;
     bool frameBegun_ = false;        // the texture cache's frame was begun before Render
     float scaleX_ = 1, scaleY_ = 1;  // output pixels per scene pixel
+    Vec2 screen_{};                  // the scene's screen, in scene pixels
     const TextMeasure* previousMeasure_ = nullptr;
 };
 
