@@ -285,6 +285,28 @@ class Parser {
             take();
             n = binary("'s", std::move(n), property());
         }
+        // SugarCube's JavaScript on lists and texts: ".length", "[index]" from 0, and
+        // ".includes(value)".
+        while (format_ == ScriptFormat::SugarCube && (isSymbol(".") || isSymbol("["))) {
+            if (take().text == "[") {
+                ExprNode index = orExpr();
+                expectSymbol("]");
+                n = binary("[]", std::move(n), std::move(index));
+            } else if (isWord("length")) {
+                take();
+                ExprNode key;
+                key.value = StoryValue::Text("length");
+                n = binary("'s", std::move(n), std::move(key));
+            } else if (isWord("includes") && isSymbol("(", 1)) {
+                take(), take();
+                std::vector<ExprNode> args = arguments(")");
+                if (args.size() != 1)
+                    fail("includes() of " + std::to_string(args.size()) + " values");
+                n = binary("contains", std::move(n), std::move(args[0]));
+            } else {
+                fail("a property other than length and includes()");
+            }
+        }
         if (isSymbol(".") || isSymbol("[")) fail("a property or an index");
         if (isSymbol("++") || isSymbol("--")) fail("'" + peek().text + "' inside an expression");
         return n;
@@ -748,6 +770,12 @@ StoryValue Evaluate(const ExprNode& n, ExprContext& c) {
             StoryValue a = Evaluate(n.kids[0], c);
             StoryValue b = Evaluate(n.kids[1], c);
             if (op == "'s") return property(a, b);
+            if (op == "[]") {
+                const double at = toNumber(b);
+                if (std::isnan(at) || at < 0 || at != std::floor(at))
+                    throw ScriptUnsupported("the index " + b.Print());
+                return property(a, StoryValue::Number(at + 1));
+            }
             if (op == "===") return StoryValue::Bool(a == b);
             if (op == "!==") return StoryValue::Bool(!(a == b));
             if (op == "==") return StoryValue::Bool(looseEqual(a, b));

@@ -992,6 +992,35 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
             (i == 0 || !identChar(s[i - 1]))) {
             std::size_t j = i + 1;
             while (j < s.size() && identChar(s[j])) ++j;
+            // What SugarCube prints of a naked variable's parts: its ".length" and an item
+            // "[0]"; a sentence's full stop after it is no property.
+            const std::size_t nameEnd = j;
+            for (;;) {
+                if (s.compare(j, 7, ".length") == 0 &&
+                    (j + 7 >= s.size() || !identChar(s[j + 7]))) {
+                    j += 7;
+                } else if (j < s.size() && s[j] == '[') {
+                    std::size_t k = j + 1;
+                    while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+                    if (k == j + 1 || k >= s.size() || s[k] != ']') break;
+                    j = k + 1;
+                } else {
+                    break;
+                }
+            }
+            if (j > nameEnd) {
+                try {
+                    if (c.outline())
+                        c.run->variablesRead.push_back(
+                            std::string(s.substr(i + 1, nameEnd - i - 1)));
+                    else
+                        out += evaluate(c, std::string(s.substr(i, j - i))).Print();
+                } catch (const ScriptUnsupported& e) {
+                    c.note(e.what(), s, i);
+                }
+                i = j;
+                continue;
+            }
             if (j < s.size() && (s[j] == '.' || s[j] == '[') && j + 1 < s.size() &&
                 identChar(s[j + 1])) {
                 c.note("a naked variable's property (" + std::string(s.substr(i, j + 1 - i)) + ")",

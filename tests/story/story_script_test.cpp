@@ -211,6 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
              "!Title\n@@color:red;Red@@ @@.big;Big@@ @@plain@@",
              "Title\nRed Big plain",
              {}},
+        Case{"SugarCubeListsAndTexts",
+             S,
+             "<<set $bag to [\"lamp\", \"map\"]>>$bag.length, $bag[1], "
+             "<<print $bag[$bag.length - 1]>><<if $bag.includes(\"map\")>>, map<</if>>; "
+             "$name.length <<= $name[0]>> $name.",
+             "2, map, map, map; 3 A Ada.",
+             {}},
         Case{"SugarCubeLinkReplace",
              S,
              "<<linkreplace \"Open\">>It opens.<</linkreplace>>",
