@@ -175,6 +175,17 @@ TEST(SvgBands, TheBandsPutTogetherAreThePictureDrawnInOneGo) {
     }
 }
 
+// Every SVG of the game can be cut into bands, so none stops the browser's page for long.
+TEST(SvgBands, EveryPictureOfTheGameCanBeDrawnInBands) {
+    int count = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(kContent)) {
+        if (e.path().extension() != ".svg") continue;
+        EXPECT_TRUE(SvgBands::Open(e.path().string(), 32)) << e.path();
+        ++count;
+    }
+    EXPECT_GT(count, 200);
+}
+
 // A view the bands cannot cut is drawn in one go: Open says so, and the worker still hands
 // the picture over.
 TEST(SvgBands, AViewThatCannotBeCutIsDrawnInOneGo) {
@@ -200,6 +211,18 @@ TEST(SvgBands, AViewThatCannotBeCutIsDrawnInOneGo) {
         {"other proportions", R"(<svg viewBox="0 0 100 60" width="100" height="100">)", false},
         {"aspect rule",
          R"(<svg viewBox="0 0 100 60" width="100" height="60" preserveAspectRatio="none">)", false},
+        {"a gradient over its shape's box",
+         R"(<svg viewBox="0 0 100 60" width="100" height="60"><linearGradient id="g" x1="0%" y2="100%"><stop offset="50%" stop-color="#fff"/></linearGradient>)",
+         true},
+        {"a stroke in percent of the view",
+         R"(<svg viewBox="0 0 100 60" width="100" height="60"><rect width="10" height="10" stroke-width="5%"/>)",
+         false},
+        {"a gradient in the view's units",
+         R"(<svg viewBox="0 0 100 60" width="100" height="60"><radialGradient id="g" gradientUnits="userSpaceOnUse" cx="50%"/>)",
+         false},
+        {"a style sheet with percent",
+         R"(<svg viewBox="0 0 100 60" width="100" height="60"><style>rect { stroke-width: 5% }</style>)",
+         false},
         {"no root", "<html>", false},
     };
     for (const Case& c : cases) {

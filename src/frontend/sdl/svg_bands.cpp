@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,30 @@ bool readViewBox(const std::string& text, std::array<float, 4>& out) {
     }
     while (*p && isSpace(*p)) ++p;
     return *p == '\0' && out[2] > 0 && out[3] > 0;
+}
+
+// Whether every length given in percent is one the view's size does not enter: those of a
+// gradient laid over its shape's own box. A length in percent of the view (a stroke's width,
+// a shape's place, a gradient in the view's units) would change with each band's view.
+bool percentsKeepToTheirShapes(const std::string& t) {
+    for (std::size_t at = t.find('%'); at != std::string::npos; at = t.find('%', at + 1)) {
+        const std::size_t tag = t.rfind('<', at);
+        if (tag == std::string::npos) return false;
+        const std::size_t end = t.find('>', tag);
+        const std::string element =
+            t.substr(tag, (end == std::string::npos ? t.size() : end) - tag);
+        auto named = [&](const char* name) {
+            const std::size_t n = std::strlen(name);
+            return element.compare(1, n, name) == 0 && element.size() > n + 1 &&
+                   (isSpace(element[n + 1]) || element[n + 1] == '/');
+        };
+        if (named("stop")) continue;
+        if ((named("linearGradient") || named("radialGradient")) &&
+            element.find("userSpaceOnUse") == std::string::npos)
+            continue;
+        return false;
+    }
+    return true;
 }
 
 std::string number(double v) {
@@ -234,6 +259,7 @@ std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth,
     }
     if (!s->width.found || !s->height.found || !s->viewBox.found || !aspect.empty())
         return std::nullopt;
+    if (!percentsKeepToTheirShapes(t)) return std::nullopt;
     float imageH = 0;
     if (!readLength(t.substr(s->width.at, s->width.length), s->imageW) ||
         !readLength(t.substr(s->height.at, s->height.length), imageH) ||

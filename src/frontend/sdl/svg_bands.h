@@ -25,7 +25,8 @@ class SvgBands {
     // Reads the SVG at `file`, to be drawn `rasterWidth` pixels across into a picture of
     // `format` (a 32-bit one with alpha; any other gives RGBA32). Empty when the file does
     // not read or its view cannot be cut into bands (no viewBox with a plain width and height
-    // of the same proportions, or an aspect-ratio rule): such a picture is drawn in one go.
+    // of the same proportions, an aspect-ratio rule, or a length in percent of the view):
+    // such a picture is drawn in one go.
     static std::optional<SvgBands> Open(const std::string& file, int rasterWidth,
                                         Uint32 format = SDL_PIXELFORMAT_RGBA32);
     ~SvgBands();
