@@ -828,6 +828,86 @@ void sugarcubeSwitch(Ctx& c, std::string_view body, const std::string& subject, 
     }
 }
 
+// Gives a variable ("$x" or "_x") a value, as <<set>> would.
+void setVariable(Ctx& c, const std::string& variable, const StoryValue& value) {
+    Assignment a;
+    a.target = variable;
+    a.op = "to";
+    a.value.value = value;
+    ExprContext e = c.expr();
+    Assign(a, e);
+}
+
+// <<for>>: over a list's items or a text's characters ("_item range $list", "_i, _item
+// range $list"), or while a condition holds, with a start and a step ("_i to 0; _i lt 3;
+// _i++") or without. Each turn spends the passage's budget, so no loop runs away.
+void sugarcubeFor(Ctx& c, std::string_view body, const std::string& args, std::string& out) {
+    auto variable = [](std::string v) {
+        v = trim(v);
+        if (v.size() < 2 || (v[0] != '$' && v[0] != '_'))
+            throw ScriptUnsupported("<<for>> over '" + v + "', which is no variable");
+        for (std::size_t i = 1; i < v.size(); ++i)
+            if (!identChar(v[i])) throw ScriptUnsupported("<<for>> over '" + v + "'");
+        return v;
+    };
+    if (c.outline()) {
+        // Its links and moves may come from any turn.
+        if (std::size_t r = args.find(" range "); r != std::string::npos)
+            evaluate(c, args.substr(r + 7));
+        c.conditional++;
+        sugarcube(c, body, out);
+        c.conditional--;
+        return;
+    }
+    if (std::size_t r = args.find(" range "); r != std::string::npos) {
+        std::string names = args.substr(0, r);
+        std::string key, value = names;
+        if (std::size_t comma = names.find(','); comma != std::string::npos) {
+            key = variable(names.substr(0, comma));
+            value = names.substr(comma + 1);
+        }
+        value = variable(value);
+        const StoryValue over = evaluate(c, args.substr(r + 7));
+        std::vector<StoryValue> items;
+        if (over.kind == StoryValue::Kind::List)
+            items = over.list;
+        else if (over.kind == StoryValue::Kind::Text)
+            for (std::size_t i = 0; i < over.text.size();) {
+                std::size_t n = 1;
+                while (i + n < over.text.size() &&
+                       (static_cast<unsigned char>(over.text[i + n]) & 0xC0) == 0x80)
+                    ++n;
+                items.push_back(StoryValue::Text(over.text.substr(i, n)));
+                i += n;
+            }
+        else
+            throw ScriptUnsupported("<<for>> over " + over.Print());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            c.budget.Step(16);
+            if (!key.empty()) setVariable(c, key, StoryValue::Number(static_cast<double>(i)));
+            setVariable(c, value, items[i]);
+            sugarcube(c, body, out);
+        }
+        return;
+    }
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        std::size_t semi = args.find(';', from);
+        parts.push_back(trim(args.substr(from, semi == std::string::npos ? semi : semi - from)));
+        if (semi == std::string::npos) break;
+        from = semi + 1;
+    }
+    if (parts.size() != 1 && parts.size() != 3)
+        throw ScriptUnsupported("<<for>> with " + std::to_string(parts.size()) + " parts");
+    const std::string condition = parts.size() == 3 ? parts[1] : parts[0];
+    if (parts.size() == 3 && !parts[0].empty()) assign(c, parts[0], false);
+    while (condition.empty() || evaluate(c, condition).Truthy()) {
+        c.budget.Step(16);
+        sugarcube(c, body, out);
+        if (parts.size() == 3 && !parts[2].empty()) assign(c, parts[2], false);
+    }
+}
+
 void sugarcube(Ctx& c, std::string_view s, std::string& out) {
     Nest nest(c);
     std::size_t i = 0;
@@ -892,6 +972,8 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
                     sugarcubeIf(c, body, args, out);
                 } else if (name == "switch") {
                     sugarcubeSwitch(c, body, args, out);
+                } else if (name == "for") {
+                    sugarcubeFor(c, body, args, out);
                 } else if (name == "linkreplace" || name == "linkappend" || name == "linkprepend") {
                     // A link that opens its text where it stands: in place of its words
                     // (replace), or after or before them, left as plain text.
@@ -988,8 +1070,8 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
             i += 2;
             continue;
         }
-        if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1]) &&
-            (i == 0 || !identChar(s[i - 1]))) {
+        // A naked variable, even inside a word ("k$k", "a_b"), as the format reads it.
+        if ((ch == '$' || ch == '_') && i + 1 < s.size() && nameStart(s[i + 1])) {
             std::size_t j = i + 1;
             while (j < s.size() && identChar(s[j])) ++j;
             // What SugarCube prints of a naked variable's parts: its ".length" and an item
@@ -1035,6 +1117,8 @@ void sugarcube(Ctx& c, std::string_view s, std::string& out) {
                 // A variable never set shows as its own name, as the format does.
                 out += s.substr(i, j - i);
                 c.unsetReads.push_back(name);
+            } else if (ch == '_' && !c.temps.count(name)) {
+                out += s.substr(i, j - i);  // "snake_case" holds no variable _case
             } else {
                 out += evaluate(c, std::string(s.substr(i, j - i))).Print();
             }

@@ -218,6 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
              "$name.length <<= $name[0]>> $name.",
              "2, map, map, map; 3 A Ada.",
              {}},
+        Case{"SugarCubeFor",
+             S,
+             "<<set $bag to [\"lamp\", \"map\"]>><<for _i to 0; _i lt 3; _i++>>_i<</for>> "
+             "<<for _n, _x range $bag>>_n:_x <</for>><<for _c range \"Ab\">>[_c]<</for>> "
+             "<<set $k to 0>><<for $k lt 2>><<set $k++>>k$k<</for>>",
+             "012 0:lamp 1:map [A][b] k1k2",
+             {}},
+        Case{"SugarCubeNakedVariablesInsideWords",
+             S,
+             "<<set _b to 2>>x$gold, a_b, snake_case, US$5",
+             "x3, a2, snake_case, US$5",
+             {}},
         Case{"SugarCubeLinkReplace",
              S,
              "<<linkreplace \"Open\">>It opens.<</linkreplace>>",
@@ -270,6 +282,13 @@ TEST(StoryScript, HarloweLinkRepeatAddsItsHookAtEveryPress) {
         EXPECT_EQ(p.links, std::vector<std::string>{"Ring->"});
         EXPECT_EQ(state.Get("rings")->number, presses);
     }
+}
+
+TEST(StoryScript, ASugarCubeLoopThatNeverEndsStopsAtTheBudget) {
+    StoryState state;
+    Played p = play("<<for true>>again <</for>>[[On]]", S, state);
+    ASSERT_FALSE(p.notes.empty());
+    EXPECT_NE(p.notes.back().find("stopped after"), std::string::npos) << p.notes.back();
 }
 
 TEST(StoryScript, DisplayAndIncludeShowAnotherPassage) {
