@@ -321,10 +321,19 @@ def story_data_from_twee(text):
             data.get("format-version", ""), [p["text"] for p in story])
 
 
-def read_story(path):
-    """(story data, name, format, version, passage texts, published) of a Twine file."""
+def read_story(path, name=None):
+    """(story data, name, format, version, passage texts, published) of a Twine file; of
+    an archive, the story called `name`."""
     text = open(path, encoding="utf-8", errors="replace").read()
-    element = STORY_DATA.search(text)
+    stories = list(STORY_DATA.finditer(text))
+    if name is not None:
+        stories = [m for m in stories
+                   if attribute(m.group(0)[:m.group(0).index(">") + 1], "name") == name]
+        if not stories:
+            raise ValueError("no story called '%s'" % name)
+    elif len(stories) > 1:
+        raise ValueError("an archive of %d stories: pick one with --story NAME" % len(stories))
+    element = stories[0] if stories else None
     if element:
         tag = element.group(0)[:element.group(0).index(">") + 1]
         outside = text[:element.start()] + text[element.end():]
@@ -392,10 +401,13 @@ def format_source(build):
         return json.loads(m.group(1))
 
 
-def publish(path, formats, folder):
+def publish(path, formats, folder, name=None):
     """The file the browser plays: `path` itself when it is published, else a copy published
     with its format's build in `formats`, written to `folder`. Returns (file, format used)."""
-    data, name, declared, version, texts, published = read_story(path)
+    data, name, declared, version, texts, published = read_story(path, name)
+    if published and len(STORY_DATA.findall(open(path, encoding="utf-8",
+                                                 errors="replace").read())) > 1:
+        published = False  # an archive: the chosen story alone is published
     if published:
         return path, "%s %s (its own)" % (declared or "?", version)
     if not formats:
@@ -428,14 +440,16 @@ def publish(path, formats, folder):
 OPENING = ["press X", "press Play", "press Play", "wait 2", "close-ad", "wait 2"]
 
 
-def game_screen(stagebook, story, commands):
+def game_screen(stagebook, story, commands, name=None):
     """The last screen a script of `commands` leaves: its text and options."""
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write("\n".join(commands) + "\n")
         script = f.name
     try:
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-        run = subprocess.run([stagebook, "play", "--headless", "--quiet", "--script", script, story],
+        chosen = ["--story", name] if name is not None else []
+        run = subprocess.run([stagebook, "play", "--headless", "--quiet", "--script", script]
+                             + chosen + [story],
                              capture_output=True, text=True, timeout=120, env=env)
     finally:
         os.unlink(script)
@@ -453,7 +467,7 @@ def game_screen(stagebook, story, commands):
             "options": options, "ok": run.returncode == 0, "error": run.stderr.strip()}
 
 
-def game_walk(stagebook, story, steps):
+def game_walk(stagebook, story, steps, name=None):
     """The game's steps, and what it said when it could not play the story."""
     commands = list(OPENING)
     out = []
@@ -461,11 +475,11 @@ def game_walk(stagebook, story, steps):
     for _ in range(steps):
         pages = []
         while True:
-            shown = game_screen(stagebook, story, commands)
+            shown = game_screen(stagebook, story, commands, name)
             # A text still typing ends in " ..."; a tap shows it whole.
             if shown["text"].endswith(" ..."):
                 commands.append("tap")
-                shown = game_screen(stagebook, story, commands)
+                shown = game_screen(stagebook, story, commands, name)
             if not shown["screen"].startswith("story"):
                 break
             pages.append(shown["text"])
@@ -532,6 +546,7 @@ def main():
                              "--formats")
     parser.add_argument("--formats", default=os.environ.get("STAGEBOOK_STORY_FORMATS"),
                         help="a folder of story-format builds (scripts/fetch-story-formats)")
+    parser.add_argument("--story", help="of a Twine archive, the story called NAME")
     parser.add_argument("--stagebook", default="build/stagebook")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--steps", type=int, default=20)
@@ -554,7 +569,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="compare-published-") as folder:
         for story in args.stories:
             try:
-                page, used = publish(story, args.formats, folder)
+                page, used = publish(story, args.formats, folder, args.story)
             except (OSError, ValueError) as e:
                 print("%s: %s" % (story, e), file=sys.stderr)
                 failed = True
@@ -563,7 +578,7 @@ def main():
                 print("== %s (%s)" % (story, used))
             try:
                 seen = browser_walk(args.chromium, page, args.steps, args.settle)
-                played, refusal = game_walk(args.stagebook, story, args.steps)
+                played, refusal = game_walk(args.stagebook, story, args.steps, args.story)
             except (OSError, RuntimeError, ConnectionError, subprocess.TimeoutExpired) as e:
                 print("%s: could not be compared: %s" % (story, e), file=sys.stderr)
                 failed = True
