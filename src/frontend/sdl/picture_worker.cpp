@@ -18,32 +18,10 @@ PictureCoverage coverage(SDL_Surface* s) {
     }
     if (s->format->BytesPerPixel != 4) return c;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const Uint32 mask = s->format->Amask;
-    bool opaque = true;
-    int left = s->w, right = -1, top = s->h, bottom = -1;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
-        int first = -1, last = -1;
-        for (int x = 0; x < s->w; ++x) {
-            const Uint32 a = row[x] & mask;
-            if (a != mask) opaque = false;
-            if (a) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        if (top > y) top = y;
-        bottom = y;
-    }
+    CoverageScan scan(s->w);
+    scan.Rows(s, 0, s->h);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    c.opaque = opaque;
-    c.box =
-        right < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{left, top, right - left + 1, bottom - top + 1};
-    return c;
+    return scan.Result();
 }
 
 }  // namespace

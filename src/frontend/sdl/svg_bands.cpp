@@ -100,9 +100,7 @@ struct SvgBands::State {
     double lastMs = 0;
     SDL_Surface* picture = nullptr;
     bool failed = false;
-    // The coverage so far: the box of pixels not fully transparent, and whether all are opaque.
-    int left = 0, right = -1, top = 0, bottom = -1;
-    bool opaque = true;
+    CoverageScan coverage;  // of the rows drawn so far
 
     void learn(int rows, double ms) {
         bool fitted = false;
@@ -131,29 +129,6 @@ struct SvgBands::State {
         int rows = static_cast<int>((ms - msPerBand) / msPerRow);
         if (lastRows > 0) rows = std::min(rows, lastRows + lastRows / 2 + 4);
         return std::min(std::max(rows, 4), h - row);
-    }
-
-    void cover(int from, int rows) {
-        const Uint32 mask = picture->format->Amask;
-        for (int y = from; y < from + rows; ++y) {
-            const auto* p =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * picture->pitch);
-            int first = -1, last = -1;
-            for (int x = 0; x < w; ++x) {
-                const Uint32 a = p[x] & mask;
-                if (a != mask) opaque = false;
-                if (a) {
-                    if (first < 0) first = x;
-                    last = x;
-                }
-            }
-            if (first < 0) continue;
-            left = std::min(left, first);
-            right = std::max(right, last);
-            if (bottom < 0) top = y;
-            bottom = y;
-        }
     }
 
     ~State() {
@@ -206,7 +181,7 @@ struct SvgBands::State {
             return false;
         }
         SDL_FreeSurface(part);
-        cover(row, rows);
+        coverage.Rows(picture, row, rows);
         row += rows;
         return true;
     }
@@ -216,6 +191,36 @@ SvgBands::SvgBands(std::unique_ptr<State> s) : s_(std::move(s)) {}
 SvgBands::~SvgBands() = default;
 SvgBands::SvgBands(SvgBands&&) noexcept = default;
 SvgBands& SvgBands::operator=(SvgBands&&) noexcept = default;
+
+void CoverageScan::Rows(const SDL_Surface* s, int from, int rows) {
+    const Uint32 mask = s->format->Amask;
+    for (int y = from; y < from + rows; ++y) {
+        const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * s->pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = p[x] & mask;
+            if (a != mask) opaque_ = false;
+            if (a) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        left_ = std::min(left_, first);
+        right_ = std::max(right_, last);
+        if (bottom_ < 0) top_ = y;
+        bottom_ = y;
+    }
+}
+
+PictureCoverage CoverageScan::Result() const {
+    PictureCoverage c;
+    c.opaque = opaque_;
+    c.box = right_ < 0 ? SDL_Rect{0, 0, 0, 0}
+                       : SDL_Rect{left_, top_, right_ - left_ + 1, bottom_ - top_ + 1};
+    return c;
+}
 
 std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth, Uint32 format) {
     if (rasterWidth <= 0) return std::nullopt;
@@ -281,7 +286,7 @@ std::optional<SvgBands> SvgBands::Open(const std::string& file, int rasterWidth,
     if (!s->picture) return std::nullopt;
     // A first guess of the time a row takes: large backgrounds run near 50 ms a million pixels.
     s->msPerRow = s->w * 50e-6;
-    s->left = s->w;
+    s->coverage = CoverageScan(s->w);
     return SvgBands(std::move(s));
 }
 
@@ -310,11 +315,7 @@ bool SvgBands::Step(double seconds) {
 std::optional<PictureCoverage> SvgBands::Coverage() const {
     const State& s = *s_;
     if (s.failed || s.row < s.h) return std::nullopt;
-    PictureCoverage c;
-    c.opaque = s.opaque;
-    c.box = s.right < 0 ? SDL_Rect{0, 0, 0, 0}
-                        : SDL_Rect{s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1};
-    return c;
+    return s.coverage.Result();
 }
 
 SDL_Surface* SvgBands::Take() {

@@ -20,6 +20,19 @@ struct PictureCoverage {
     bool opaque = false;
 };
 
+// Finds a picture's coverage a stretch of rows at a time, top to bottom (32-bit pixels whose
+// format has an alpha mask).
+class CoverageScan {
+  public:
+    explicit CoverageScan(int width = 0) : left_(width) {}
+    void Rows(const SDL_Surface* s, int from, int rows);
+    PictureCoverage Result() const;
+
+  private:
+    int left_, right_ = -1, top_ = 0, bottom_ = -1;
+    bool opaque_ = true;
+};
+
 class SvgBands {
   public:
     // Reads the SVG at `file`, to be drawn `rasterWidth` pixels across into a picture of
