@@ -240,7 +240,12 @@ void buildChapterCard(UiKit& ui, const SceneData& data, SceneObject* list, int i
     UiKit::Picture(c, "Icon", entry.icon, {0, 230}, {560, 560});
     UiKit::Label(c, "Number", chapterNumber(data, index + 1), {0, -110}, {700, 70}, 46, kRose,
                  true);
-    UiKit::Label(c, "Title", LabelText("chapterTitle" + std::to_string(index + 1), entry.title),
+    // A story file played on its own is the first chapter, under its own title.
+    const std::string& own = ChapterControl::storyFileTitle;
+    UiKit::Label(c, "Title",
+                 index == 0 && !own.empty()
+                     ? LabelText(own)
+                     : LabelText("chapterTitle" + std::to_string(index + 1), entry.title),
                  {0, -200}, {720, 110}, 66, kInk, true);
 
     auto start = [index] {

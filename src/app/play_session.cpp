@@ -306,6 +306,8 @@ PlaySession::PlaySession(const Options& o) : s_(std::make_unique<State>()) {
                                  p.message;
                         return;
                     }
+                if (o.storyFileAlone && n == 1 && ChapterControl::storyFileTitle.empty())
+                    ChapterControl::storyFileTitle = c.result.title;
                 ChapterControl::handedOver[TemplatePath(std::string(language.code), n)] =
                     std::make_shared<const ChapterTemplate>(std::move(c.result));
             }
@@ -383,6 +385,7 @@ PlaySession::~PlaySession() {
     Files::SetPersistentDataPath(s_->previousData);
     s_->dataFolder.reset();
     ChapterControl::handedOver.clear();
+    ChapterControl::storyFileTitle.clear();
 }
 
 Engine& PlaySession::engine() {
@@ -533,7 +536,8 @@ bool PlaySession::Run(const std::string& line, std::string& error) {
         for (const Control& c : VisibleControls())
             if (c.name == name || c.call == name) slider = c.object->GetComponent<Slider>();
         if (!slider || !slider->knob || step < 0 || step >= slider->steps) {
-            error = "slide needs a visible slider and a step of it, e.g. slide Slider_music-volume 5";
+            error =
+                "slide needs a visible slider and a step of it, e.g. slide Slider_music-volume 5";
             return false;
         }
         const SceneObject& o = *slider->gameObject();

@@ -15,12 +15,14 @@ namespace sb {
 ChapterControl* ChapterControl::Instance = nullptr;
 int ChapterControl::currentChapterID = 0;
 std::map<std::string, std::shared_ptr<const ChapterTemplate>> ChapterControl::handedOver;
+std::string ChapterControl::storyFileTitle;
 
 namespace {
 const bool registered = StaticState::Register([] {
     ChapterControl::Instance = nullptr;
     ChapterControl::currentChapterID = 0;
     ChapterControl::handedOver.clear();
+    ChapterControl::storyFileTitle.clear();
 });
 
 constexpr double kStoryDelay = 1.5;

@@ -36,6 +36,10 @@ class ChapterControl : public Component {
     // Templates handed over in memory by their path (a story played straight from its
     // documents); they come before the resource loader's.
     static std::map<std::string, std::shared_ptr<const ChapterTemplate>> handedOver;
+    // The title a story file played on its own gives its chapter (its StoryTitle, or the
+    // name of its story data), shown on the chapter's card in every language; empty for the
+    // game's chapters, whose titles come from the language catalogues.
+    static std::string storyFileTitle;
 
     // Scene data: one icon per chapter index, the price of skipping a wait, where live
     // chapters are built (the scene root when unset), and the message shown for a chapter

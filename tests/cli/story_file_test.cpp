@@ -74,14 +74,17 @@ TEST(StoryFile, TwineStoriesPlayHeadlessToTheirEnd) {
         const char* moves;
         std::vector<std::string> expected;
     } cases[] = {
-        {"several endings and no CHAPTEREND, opening without a scene change (Twee)",
+        {"several endings and no CHAPTEREND, opening without a scene change (Twee), under "
+         "the story's own title",
          "endings.twee",
          "advance 100",
-         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
+         {"chapter: Chapter 1: Three Ways Home; Play",
+          "advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
         {"the same story published as Twine HTML",
          "endings.html",
          "advance 100",
-         {"advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
+         {"chapter: Chapter 1: Three Ways Home; Play",
+          "advance: the chapter ended at 'Home' after 4 steps", "screen: chapter done", "gems: 6"}},
         {"the same story as a JSON passage document, the form Twison exports",
          "endings.json",
          "advance 100",
