@@ -10,6 +10,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/static_state.h"
@@ -19,6 +22,19 @@ namespace fs = std::filesystem;
 using namespace sb;
 
 namespace {
+
+// Every score of the game, by file name, with its text.
+std::vector<std::pair<std::string, std::string>> gameScores() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& entry : fs::directory_iterator(fs::path(STAGEBOOK_CONTENT_DIR) / "Sounds")) {
+        if (entry.path().extension() != ".score") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        out.emplace_back(entry.path().filename().string(), text.str());
+    }
+    return out;
+}
 
 SynthScore parse(const std::string& text) {
     std::string error;
@@ -340,21 +356,16 @@ TEST(Synth, AClipCarriesItsScorePathAndLength) {
 
 TEST(Synth, EveryScoreOfTheGameReads) {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(STAGEBOOK_CONTENT_DIR) / "Sounds")) {
-        if (entry.path().extension() != ".score") continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
+    for (const auto& [file, text] : gameScores()) {
         std::string error;
-        auto score = Synth::Parse(text.str(), &error);
-        ASSERT_TRUE(score) << entry.path().filename() << ": " << error;
+        auto score = Synth::Parse(text, &error);
+        ASSERT_TRUE(score) << file << ": " << error;
         if (score->looping()) {
-            EXPECT_GE(score->seconds(), 16.0) << entry.path().filename();
-            EXPECT_LE(score->seconds(), 30.0) << entry.path().filename();
+            EXPECT_GE(score->seconds(), 16.0) << file;
+            EXPECT_LE(score->seconds(), 30.0) << file;
             // Every voice fills the loop: a voice that runs short or long is a slip of the pen.
             for (const SynthVoice& v : score->voices)
-                EXPECT_NEAR(v.end, score->loopBeats, 1e-9)
-                    << entry.path().filename() << ", voice " << v.name;
+                EXPECT_NEAR(v.end, score->loopBeats, 1e-9) << file << ", voice " << v.name;
         }
         ++count;
     }
@@ -365,23 +376,19 @@ TEST(Synth, EveryScoreOfTheGameReads) {
 // sound of the game must come out as it does in one go.
 TEST(Synth, EveryScoreOfTheGameSoundsTheSameMadeInSmallSteps) {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(STAGEBOOK_CONTENT_DIR) / "Sounds")) {
-        if (entry.path().extension() != ".score") continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        auto score = Synth::Parse(text.str());
-        ASSERT_TRUE(score) << entry.path().filename();
+    for (const auto& [file, text] : gameScores()) {
+        auto score = Synth::Parse(text);
+        ASSERT_TRUE(score) << file;
         const Pcm whole = Synth::Render(*score);
         SynthRendering steps(*score);
         int calls = 0;
         while (!steps.Step(count % 2 ? 1 : 3)) ++calls;
         EXPECT_TRUE(steps.done());
         const Pcm stepped = steps.Take();
-        EXPECT_EQ(stepped.channels, whole.channels) << entry.path().filename();
-        EXPECT_TRUE(stepped.samples == whole.samples) << entry.path().filename();
+        EXPECT_EQ(stepped.channels, whole.channels) << file;
+        EXPECT_TRUE(stepped.samples == whole.samples) << file;
         // Cut into pieces indeed: the notes, and the effects and the output of every sound.
-        EXPECT_GT(calls, 2) << entry.path().filename();
+        EXPECT_GT(calls, 2) << file;
         ++count;
     }
     EXPECT_GE(count, 24);
