@@ -215,18 +215,23 @@ async function closeAds(page) {
   }
 }
 
+// From the page's start to the chapter list, past the loading screen and any ads, by taps.
+async function openChapters(page) {
+  await waitPlaying(page);
+  await waitScreen(page, /controls: .*Continue/, 30000);
+  await tap(page, "Continue");
+  await waitScreen(page, /^screen: (home|ad:)/m, 30000);
+  await closeAds(page);
+  await waitScreen(page, /^screen: home/m);
+  await tap(page, "Play");
+  await waitScreen(page, /^screen: chapters/m);
+}
+
 test("taps, touches, Escape and the browser's back reach the game", async (browser) => {
   await withContext(browser, async (newPage) => {
     const page = await newPage();
     await page.goto(`${origin}/index.html`);
-    await waitPlaying(page);
-    await waitScreen(page, /controls: .*Continue/, 30000);
-    await tap(page, "Continue");
-    await waitScreen(page, /^screen: (home|ad:)/m, 30000);
-    await closeAds(page);
-    await waitScreen(page, /^screen: home/m);
-    await tap(page, "Play");
-    await waitScreen(page, /^screen: chapters/m);
+    await openChapters(page);
     await page.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
     await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
     await waitScreen(page, /^screen: home/m);
@@ -616,14 +621,7 @@ async function realTimePlay(browser) {
   return withContext(browser, async (newPage) => {
     const page = await newPage();
     await page.goto(`${origin}/index.html?stats`);
-    await waitPlaying(page);
-    await waitScreen(page, /controls: .*Continue/, 30000);
-    await tap(page, "Continue");
-    await waitScreen(page, /^screen: (home|ad:)/m, 30000);
-    await closeAds(page);
-    await waitScreen(page, /^screen: home/m);
-    await tap(page, "Play");
-    await waitScreen(page, /^screen: chapters/m);
+    await openChapters(page);
     await tap(page, "Play");
     await waitScreen(page, /^screen: (story|ad:)/m, 30000);
     await closeAds(page);
