@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -722,15 +723,19 @@ bool isContainer(const std::string& name) {
     return false;
 }
 
-void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstCondition,
-                 std::string& out) {
-    // The sections at this level: <<elseif cond>> and <<else>> split them.
-    struct Section {
-        std::string condition;  // empty for <<else>>
-        std::string_view text;
-    };
-    std::vector<Section> sections;
-    std::string condition = firstCondition;
+// The sections of a block's body at its own level, split by its dividing tags (<<elseif>>
+// and <<else>> of an <<if>>, <<case>> and <<default>> of a <<switch>>): first the text before
+// any divider (an empty word), then each divider's word and arguments with the text up to the
+// next. Blocks of the same kind inside are passed over whole.
+struct BlockSection {
+    std::string word, args;
+    std::string_view text;
+};
+std::vector<BlockSection> blockSections(std::string_view body, std::string_view block,
+                                        std::initializer_list<std::string_view> dividers) {
+    const std::string closeSlash = "/" + std::string(block), closeEnd = "end" + std::string(block);
+    std::vector<BlockSection> sections;
+    BlockSection current;
     std::size_t start = 0, i = 0;
     int depth = 0;
     while (i < body.size()) {
@@ -740,22 +745,37 @@ void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstConditio
         if (close == std::string_view::npos) break;
         std::string tag = trim(body.substr(open + 2, close - open - 2));
         std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
-        if (word == "if")
+        if (word == block) {
             ++depth;
-        else if (word == "/if" || word == "endif")
+        } else if (word == closeSlash || word == closeEnd) {
             --depth;
-        else if (depth == 0 && (word == "elseif" || word == "else")) {
-            sections.push_back({condition, body.substr(start, open - start)});
-            std::string rest = trim(tag.substr(word.size()));
-            if (word == "else" && rest.rfind("if", 0) == 0)
-                rest = trim(rest.substr(2));  // <<else if>>
-            condition = word == "else" && rest.empty() ? std::string() : rest;
-            if (word == "else" && rest.empty()) condition.clear();
+        } else if (depth == 0 &&
+                   std::find(dividers.begin(), dividers.end(), word) != dividers.end()) {
+            current.text = body.substr(start, open - start);
+            sections.push_back(std::move(current));
+            current = {word, trim(tag.substr(word.size())), {}};
             start = close + 2;
         }
         i = close + 2;
     }
-    sections.push_back({condition, body.substr(start)});
+    current.text = body.substr(start);
+    sections.push_back(std::move(current));
+    return sections;
+}
+
+void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstCondition,
+                 std::string& out) {
+    struct Section {
+        std::string condition;  // empty for <<else>>
+        std::string_view text;
+    };
+    std::vector<Section> sections;
+    for (BlockSection& b : blockSections(body, "if", {"elseif", "else"})) {
+        std::string condition = b.word.empty() ? firstCondition : b.args;
+        if (b.word == "else" && condition.rfind("if", 0) == 0)
+            condition = trim(condition.substr(2));  // <<else if>>
+        sections.push_back({condition, b.text});
+    }
     bool taken = false;
     for (std::size_t k = 0; k < sections.size(); ++k) {
         const bool isElse = k > 0 && sections[k].condition.empty();
@@ -777,50 +797,18 @@ void sugarcubeIf(Ctx& c, std::string_view body, const std::string& firstConditio
 // <<switch expr>><<case a b>>...<<default>>...<</switch>>: the first case holding a value
 // equal to the expression's, else the default.
 void sugarcubeSwitch(Ctx& c, std::string_view body, const std::string& subject, std::string& out) {
-    struct Section {
-        std::string values;  // the case's values; empty for <<default>>
-        bool isDefault = false;
-        std::string_view text;
-    };
-    std::vector<Section> sections;
-    std::size_t i = 0, start = std::string_view::npos;
-    Section current;
-    int depth = 0;
-    while (i < body.size()) {
-        std::size_t open = body.find("<<", i);
-        if (open == std::string_view::npos) break;
-        std::size_t close = body.find(">>", open + 2);
-        if (close == std::string_view::npos) break;
-        std::string tag = trim(body.substr(open + 2, close - open - 2));
-        std::string word = tag.substr(0, tag.find_first_of(" \t\n"));
-        if (word == "switch") {
-            ++depth;
-        } else if (word == "/switch" || word == "endswitch") {
-            --depth;
-        } else if (depth == 0 && (word == "case" || word == "default")) {
-            if (start != std::string_view::npos) {
-                current.text = body.substr(start, open - start);
-                sections.push_back(current);
-            }
-            current = {trim(tag.substr(word.size())), word == "default", {}};
-            start = close + 2;
-        }
-        i = close + 2;
-    }
-    if (start != std::string_view::npos) {
-        current.text = body.substr(start);
-        sections.push_back(current);
-    }
+    std::vector<BlockSection> sections = blockSections(body, "switch", {"case", "default"});
+    sections.erase(sections.begin());  // what stands before the first case shows nowhere
     const StoryValue value = evaluate(c, subject);
-    for (const Section& sec : sections) {
+    for (const BlockSection& sec : sections) {
         if (c.outline()) {
             c.conditional++;
             sugarcube(c, sec.text, out);
             c.conditional--;
             continue;
         }
-        bool match = sec.isDefault;
-        for (const std::string& v : macroArgs(sec.values)) match = match || evaluate(c, v) == value;
+        bool match = sec.word == "default";
+        for (const std::string& v : macroArgs(sec.args)) match = match || evaluate(c, v) == value;
         if (match) {
             sugarcube(c, sec.text, out);
             return;
