@@ -1,16 +1,11 @@
 #include "playback/reading.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
-#include <cstdio>
-
-#include <cmath>
-
-#include "menus/main_menu_script.h"
-
-#include <algorithm>
-
 #include "host/host_bridge.h"
+#include "menus/main_menu_script.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/static_state.h"
@@ -197,9 +192,8 @@ std::vector<std::string> Reading::Describe(bool changedOnly) {
     add("text-speed " + std::string(ReadingProgress::SpeedName(speed)), speed == TextSpeed::Normal);
     onOff("auto");
     const int delay = ReadingProgress::AutoForwardDelay();
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%d.%d", delay / 10, delay % 10);
-    add(std::string("auto-delay ") + seconds, delay == ReadingProgress::kAutoDelayDefault);
+    add("auto-delay " + ReadingProgress::DelayText(delay),
+        delay == ReadingProgress::kAutoDelayDefault);
     onOff("skip");
     onOff("skip-unread");
     onOff("skip-after-choices");

@@ -58,7 +58,7 @@ Shown valueOf(const std::string& setting) {
         const int tenths = ReadingProgress::AutoForwardDelay();
         std::string unit = TextManager::setLng ? TextManager::GetText("secondsShort") : "s";
         if (unit == "secondsShort") unit = "s";
-        return {"", std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + unit};
+        return {"", ReadingProgress::DelayText(tenths) + " " + unit};
     }
     if (setting == "text-size") return percent(ReadingProgress::TextSize());
     if (setting == "contrast") return onOff(ReadingProgress::HighContrast());
@@ -130,8 +130,7 @@ std::string valueOfStep(const std::string& setting, int index) {
         return std::string(ReadingProgress::SpeedName(
             kSpeedOrder[std::clamp<std::size_t>(index, 0, kSpeedOrder.size() - 1)]));
     if (setting == "auto-delay") {
-        const int tenths = 5 * (index + 1);
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        return ReadingProgress::DelayText(5 * (index + 1));
     }
     return std::to_string(index * 10);
 }

@@ -166,6 +166,9 @@ int ReadingProgress::AutoForwardDelay() {
     if (!store().HasKey(k)) return kAutoDelayDefault;
     return std::clamp(store().GetInt(k), kAutoDelayMin, kAutoDelayMax);
 }
+std::string ReadingProgress::DelayText(int tenths) {
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
 void ReadingProgress::SetAutoForwardDelay(int tenths) {
     store().SetInt(std::string(K::autoForwardDelay),
                    std::clamp(tenths, kAutoDelayMin, kAutoDelayMax));

@@ -65,6 +65,8 @@ class ReadingProgress {
     static constexpr int kAutoDelayDefault = 15, kAutoDelayMin = 5, kAutoDelayMax = 50;
     static int AutoForwardDelay();                // tenths of a second
     static void SetAutoForwardDelay(int tenths);  // clamped to 5..50
+    // Tenths of a second as seconds with one decimal, "1.5".
+    static std::string DelayText(int tenths);
     static bool HighContrast();
     static void SetHighContrast(bool on);
     static bool ReducedMotion();
