@@ -98,6 +98,9 @@ bool PassagScript::playScript() {
         return !l.target.empty() && !sibling(l.target) && IsWebAddress(l.target);
     };
     std::size_t waysOn = 0;
+    // A macro's link ((link:), (link-goto:), <<link>>, {reveal link}...) is there for its
+    // words, which the text does not show: it is offered as an option, even alone.
+    bool labelled = false;
     for (const ScriptLink& l : played.links) {
         TemplateOption o;
         o.label = l.label;
@@ -107,16 +110,13 @@ bool PassagScript::playScript() {
         o.target = l.target.empty() ? tp.name : l.target;
         if (isWeb(l)) o.url = l.target;
         waysOn += o.url.empty();
+        labelled = labelled || (l.byMacro && o.url.empty());
         shown.next.push_back(o.url.empty() ? o.target : "");
         shown.links.push_back(o.target);
         shown.options.push_back(std::move(o));
     }
     if (!tp.isChangeScene && !tp.isChangeRoom) {
-        // One [[link]] is a tap to go on, as in any passage. A macro's link ((link:),
-        // (link-goto:), <<link>>, {reveal link}...) is there for its words, which the text
-        // does not show: it is offered as an option, even alone.
-        bool labelled = false;
-        for (const ScriptLink& l : played.links) labelled = labelled || (l.byMacro && !isWeb(l));
+        // One [[link]] is a tap to go on, as in any passage; a macro's link is offered.
         shown.kind = waysOn == 0                ? PassageKind::End
                      : waysOn == 1 && !labelled ? PassageKind::Plain
                                                 : PassageKind::Branch;
