@@ -68,8 +68,6 @@ constexpr float kPillRoundness = 0.46f;
 // in floating point end it in the step that reaches it.
 constexpr double kTimerSlack = 1e-6;
 
-const Color kMuted{170, 176, 190, 255};
-
 // Arguments as the log shows them: quoted, with quotes, backslashes and control
 // characters escaped, so one request is always one readable line.
 std::string quoted(const std::vector<std::string>& args) {
@@ -457,7 +455,7 @@ void DesktopHost::build(Engine& engine) {
     control(card, "Action", bottom, {0, 110}, {560, 110}, palette::kAdAccent, "LEARN MORE", 40,
             palette::kAdInk);
     interstitialCountdown_ = label(place(interstitial_, "Countdown", bottom, {0, 160}, {800, 60}),
-                                   "", 36, kMuted, false);
+                                   "", 36, palette::kAdMuted, false);
 
     // Reward video: a video frame with a progress bar, which the player watches to the
     // end or closes early.
@@ -479,7 +477,8 @@ void DesktopHost::build(Engine& engine) {
     videoFill_->fillMethod = FillMethod::Horizontal;
     videoStatus_ = label(place(video_, "Status", centre, {0, -310}, {1000, 70}), "", 44,
                          palette::kWhite, false);
-    videoHint_ = label(place(video_, "Hint", centre, {0, -390}, {1000, 60}), "", 32, kMuted, false);
+    videoHint_ = label(place(video_, "Hint", centre, {0, -390}, {1000, 60}), "", 32,
+                       palette::kAdMuted, false);
 
     // Notice: a note at the top for requests without a picture of their own.
     noticeBox_ = place(root_, "DesktopNotice", top, {0, -110}, {900, 110});

@@ -842,8 +842,8 @@ void buildReadingAids(UiKit& ui, const SceneData& data, MainMenuScript& m, Scene
         if (SceneObject* o = box->gameObject()->Find(front))
             o->SetSiblingIndex(box->gameObject()->children().size());
     // The scroll bar at the lines' end edge: the left one in Arabic.
-    Image* bar = UiKit::Panel(box->gameObject(), "ScrollBar", {455, -40}, {12, 1300},
-                              Color{222, 196, 206, 255}, 6);
+    Image* bar =
+        UiKit::Panel(box->gameObject(), "ScrollBar", {455, -40}, {12, 1300}, kSliderTrack, 6);
     bar->raycastTarget = false;
     Image* thumb = UiKit::Panel(bar->gameObject(), "Thumb", {0, 0}, {12, 200}, kRose, 6);
     thumb->raycastTarget = false;

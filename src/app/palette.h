@@ -28,7 +28,8 @@ inline constexpr Color kAdCard{255, 250, 242, 255};  // a native ad's card
 inline constexpr Color kDayTile{246, 222, 206, 255};
 inline constexpr Color kSubtitle{255, 226, 200, 255};
 inline constexpr Color kChapterListBack{170, 140, 175, 255};
-inline constexpr Color kMuted{150, 120, 140, 255};  // the rating prompt's "never"
+inline constexpr Color kSliderTrack{222, 196, 206, 255};  // a slider's track, a scroll bar
+inline constexpr Color kMuted{150, 120, 140, 255};        // the rating prompt's "never"
 inline constexpr Color kDebugButton{90, 90, 110, 230};
 inline constexpr Color kCaptionBack{0, 0, 0, 220};
 inline constexpr Color kBlush{246, 214, 222, 255};  // the change room
@@ -68,6 +69,7 @@ inline constexpr Color kAdCardDark{36, 42, 62, 255};
 inline constexpr Color kAdPicture{64, 112, 220, 255};
 inline constexpr Color kAdPictureInk{255, 255, 255, 215};
 inline constexpr Color kAdText{190, 196, 210, 255};
+inline constexpr Color kAdMuted{170, 176, 190, 255};  // an ad's hints
 inline constexpr Color kAdVideoFrame{28, 58, 110, 255};
 inline constexpr Color kAdPlayInk{255, 255, 255, 200};
 inline constexpr Color kAdProgressBack{70, 74, 88, 255};

@@ -182,7 +182,6 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
         {"self-voicing", "selfVoicing", "Self-voicing", 0},
     };
     constexpr float kRowStep = 73;
-    constexpr Color kTrack{222, 196, 206, 255};
     auto* script = page->AddComponent<ReadingMenuScript>();
     UiKit::Label(page, "Title", {"reading", "Reading"}, {0, 470}, {600, 100}, 66, kInk, true);
     float y = 385;
@@ -200,7 +199,7 @@ void buildReadingPage(UiKit& kit, SceneObject* page) {
             Image* hit = UiKit::Panel(page, std::string("Slider_") + e.setting, {156, y}, {206, 64},
                                       Color{0, 0, 0, 0}, 0);
             SceneObject* o = hit->gameObject();
-            UiKit::Panel(o, "Track", {0, 0}, {206, 22}, kTrack, 11)->raycastTarget = false;
+            UiKit::Panel(o, "Track", {0, 0}, {206, 22}, kSliderTrack, 11)->raycastTarget = false;
             Image* fill = UiKit::Panel(o, "Fill", {0, 0}, {0, 22}, kRose, 11);
             fill->raycastTarget = false;
             Image* knob = UiKit::Panel(o, "Knob", {0, 0}, {46, 46}, kPlum, 23);
