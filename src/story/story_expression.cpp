@@ -498,25 +498,13 @@ StoryValue readVariable(const std::string& name, ExprContext& c) {
     return UnsetValue(c.format);
 }
 
-// The characters of a text, each whole (a UTF-8 sequence is one character).
-std::vector<std::string> characters(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = 1;
-        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-        out.push_back(text.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
 // Harlowe's "'s" on a list or a text: its length, or the item at a place (1 is the first,
 // -1 the last).
 StoryValue property(const StoryValue& of, const StoryValue& key) {
     if (of.kind != StoryValue::Kind::List && of.kind != StoryValue::Kind::Text)
         throw ScriptUnsupported("a property of " + of.Print());
     const std::vector<std::string> chars =
-        of.kind == StoryValue::Kind::Text ? characters(of.text) : std::vector<std::string>{};
+        of.kind == StoryValue::Kind::Text ? TextCharacters(of.text) : std::vector<std::string>{};
     const std::size_t size = of.kind == StoryValue::Kind::List ? of.list.size() : chars.size();
     if (key.kind == StoryValue::Kind::Text) return StoryValue::Number(static_cast<double>(size));
     const double place = key.number;
@@ -698,6 +686,17 @@ bool IsValueMacro(const std::string& name) {
     for (const char* n : names)
         if (name == n) return true;
     return false;
+}
+
+std::vector<std::string> TextCharacters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 StoryValue UnsetValue(ScriptFormat format) {

@@ -81,6 +81,8 @@ void Assign(const Assignment& a, ExprContext& context);
 
 // The value a variable never set reads as in each format: 0 in Harlowe, else "".
 StoryValue UnsetValue(ScriptFormat format);
+// The characters of a text, each whole (a UTF-8 sequence is one character).
+std::vector<std::string> TextCharacters(const std::string& text);
 // True for a Harlowe macro that gives a value to print ("(cond:)", "(nth:)", "(uppercase:)",
 // "(round:)"...), by its name without dashes.
 bool IsValueMacro(const std::string& name);

@@ -860,14 +860,8 @@ void sugarcubeFor(Ctx& c, std::string_view body, const std::string& args, std::s
         if (over.kind == StoryValue::Kind::List)
             items = over.list;
         else if (over.kind == StoryValue::Kind::Text)
-            for (std::size_t i = 0; i < over.text.size();) {
-                std::size_t n = 1;
-                while (i + n < over.text.size() &&
-                       (static_cast<unsigned char>(over.text[i + n]) & 0xC0) == 0x80)
-                    ++n;
-                items.push_back(StoryValue::Text(over.text.substr(i, n)));
-                i += n;
-            }
+            for (const std::string& ch : TextCharacters(over.text))
+                items.push_back(StoryValue::Text(ch));
         else
             throw ScriptUnsupported("<<for>> over " + over.Print());
         for (std::size_t i = 0; i < items.size(); ++i) {
