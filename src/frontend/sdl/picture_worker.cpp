@@ -113,7 +113,7 @@ void PictureWorker::Request(const std::string& key, const std::string& file, int
             queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_++), std::move(job));
             return;
         }
-        known_[key] = false;
+        known_.insert(key);
         if (urgent)
             queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_++),
                           Job{key, file, rasterWidth});
@@ -209,7 +209,6 @@ bool PictureWorker::Pump(double seconds) {
             } else {
                 Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
                 std::lock_guard<std::mutex> lock(mutex_);
-                known_[job.key] = true;
                 finished_.push_back(std::move(r));
             }
             continue;
@@ -220,7 +219,6 @@ bool PictureWorker::Pump(double seconds) {
         if (!banded_->bands.Step(std::max(left, 0.0))) return true;
         Raster r = finishBanded();
         std::lock_guard<std::mutex> lock(mutex_);
-        known_[r.key] = true;
         finished_.push_back(std::move(r));
     }
 }
@@ -237,7 +235,6 @@ void PictureWorker::run() {
         lock.unlock();
         Raster r = RasterisePicture(job.key, job.file, job.rasterWidth, format_);
         lock.lock();
-        known_[job.key] = true;
         finished_.push_back(std::move(r));
         busy_.erase(busy);
         done_.notify_all();

@@ -8,7 +8,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -92,7 +91,7 @@ class PictureWorker {
     mutable std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Job> queue_;
-    std::map<std::string, bool> known_;  // queued or being rasterised (false), finished (true)
+    std::set<std::string> known_;  // queued, being rasterised or finished, not yet taken
     std::vector<Raster> finished_;
     std::multiset<std::string> busy_;  // being rasterised
     std::size_t urgent_ = 0;           // urgent jobs at the queue's front

@@ -108,7 +108,6 @@ struct SvgBands::State {
             const double perRow = (ms - lastMs) / (rows - lastRows);
             // A fit thrown by rows of unlike cost is not trusted beyond half a band.
             if (perRow > 0) {
-                msPerRow = perRow;
                 msPerBand = std::clamp(ms - perRow * rows, 0.0, ms / 2);
                 msPerRow = (ms - msPerBand) / rows;
                 fitted = true;
