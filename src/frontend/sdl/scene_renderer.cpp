@@ -175,7 +175,14 @@ bool SceneRenderer::drawnPixelForPixel(const Command& c) const {
 SceneRenderer::Wanted SceneRenderer::wanted(const Command& c) const {
     const Sprite& sprite = *c.sprite;
     Wanted w;
-    w.file = resolve_ ? resolve_(sprite.path) : sprite.path;
+    if (!resolve_) {
+        w.file = sprite.path;
+    } else {
+        auto found = resolved_.find(sprite.path);
+        if (found == resolved_.end())
+            found = resolved_.emplace(sprite.path, resolve_(sprite.path)).first;
+        w.file = found->second;
+    }
     const std::string& file = w.file;
     const bool svg = file.size() > 4 && (file.compare(file.size() - 4, 4, ".svg") == 0 ||
                                          file.compare(file.size() - 4, 4, ".SVG") == 0);
@@ -308,7 +315,7 @@ void SceneRenderer::Invalidate(bool resized) {
 
 void SceneRenderer::Collect(Engine& engine) {
     commands_.clear();
-    soon_.clear();
+    animators_.clear();
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
     scaleX_ = sx > 0 ? sx : 1;
@@ -316,49 +323,23 @@ void SceneRenderer::Collect(Engine& engine) {
     screen_ = engine.screenSize();
     CollectWorld(engine);
     for (SceneObject* c : engine.CanvasesInDrawOrder()) CollectCanvasTree(*c, engine, nullptr);
-    CollectAhead(engine);
 }
 
 void SceneRenderer::CollectWorld(Engine& engine) {
     Camera* cam = Camera::main();
     if (!cam) return;
     std::vector<SpriteRenderer*> sprites;
-    std::vector<const Animator*> animators;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
         if (!o.activeInHierarchy() || o.GetComponent<Canvas>()) return;
         if (auto* r = o.GetComponent<SpriteRenderer>(); r && r->sprite) sprites.push_back(r);
-        if (auto* a = o.GetComponent<Animator>()) animators.push_back(a);
+        if (auto* a = o.GetComponent<Animator>()) animators_.push_back(a);
         for (auto& ch : o.children()) collect(*ch);
     };
     collect(engine.sceneRoot());
     collect(engine.persistentRoot());
     std::stable_sort(sprites.begin(), sprites.end(),
                      [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    float screenH = engine.screenSize().y;
-    float pxPerUnit = screenH / (2 * cam->orthographicSize);
     for (SpriteRenderer* r : sprites) commands_.push_back(WorldCommand(*r, r->sprite, engine));
-    // Every frame the stage's animators can show (a speaker's talking faces, a blink) is
-    // rasterised while the character stands there, before the animation first needs it.
-    for (const Animator* a : animators) {
-        for (const auto& [name, state] : a->states()) {
-            for (const AnimationTrack& track : state.tracks) {
-                SceneObject* part = a->gameObject()->Find(track.part);
-                auto* r = part ? part->GetComponent<SpriteRenderer>() : nullptr;
-                if (!r || r->pixelsPerUnit <= 0) continue;
-                const Vec3 scale = part->lossyScale();
-                for (const SpriteRef& frame : track.frames) {
-                    if (!frame || frame == r->sprite) continue;
-                    Command c;
-                    c.kind = Command::Kind::Picture;
-                    c.dst = SDL_FRect{0, 0, frame->width / r->pixelsPerUnit * scale.x * pxPerUnit,
-                                      frame->height / r->pixelsPerUnit * scale.y * pxPerUnit};
-                    c.sprite = frame;
-                    c.world = true;
-                    soon_.push_back(std::move(c));
-                }
-            }
-        }
-    }
 }
 
 SceneRenderer::Command SceneRenderer::WorldCommand(const SpriteRenderer& r, const SpriteRef& sprite,
@@ -384,6 +365,21 @@ SceneRenderer::Command SceneRenderer::WorldCommand(const SpriteRenderer& r, cons
 }
 
 void SceneRenderer::CollectAhead(Engine& engine) {
+    soon_.clear();
+    // Every frame the stage's animators can show (a speaker's talking faces, a blink) is
+    // rasterised while the character stands there, before the animation first needs it.
+    for (const Animator* a : animators_)
+        for (const auto& [name, state] : a->states())
+            for (const AnimationTrack& track : state.tracks) {
+                SceneObject* part = a->gameObject()->Find(track.part);
+                auto* r = part ? part->GetComponent<SpriteRenderer>() : nullptr;
+                if (!r) continue;
+                for (const SpriteRef& frame : track.frames) {
+                    if (!frame || frame == r->sprite) continue;
+                    Command c = WorldCommand(*r, frame, engine);
+                    if (c.kind == Command::Kind::Picture) soon_.push_back(std::move(c));
+                }
+            }
     for (const Engine::PictureAhead& a : engine.picturesAhead()) {
         if (!a.sprite || !a.shownBy || !a.shownBy->gameObject()) continue;
         if (const auto* r = dynamic_cast<const SpriteRenderer*>(a.shownBy)) {
@@ -532,6 +528,7 @@ std::uint64_t SceneRenderer::Hash() const {
 }
 
 bool SceneRenderer::AskForPictures(Engine& engine) {
+    CollectAhead(engine);
     const std::size_t first = FirstVisible(engine, false);
     bool missing = false;
     for (std::size_t i = 0; i < commands_.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "frontend/sdl/picture_worker.h"
 #include "frontend/sdl/texture_cache.h"
 #include "platform/core/engine.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/text_measure.h"
@@ -100,7 +101,8 @@ class SceneRenderer : public TextMeasure {
                       const SpriteRef* shown = nullptr, std::vector<Command>* into = nullptr);
     // What a sprite renderer would draw showing `sprite`.
     Command WorldCommand(const SpriteRenderer& r, const SpriteRef& sprite, Engine& engine) const;
-    // The pictures the game expects to show soon, asked for ahead with the stage's animations.
+    // The pictures the game expects to show soon: every frame of the world's animators and the
+    // pictures the engine was told come next. Built only when a frame is to be drawn.
     void CollectAhead(Engine& engine);
     std::uint64_t Hash() const;
     void Render(Engine& engine);
@@ -130,11 +132,16 @@ class SceneRenderer : public TextMeasure {
 
     SDL_Renderer* renderer_;
     std::function<std::string(const std::string&)> resolve_;
+    // The files sprites' paths resolved to: a picture is asked for several times a frame,
+    // and resolving looks on disk; the game's files do not change while it runs.
+    mutable std::unordered_map<std::string, std::string> resolved_;
     TextureCache cache_;
     mutable std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::string fontPath_, boldPath_;
     std::vector<Command> commands_;
-    std::vector<Command> soon_;  // pictures not drawn yet that are wanted ahead
+    std::vector<Command> soon_;
+    std::vector<const Animator*> animators_;  // the world's, as the frame was collected  //
+                                              // pictures not drawn yet that are wanted ahead
     struct Asked {
         std::uint64_t linger;
         std::string path;
