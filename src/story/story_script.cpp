@@ -464,6 +464,17 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                         if (!body) throw ScriptUnsupported("(" + name + ":) without a hook");
                         i = hookEnd;
                         const int index = c.linkHooks++;
+                        auto label = [&] {
+                            const std::vector<std::string> a = splitArgs(args);
+                            return evaluate(c, a.empty() ? "\"\"" : a[0]).Print();
+                        };
+                        auto offer = [&] {
+                            ScriptLink l;
+                            l.label = label();
+                            l.reveal = index;
+                            l.byMacro = true;
+                            addLink(c, out, std::move(l));
+                        };
                         if (c.outline()) {
                             // The hook's links and moves come after a choice: possible.
                             c.conditional++;
@@ -471,31 +482,16 @@ void harlowe(Ctx& c, std::string_view s, std::string& out) {
                             c.conditional--;
                         } else if (name == "linkrepeat") {
                             // The link stays, and every press adds its hook once more.
-                            ScriptLink l;
-                            l.label =
-                                evaluate(c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
-                                    .Print();
-                            l.reveal = index;
-                            l.byMacro = true;
-                            addLink(c, out, std::move(l));
+                            offer();
                             for (std::size_t k = c.options->revealed.count(index); k > 0; --k)
                                 harlowe(c, *body, out);
                         } else if (c.options->revealed.count(index)) {
                             // (link:) gives way to its hook; (link-reveal:) leaves its words
                             // as plain text before it.
-                            if (name == "linkreveal")
-                                out += evaluate(
-                                           c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
-                                           .Print();
+                            if (name == "linkreveal") out += label();
                             harlowe(c, *body, out);
                         } else {
-                            ScriptLink l;
-                            l.label =
-                                evaluate(c, splitArgs(args).empty() ? "\"\"" : splitArgs(args)[0])
-                                    .Print();
-                            l.reveal = index;
-                            l.byMacro = true;
-                            addLink(c, out, std::move(l));
+                            offer();
                         }
                     } else if (name == "display") {
                         std::string target = c.outline()
