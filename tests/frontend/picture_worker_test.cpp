@@ -314,7 +314,12 @@ TEST(PictureWorker, BetweenFramesTheRastersAreTheThreadsTrimmedAlike) {
         EXPECT_NEAR(got.surface->w, want.surface->w, 2);
         EXPECT_NEAR(got.surface->h, want.surface->h, 2);
         if (got.surface->w == want.surface->w && got.surface->h == want.surface->h) {
-            EXPECT_LT(compare(got.surface, want.surface).mean, 0.25);
+            // The bands' heights follow the time the last ones took, so where a picture is
+            // cut changes with the machine's load, and with it the rounding at the cuts: a
+            // few faint seams, never a picture that differs.
+            const Difference d = compare(got.surface, want.surface);
+            EXPECT_LT(d.mean, 0.5);
+            EXPECT_LT(d.off, 0.02);
         }
         SDL_FreeSurface(got.surface);
         SDL_FreeSurface(want.surface);
